@@ -46,7 +46,7 @@ ALL = INTRO + "|" + A + "|" + B + "|" + A + "|" + BR
 # ---------------------------------------------------------------- tunes
 A_TUNE = """
  B2 e2 g2 fe | B2 e2 ga b2 | c'2 bg e2 gc' | a2 fd A2 df |
- e2 Be g2 fe | b2 ag f2 e2 |
+ e2 Be g2 fe | b2 ag e2 B2 |
 """
 fiddle.abc(3, "!mf! e8- | e4 ^d4 |", KEY, vel=84)
 fiddle.abc(5, A_TUNE + "g2 ec e2 ge | ^d2 fa b4 |", KEY, vel=96)

@@ -14,7 +14,7 @@ RATE=44100
 QUALITY=4
 
 # target peak level per track in dBFS (chosen so the three sound equally loud)
-declare -A PEAK=([title]=-1.0 [way]=-1.0 [boss]=-1.0)
+declare -A PEAK=([title]=-1.0 [way]=-1.0 [boss]=-1.5)
 
 for tool in python3 fluidsynth sox oggenc; do
     command -v "$tool" >/dev/null || { echo "build.sh: missing $tool" >&2; exit 1; }

@@ -178,17 +178,30 @@ def guitar_voicing(chord, max_pos=9):
             continue
         notes = [GUITAR_STRINGS[bs] + f[0]]
         covered = {chord.bass}
-        for s in range(bs + 1, 6):
+        # like the usual barre shapes: fifth and octave above the bass first,
+        # then the third, then whatever else the chord needs
+        wish = [chord.fifth, chord.root, third, chord.fifth, chord.root]
+        for k, s in enumerate(range(bs + 1, 6)):
             opts = [GUITAR_STRINGS[s] + fr for fr in frets
                     if (GUITAR_STRINGS[s] + fr) % 12 in need]
             if not opts:
                 continue
             fresh = [o for o in opts if o % 12 not in covered]
-            n = fresh[0] if fresh else opts[0]
+            wanted = [o for o in opts if o % 12 == wish[k]]
+            if len(notes) >= 3 and fresh:
+                n = fresh[0]
+            elif wanted:
+                n = wanted[0]
+            else:
+                n = fresh[0] if fresh else opts[0]
             notes.append(n)
             covered.add(n % 12)
         missing = len(need - covered)
+        skipped = (6 - bs) - len(notes)
         score = missing * 10 + pos * 2 + bs + (0 if third is None or third in covered else 20)
+        score += skipped * 6
+        if len(notes) > 1 and notes[1] % 12 != chord.fifth:
+            score += 5
         if len(notes) < 4:
             score += 15
         if best is None or score < best[0]:
@@ -449,14 +462,21 @@ class Part:
 
     # --- higher level -----------------------------------------------------
     def abc(self, bar, text, key="C", unit=Fraction(1, 8), vel=80, transpose=0,
-            gate=None, accents=True, octave=0, diatonic=0, vel_scale=1.0):
+            gate=None, accents=True, octave=0, diatonic=0, vel_scale=1.0,
+            under=None):
         """Write an ABC line starting at a 1-based bar number. Returns next bar.
 
         diatonic shifts every note by scale steps of the key (-2: a third
-        below) to make a parallel harmony part from the same line."""
+        below) to make a parallel harmony part from the same line.
+
+        under, a progression starting at the same bar, turns the line into a
+        harmony part below the written tune: notes on the beat or a beat long
+        take the nearest chord tone at least a minor third below, the quick
+        notes between move a third below in the key."""
         bb = self.song.beats_per_bar
         events, length = parse_abc(text, key, unit, bb, vel)
         scale = parse_key(key)[1]
+        prog = progression(under, bb) if under else None
         start = (bar - 1) * bb
         for s, l, ps, v, g in events:
             if accents:
@@ -468,6 +488,12 @@ class Part:
                 elif (inbar * 2) != int(inbar * 2):
                     v -= 4
             for p in ps:
+                if prog is not None:
+                    c = chord_at(prog, s)
+                    if s == int(s) or l >= 1:
+                        p = max(q for q in range(p - 9, p - 2) if q % 12 in c.pcs)
+                    else:
+                        p = diatonic_shift(p, scale, -2)
                 p = diatonic_shift(p, scale, diatonic)
                 self.note(start + s, l, p + transpose + 12 * octave, v * vel_scale,
                           gate if gate is not None and g > 0.9 else g)
@@ -504,7 +530,7 @@ class Song:
         self.sample_rate = sample_rate
         self.parts = []
         self.tempo_changes = []   # (beat, bpm) after the start
-        self.markers = []
+        self.harmony = []         # (start_beat, progression) as written by the generators
 
     def tick(self, beat):
         return int(round((Fraction(beat) + self.preroll_beats) * PPQ))
@@ -589,6 +615,7 @@ class Song:
 def _bar_iter(song, bar, prog_text):
     prog = progression(prog_text, song.beats_per_bar)
     start = (bar - 1) * song.beats_per_bar
+    song.harmony.append((start, prog))
     return prog, start
 
 

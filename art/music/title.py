@@ -48,7 +48,7 @@ fiddle.abc(3, """
  d2 A2 FA de | f3e d2 B2 | A2 F2 A2 d2 | e4 e2 dc |
  d2 A2 FA de | g3a b2 g2 | a2 gf e2 c2 | d4 z2 ga |
  b3a g2 d2 | f3e d2 A2 | B2 e2 g3f | e4 c2 A2 |
- d'3b a2 g2 | f3g a2 d2 | g2 e2 c2 e2 | d6 z2 |
+ d'3b g2 d2 | f3g a2 d2 | g2 e2 c2 e2 | d6 z2 |
  !f! f4 d2 B2 | g4 d2 B2 | e2 g2 b3a | f2 ^a2 c'4 |
  !mf! d'4 b2 g2 | a4 e2 c2 |
 """, KEY, vel=88)
@@ -56,8 +56,8 @@ fiddle.abc(3, """
 # accordion: a third below the fiddle through the B tune
 accord.abc(11, """
  b3a g2 d2 | f3e d2 A2 | B2 e2 g3f | e4 c2 A2 |
- d'3b a2 g2 | f3g a2 d2 | g2 e2 c2 e2 | d6 z2 |
-""", KEY, vel=60, diatonic=-2)
+ d'3b g2 d2 | f3g a2 d2 | g2 e2 c2 e2 | d6 z2 |
+""", KEY, vel=60, under=CHORDS["B"])
 
 # cello answers in the storm
 cello.abc(19, """
