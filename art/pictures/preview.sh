@@ -54,19 +54,28 @@ done
 # --- ending over the last stage frame --------------------------------------
 $IM "$out/stage.png" "$d/ending.bmp" -geometry +70+60 -composite "$out/ending.png"
 
-# --- contact sheet of every picture, 2x, magenta left visible ---------------
-$IM -background '#303030' -fill white -font DejaVu-Sans -pointsize 10 \
-  $(for f in "$d"/*.bmp; do echo "-label $(basename "$f") $f"; done) \
-  miff:- | /usr/bin/montage - -scale 200% -tile 6x -geometry +6+6 -background '#303030' -fill white "$out/contact.png" 2>/dev/null \
-  || /usr/bin/montage -label '%f' "$d"/*.bmp -scale 200% -tile 6x -geometry +6+6 -background '#303030' -fill white "$out/contact.png"
+# --- contact sheets, magenta left visible -----------------------------------
+MONT=/usr/bin/montage
+( cd "$d" && $MONT -label '%f' caw.bmp NIWATORI.bmp blood.bmp dog.bmp BOSS.bmp leaf.bmp KAWARA.bmp \
+    bigwood.bmp stone.bmp choose-icon.bmp -filter point -resize 400% -tile 5x -geometry '+10+10' \
+    -background '#303030' -fill white -pointsize 14 "$out/contact-sprites.png" )
+( cd "$d" && $MONT -label '%f' start.bmp end.bmp kubiwa.bmp character-select.bmp flame.bmp \
+    select-NIWATORI.bmp select-caw.bmp CAW-flame.bmp NIWATORI-flame.bmp CAW-inst.bmp NIWATORI-inst.bmp \
+    USHI_BU.bmp NIWATORI_BU.bmp -tile 5x -geometry '+8+8' -background '#303030' -fill white "$out/contact-menus.png" )
+( cd "$d" && $MONT -label '%f' back-1.bmp title.bmp ending.bmp -tile 3x -geometry '+8+8' \
+    -background '#303030' -fill white "$out/contact-big.png" )
+# 16-bit look: drop to 5 bits a channel and compare by eye with the originals
+$IM "$d/title.bmp" "$d/back-1.bmp" -gravity north -background '#303030' +append \
+  \( +clone -depth 5 \) -append "$out/depth5.png"
 
 # --- icons on light and dark ---------------------------------------------------
 ic="$here/../../packaging/icons/hicolor"
 for bg in '#f0f0f0' '#202020'; do
-  $IM -background "$bg" $(for s in 16 32 48 64 128 256; do echo "$ic/${s}x${s}/apps/barnstorm.png"; done) \
-    -gravity south +append -flatten "$out/icons-${bg#\#}.png"
+  $MONT $(for s in 16 32 48 64 128 256; do echo "$ic/${s}x${s}/apps/barnstorm.png"; done) \
+    -tile 6x1 -geometry '+6+6' -gravity south -background "$bg" "$out/icons-${bg#\#}.png"
 done
 $IM "$out/icons-f0f0f0.png" "$out/icons-202020.png" -append "$out/icons.png"
+rm -f "$out"/icons-*.png "$out"/k-*.png
 
 # --- 16-bit colour check: every opaque pixel already sits on RGB565 ----------
 python3 - "$d" <<'PY'
