@@ -2,8 +2,9 @@
 # Rebuild every game picture from the SVG sources in art/pictures/src.
 #   data/*.bmp                  24-bit BI_RGB BMPs, magenta (255,0,255) = transparent
 #   packaging/icons/hicolor/... PNG icons with real alpha
-# Needs: rsvg-convert (librsvg2-bin), python3, fonts-dejavu-core,
-#        fonts-dejavu-extra, fonts-ipafont-gothic.
+# Needs: rsvg-convert (librsvg2-bin), python3 (standard library only),
+#        fonts-dejavu-core (DejaVu Sans Bold), fonts-ipafont-gothic (IPAGothic).
+# Checking by eye: ./preview.sh (needs ImageMagick) writes screen mock-ups to /tmp.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
