@@ -27,12 +27,12 @@ fiddle = song.part("fiddle", 0, 110, volume=114, pan=54, reverb=40)
 banjo_ = song.part("banjo", 1, 105, volume=96, pan=90, reverb=30)
 dist = song.part("distortion", 2, 30, volume=74, pan=96, reverb=34, human=(4, 5))
 chug = song.part("chug", 3, 28, volume=84, pan=30, reverb=20, human=(3, 5))
-bass_ = song.part("bass", 4, 34, volume=104, pan=64, reverb=14)
+bass_ = song.part("bass", 4, 34, volume=92, pan=64, reverb=14)
 trem = song.part("tremolo", 5, 44, volume=82, pan=70, reverb=60, human=(3, 3))
 timp = song.part("timpani", 6, 47, volume=92, pan=58, reverb=60, human=(2, 4))
-cello = song.part("cello", 7, 42, volume=92, pan=44, reverb=40, human=(3, 5))
+cello = song.part("cello", 7, 42, volume=106, pan=44, reverb=40, human=(3, 5))
 wind = song.part("wind", 8, 122, volume=100, pan=20, reverb=80, human=None)
-drums = song.part("drums", 9, 16, volume=100, pan=64, reverb=30)    # power kit
+drums = song.part("drums", 9, 16, volume=90, pan=64, reverb=30)    # power kit
 thunder = song.part("thunder", 10, 127, volume=78, pan=84, reverb=100, human=None)
 boom = song.part("boom", 11, 116, bank=8, volume=100, pan=64, reverb=90, human=None)
 

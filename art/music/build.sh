@@ -36,20 +36,20 @@ for name in "${tracks[@]}"; do
         -o synth.reverb.width=0.8 -o synth.reverb.level=0.7 \
         "$SF2" "$TMP/$name.mid" >/dev/null
     # level the render and tame the loudest hits (same curve for every track)
-    sox -V1 "$TMP/$name.raw.wav" "$TMP/$name.lev.wav" gain -n -6 compand 0.01,0.25 6:-16,-16,0,-9 0 -20
+    sox -R -V1 "$TMP/$name.raw.wav" "$TMP/$name.lev.wav" gain -n -6 compand 0.01,0.25 6:-16,-16,0,-9 0 -20
     mv "$TMP/$name.lev.wav" "$TMP/$name.raw.wav"
     if [ "$mode" = loop ]; then
         # exactly N bars from the first downbeat; whatever rings past the loop
         # point is mixed back over the start, so the end flows into the start
-        sox -V1 "$TMP/$name.raw.wav" "$TMP/head.wav" trim "${start}s" "${length}s"
-        sox -V1 "$TMP/$name.raw.wav" "$TMP/tail.wav" trim "$((start + length))s"
-        sox -V1 -m -v 1 "$TMP/head.wav" -v 1 "$TMP/tail.wav" "$TMP/$name.cut.wav" trim 0 "${length}s"
+        sox -R -V1 "$TMP/$name.raw.wav" "$TMP/head.wav" trim "${start}s" "${length}s"
+        sox -R -V1 "$TMP/$name.raw.wav" "$TMP/tail.wav" trim "$((start + length))s"
+        sox -R -V1 -m -v 1 "$TMP/head.wav" -v 1 "$TMP/tail.wav" "$TMP/$name.cut.wav" trim 0 "${length}s"
     else
-        sox -V1 "$TMP/$name.raw.wav" "$TMP/$name.cut.wav" trim "${start}s" "${length}s" \
+        sox -R -V1 "$TMP/$name.raw.wav" "$TMP/$name.cut.wav" trim "${start}s" "${length}s" \
             fade t 0 "${length}s" "${fade}s"
     fi
-    sox -V1 "$TMP/$name.cut.wav" -b 16 "$TMP/$name.wav" gain -n "${PEAK[$name]}" dither -s
+    sox -R -V1 "$TMP/$name.cut.wav" -b 16 "$TMP/$name.wav" gain -n "${PEAK[$name]}" dither -s
     mkdir -p "$OUT"
-    oggenc -Q -q "$QUALITY" -o "$OUT/$name.ogg" "$TMP/$name.wav"
+    oggenc -Q -s 7331 -q "$QUALITY" -o "$OUT/$name.ogg" "$TMP/$name.wav"
     echo "   $(soxi -D "$OUT/$name.ogg") s  $(du -h "$OUT/$name.ogg" | cut -f1)"
 done

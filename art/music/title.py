@@ -45,11 +45,11 @@ fiddle.abc(1, """
  d8- | d4 z2 FA |
 """, KEY, vel=70)
 fiddle.abc(3, """
- d2 A2 FA de | f3e d2 B2 | A2 F2 A2 d2 | e4 e2 dc |
+ {c}d2 A2 FA de | f3e d2 B2 | A2 F2 A2 d2 | e4 e2 dc |
  d2 A2 FA de | g3a b2 g2 | a2 gf e2 c2 | d4 z2 ga |
- b3a g2 d2 | f3e d2 A2 | B2 e2 g3f | e4 c2 A2 |
+ {a}b3a g2 d2 | f3e d2 A2 | B2 e2 g3f | e4 c2 A2 |
  d'3b g2 d2 | f3g a2 d2 | g2 e2 c2 e2 | d6 z2 |
- !f! f4 d2 B2 | g4 d2 B2 | e2 g2 b3a | f2 ^a2 c'4 |
+ !f! {e}f4 d2 B2 | g4 d2 B2 | e2 g2 b3a | f2 ^a2 c'4 |
  !mf! d'4 b2 g2 | a4 e2 c2 |
 """, KEY, vel=88)
 

@@ -56,10 +56,10 @@ END = "E F# | G#m F# | B | F# B | B | B"
 
 # ---------------------------------------------------------------- tunes
 A_TUNE = """
- e2 ce a2 ec | ABce fecA | d2 fa d'2 af | ecAc e4 |
- a2 gf ecAc | e2 fe c2 A2 | B2 eB GBeg | b2 ag fedB |
- c2 ec a2 ec | ABcd efga | f2 af d'2 af | d2 fe dcBA |
- c2 ea c'2 ae | B2 eg b2 ge | a2 ec Acec |
+ {d}e2 ce a2 ec | ABce fecA | d2 fa d'2 af | ecAc e4 |
+ {g}a2 gf ecAc | e2 fe c2 A2 | B2 eB GBeg | b2 ag fedB |
+ {B}c2 ec a2 ec | ABcd efga | f2 af d'2 af | d2 fe dcBA |
+ {B}c2 ea c'2 ae | B2 eg b2 ge | a2 ec Acec |
 """
 B_ACCORDION = """
  f4 a2 f2 | c'4 b2 a2 | a4 f2 d2 | f4 e2 d2 |
