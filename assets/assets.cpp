@@ -1,0 +1,62 @@
+#include "assets/assets.h"
+
+ImageHandle AnimalImages[CharacterCount] = {InvalidImage, InvalidImage};
+ImageHandle PortraitImages[CharacterCount] = {InvalidImage, InvalidImage};
+ImageHandle InfoFrameImages[CharacterCount] = {InvalidImage, InvalidImage};
+ImageHandle InfoTextImages[CharacterCount] = {InvalidImage, InvalidImage};
+ImageHandle BuImages[CharacterCount] = {InvalidImage, InvalidImage};
+ImageHandle DebrisImages[DebrisImageCount] = {InvalidImage, InvalidImage, InvalidImage, InvalidImage, InvalidImage};
+ImageHandle SheepdogImages[SheepdogFrameCount] = {InvalidImage, InvalidImage, InvalidImage};
+ImageHandle BackgroundImage = InvalidImage;
+ImageHandle RancherImage = InvalidImage;
+ImageHandle TitleImage = InvalidImage;
+ImageHandle StartImage = InvalidImage;
+ImageHandle EndImage = InvalidImage;
+ImageHandle KubiwaImage = InvalidImage;
+ImageHandle ChooseIconImage = InvalidImage;
+ImageHandle CharacterSelectImage = InvalidImage;
+ImageHandle SelectFrameImage = InvalidImage;
+int BackgroundWidth = 0;
+int BackgroundHeight = 0;
+
+namespace {
+constexpr int Cow = 0;
+constexpr int Chicken = 1;
+constexpr int Leaf = 0, RoofTile = 1, BigWood = 2, Stone = 3;
+} // namespace
+
+// The order is part of the game: handles are numbered as pictures load, and file names keep the
+// letter case of the files in data/.
+int LoadAssets() {
+    SetDrawTarget(DrawTargetBackBuffer);
+    SetTransparentColour(255, 0, 255);
+    SetClearColour(0, 153, 0);
+    AnimalImages[Cow] = LoadImage("data/caw.bmp", 0);
+    AnimalImages[Chicken] = LoadImage("data/NIWATORI.bmp", 0);
+    DebrisImages[BloodImageIndex] = LoadImage("data/blood.bmp", 0);
+    DebrisImages[Leaf] = LoadImage("data/leaf.bmp", 0);
+    DebrisImages[Stone] = LoadImage("data/stone.bmp", 0);
+    DebrisImages[RoofTile] = LoadImage("data/KAWARA.bmp", 0);
+    DebrisImages[BigWood] = LoadImage("data/bigwood.bmp", 0);
+    LoadImageStrip("data/dog.bmp", SheepdogFrameCount, SheepdogFrameCount, 1, SheepdogFrameSize, SheepdogFrameSize,
+                   SheepdogImages, 0);
+    BackgroundImage = LoadImage("data/back-1.bmp", 0);
+    GetImageSize(BackgroundImage, &BackgroundWidth, &BackgroundHeight);
+    RancherImage = LoadImage("data/BOSS.bmp", 0);
+    TitleImage = LoadImage("data/title.bmp", 0);
+    StartImage = LoadImage("data/start.bmp", 0);
+    EndImage = LoadImage("data/end.bmp", 0);
+    KubiwaImage = LoadImage("data/kubiwa.bmp", 0);
+    ChooseIconImage = LoadImage("data/choose-icon.bmp", 0);
+    CharacterSelectImage = LoadImage("data/character-select.bmp", 0);
+    SelectFrameImage = LoadImage("data/flame.bmp", 0);
+    InfoFrameImages[Cow] = LoadImage("data/CAW-flame.bmp", 0);
+    InfoFrameImages[Chicken] = LoadImage("data/NIWATORI-flame.bmp", 0);
+    InfoTextImages[Cow] = LoadImage("data/CAW-inst.bmp", 0);
+    InfoTextImages[Chicken] = LoadImage("data/NIWATORI-inst.bmp", 0);
+    PortraitImages[Cow] = LoadImage("data/select-caw.bmp", 0);
+    PortraitImages[Chicken] = LoadImage("data/select-NIWATORI.bmp", 0);
+    BuImages[Cow] = LoadImage("data/USHI_BU.bmp", 0);
+    BuImages[Chicken] = LoadImage("data/NIWATORI_BU.bmp", 0);
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The picture catalogue: every picture the screens draw, loaded once at start-up into global
+// handles that keep their values until the process ends. A picture that failed to load has the
+// handle -1 and simply does not appear.
+#pragma once
+
+#include "kit/kit.h"
+
+constexpr int CharacterCount = 2;    // indexed by Character: 0 Cow, 1 Chicken
+constexpr int DebrisImageCount = 5;  // 0-3 by DebrisKind, then the blood picture
+constexpr int BloodImageIndex = 4;
+constexpr int SheepdogFrameCount = 3;
+constexpr int SheepdogFrameSize = 32;
+
+extern ImageHandle AnimalImages[CharacterCount];         // the animal in the stage
+extern ImageHandle PortraitImages[CharacterCount];       // select screen portraits
+extern ImageHandle InfoFrameImages[CharacterCount];      // select screen: the chosen animal's panel
+extern ImageHandle InfoTextImages[CharacterCount];       // select screen: drawn over that panel
+extern ImageHandle BuImages[CharacterCount];             // select screen: lower right
+extern ImageHandle DebrisImages[DebrisImageCount];
+extern ImageHandle SheepdogImages[SheepdogFrameCount];   // cut from one strip; the stage draws frame 0
+extern ImageHandle BackgroundImage;                      // tiled across the stage by its width
+extern ImageHandle RancherImage;
+extern ImageHandle TitleImage;
+extern ImageHandle StartImage;
+extern ImageHandle EndImage;
+extern ImageHandle KubiwaImage;
+extern ImageHandle ChooseIconImage;
+extern ImageHandle CharacterSelectImage;
+extern ImageHandle SelectFrameImage;
+
+// The background tile's size in pixels; both stay 0 when the tile did not load.
+extern int BackgroundWidth;
+extern int BackgroundHeight;
+
+// Called once by the entry point, right after KitInit: sets the drawing defaults every screen relies
+// on (back buffer target, magenta transparency) and loads every picture. Returns 0.
+int LoadAssets();

@@ -1,0 +1,88 @@
+// The input layer: the keyboard and the first joypad as one InputState bitmask per query, single keys
+// by DirectInput scan code, and the blocking wait for any input that menus and the ending use.
+// It keeps no history: each query reports the devices as they are at that moment.
+#pragma once
+
+#include <cstdint>
+
+// ---- InputState bits ---------------------------------------------------------------------------
+constexpr int InputDown = 0x1;
+constexpr int InputLeft = 0x2;
+constexpr int InputRight = 0x4;
+constexpr int InputUp = 0x8;
+constexpr int InputButton1 = 0x10;
+constexpr int InputButton2 = 0x20;
+constexpr int InputButton3 = 0x40;
+constexpr int InputButton4 = 0x80;
+constexpr int InputButton5 = 0x100;
+constexpr int InputButton6 = 0x200;
+constexpr int InputButton7 = 0x400;
+constexpr int InputButton8 = 0x800;
+constexpr int InputButton9 = 0x1000;
+constexpr int InputButton10 = 0x2000;
+// Button N (1-24) of a joypad is bit 1 << (N + 3); buttons beyond 24 set nothing.
+constexpr int InputButtonBit(int n) { return n >= 1 && n <= 24 ? 1 << (n + 3) : 0; }
+constexpr int JoypadButtonsRead = 24;
+
+// ORed into a source to add the keyboard; the game passes joypad 1 with the keyboard.
+constexpr int InputKeyboardSource = 0x1000;
+constexpr int InputPad1WithKeyboard = InputKeyboardSource | 1;
+
+// ---- DirectInput scan codes the game and its maps name ------------------------------------------
+constexpr int KeyEscape = 0x01;
+constexpr int KeyQ = 0x10;
+constexpr int KeyW = 0x11;
+constexpr int KeyEnter = 0x1C;
+constexpr int KeyA = 0x1E;
+constexpr int KeyS = 0x1F;
+constexpr int KeyD = 0x20;
+constexpr int KeyZ = 0x2C;
+constexpr int KeyX = 0x2D;
+constexpr int KeyC = 0x2E;
+constexpr int KeySpace = 0x39;
+constexpr int KeyCapsLock = 0x3A;
+constexpr int KeyPad8 = 0x48;
+constexpr int KeyPad4 = 0x4B;
+constexpr int KeyPad6 = 0x4D;
+constexpr int KeyPad2 = 0x50;
+constexpr int KeyKana = 0x70;
+constexpr int KeyKanji = 0x94;
+constexpr int KeyUpArrow = 0xC8;
+constexpr int KeyLeftArrow = 0xCB;
+constexpr int KeyRightArrow = 0xCD;
+constexpr int KeyDownArrow = 0xD0;
+
+// ---- Key maps and joypad state -----------------------------------------------------------------
+constexpr int InputSlots = 32;     // slot i belongs to bit 1 << i
+constexpr int KeysPerSlot = 4;     // a code of 0 or less is an empty place
+
+// For each joypad number (index 0 is joypad 1), the keys that set each bit. Built once, on the
+// first query; only joypad 1's map has keys.
+extern int KeyMap[16][InputSlots][KeysPerSlot];
+
+constexpr int AxisRange = 1000;        // axes read -1000 to 1000
+constexpr int DeadZonePerTenThousand = 3500; // 35 % of the travel on each side reads 0
+
+struct PadState {
+    std::int32_t axisX;          // negative is left; 0 inside the dead zone
+    std::int32_t axisY;          // negative is up
+    std::uint8_t buttons[32];    // button N is down when bit 7 of buttons[N - 1] is set
+    std::uint32_t lastRead;      // MilliClock of the last read
+};
+
+// A raw stick position (-32768 to 32767) as the game's axis value, dead zone applied.
+int ScaleAxis(int raw);
+
+// ---- Queries -----------------------------------------------------------------------------------
+
+// source: a joypad number 1-16, or 0 for none, optionally ORed with InputKeyboardSource.
+int ReadInputState(int source);
+// 1 while the key is down, else 0.
+int IsKeyDown(int code);
+// Waits until every input is released and then one is pressed. Returns what CheckAnyInput saw
+// (a key code, or -1 for a joypad or mouse input), or 0 when the window began to close.
+int WaitAnyKey();
+// The first key down (lock keys aside), -1 for a joypad input or a mouse button in the window, or 0.
+int CheckAnyInput();
+// Handles window messages until the window is active again (or closing).
+void WaitWhileInactive();

@@ -1,0 +1,192 @@
+// The one music slot. PlayAudioFile opens the Ogg Vorbis file at once (so a bad file is known at
+// once), then a worker thread decodes the whole of it into memory while the audio callback already
+// plays what is ready: the call returns without waiting for a two-minute decode.
+#include "kit/kit_internal.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int OutputRate = 44100;
+constexpr int OutputChannels = 2;
+constexpr size_t DecodeChunkBytes = 16384;
+// Longer than any music a game plays; a file that claims more is damaged or hostile, and holding it
+// decoded would take gigabytes.
+constexpr ogg_int64_t LongestMusicSeconds = 15 * 60;
+
+struct Music {
+    std::vector<Sint16> samples;        // interleaved stereo at OutputRate, sized before decoding
+    std::atomic<size_t> decoded{0};     // frames ready to play
+    std::atomic<bool> finished{false};  // decoded holds the whole piece
+    std::atomic<bool> cancel{false};
+    size_t position = 0;                // next frame to play; touched only by the callback
+    bool loop = false;
+    std::thread worker;
+};
+
+SDL_AudioDeviceID device = 0;
+Music* current = nullptr; // guarded by SDL_LockAudioDevice while a device is open
+
+void Callback(void*, Uint8* stream, int length) {
+    std::memset(stream, 0, static_cast<size_t>(length));
+    Music* music = current;
+    if (!music) return;
+    auto* out = reinterpret_cast<Sint16*>(stream);
+    size_t wanted = static_cast<size_t>(length) / (sizeof(Sint16) * OutputChannels);
+    while (wanted > 0) {
+        const size_t ready = music->decoded.load(std::memory_order_acquire);
+        if (music->position >= ready) {
+            if (!music->finished.load(std::memory_order_acquire) || !music->loop || ready == 0) return;
+            music->position = 0; // the loop joins end to start with no gap
+            continue;
+        }
+        const size_t frames = std::min(wanted, ready - music->position);
+        std::memcpy(out, music->samples.data() + music->position * OutputChannels,
+                    frames * OutputChannels * sizeof(Sint16));
+        out += frames * OutputChannels;
+        music->position += frames;
+        wanted -= frames;
+    }
+}
+
+// Decodes into music->samples, converting rate and channel count when the file differs from the
+// output. Runs on the worker thread; owns `file` and clears it.
+void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
+    SDL_AudioStream* stream = nullptr;
+    if (rate != OutputRate || channels != OutputChannels) {
+        stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, OutputChannels,
+                                    OutputRate);
+    }
+    std::vector<char> chunk(DecodeChunkBytes);
+    size_t filled = 0;
+    const size_t capacity = music->samples.size() / OutputChannels;
+    auto append = [&](const char* bytes, size_t count) {
+        const size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
+        std::memcpy(music->samples.data() + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
+        filled += frames;
+        music->decoded.store(filled, std::memory_order_release);
+    };
+    int section = 0;
+    bool failed = false;
+    while (!music->cancel.load() && filled < capacity) {
+        const long got = ov_read(file, chunk.data(), static_cast<int>(chunk.size()), SDL_BYTEORDER == SDL_BIG_ENDIAN,
+                                 2, 1, &section);
+        if (got == OV_HOLE) continue;
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0) break;
+        if (!stream) {
+            append(chunk.data(), static_cast<size_t>(got));
+            continue;
+        }
+        SDL_AudioStreamPut(stream, chunk.data(), static_cast<int>(got));
+        int converted;
+        while ((converted = SDL_AudioStreamGet(stream, chunk.data(), static_cast<int>(chunk.size()))) > 0)
+            append(chunk.data(), static_cast<size_t>(converted));
+    }
+    if (stream) {
+        SDL_AudioStreamFlush(stream);
+        int converted;
+        while ((converted = SDL_AudioStreamGet(stream, chunk.data(), static_cast<int>(chunk.size()))) > 0)
+            append(chunk.data(), static_cast<size_t>(converted));
+        SDL_FreeAudioStream(stream);
+    }
+    if (failed) LogLine("music: the file is damaged; playing the %zu frames before the damage", filled);
+    ov_clear(file);
+    delete file;
+    music->finished.store(true, std::memory_order_release);
+}
+
+void StopCurrent() {
+    Music* old = current;
+    if (!old) return;
+    if (device) SDL_LockAudioDevice(device);
+    current = nullptr;
+    if (device) SDL_UnlockAudioDevice(device);
+    old->cancel.store(true);
+    if (old->worker.joinable()) old->worker.join();
+    delete old;
+}
+
+} // namespace
+
+bool AudioInit(bool openDevice) {
+    if (!openDevice) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogLine("no sound: audio could not start: %s", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = OutputRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = OutputChannels;
+    want.samples = 2048;
+    want.callback = Callback;
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device) {
+        LogLine("no sound: no audio device could be opened (%s)", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    const char* name = SDL_GetAudioDeviceName(0, 0);
+    LogLine("audio: %s driver, device %s", SDL_GetCurrentAudioDriver(), name ? name : "(default)");
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void AudioShutdown() {
+    StopCurrent();
+    if (device) {
+        SDL_CloseAudioDevice(device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    device = 0;
+}
+
+int PlayAudioFile(const char* path, int mode) {
+    HeadlessNoteAudio(path, mode);
+    StopCurrent();
+    if (!path) return -1;
+    auto* file = new OggVorbis_File;
+    const int opened = ov_fopen(path, file);
+    if (opened != 0) {
+        LogLine("music \"%s\" could not be opened as Ogg Vorbis (error %d)", path, opened);
+        delete file;
+        return -1;
+    }
+    const vorbis_info* info = ov_info(file, -1);
+    const ogg_int64_t total = ov_pcm_total(file, -1);
+    if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || total <= 0 ||
+        total / info->rate > LongestMusicSeconds) {
+        LogLine("music \"%s\" has no playable stream", path);
+        ov_clear(file);
+        delete file;
+        return -1;
+    }
+    // The length the output will have, with room for the resampler's rounding.
+    const size_t frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
+    auto* music = new Music;
+    try {
+        music->samples.resize(frames * OutputChannels);
+    } catch (const std::bad_alloc&) {
+        LogLine("music \"%s\" is too long to hold in memory", path);
+        ov_clear(file);
+        delete file;
+        delete music;
+        return -1;
+    }
+    music->loop = mode == PlayLoop;
+    music->worker = std::thread(Decode, music, file, static_cast<int>(info->rate), info->channels);
+    if (device) SDL_LockAudioDevice(device);
+    current = music;
+    if (device) SDL_UnlockAudioDevice(device);
+    return 0;
+}

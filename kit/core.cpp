@@ -1,0 +1,170 @@
+// Start-up and shut-down, the message pump, frame timing, device queries and Log.txt: the parts of
+// the kit that go through the platform seam.
+#include "kit/kit_internal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#if defined(__linux__)
+#include <csignal>
+#endif
+
+namespace {
+
+const Platform* platform = nullptr;
+bool useHeadless = false;
+bool windowed = true;
+std::FILE* logFile = nullptr;
+
+// Both platforms are running the same loop; while the window is inactive nothing but the message
+// pump may run, so every pumping, input, waiting or drawing call starts here.
+void HoldWhileInactive() {
+    if (!platform) return;
+    while (!platform->closing() && !platform->active()) platform->waitForMessages(10);
+}
+
+#if defined(__linux__)
+bool DebuggerAttached() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return false;
+    char line[256];
+    bool attached = false;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            attached = std::atoi(line + 10) != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return attached;
+}
+#else
+bool DebuggerAttached() { return false; }
+#endif
+
+} // namespace
+
+const Platform* CurrentPlatform() { return platform; }
+
+void UseHeadlessPlatform(bool headless) { useHeadless = headless; }
+
+void LogOpen() {
+    if (logFile) std::fclose(logFile);
+    logFile = std::fopen("Log.txt", "w");
+}
+
+void LogClose() {
+    if (logFile) std::fclose(logFile);
+    logFile = nullptr;
+}
+
+void LogLine(const char* format, ...) {
+    if (!logFile) return;
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&now));
+    std::fprintf(logFile, "%s ", stamp);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(logFile, format, args);
+    va_end(args);
+    std::fputc('\n', logFile);
+    std::fflush(logFile); // a crash must not take the last lines with it
+}
+
+void RaiseDebugBreak() {
+    HeadlessNoteDebugBreak();
+    if (DebuggerAttached()) {
+#if defined(__linux__)
+        std::raise(SIGTRAP);
+#endif
+        return;
+    }
+    LogLine("debug break: a state that cannot occur was reached; carrying on");
+}
+
+int ChangeWindowMode(int windowedMode) {
+    windowed = windowedMode != 0;
+    return 0;
+}
+
+int KitInit() {
+    if (platform) return 0;
+    LogOpen();
+    const Platform* chosen = useHeadless ? &HeadlessPlatform : &SdlPlatform;
+    LogLine("barnstorm starting on the %s platform", chosen->name);
+    if (!DrawingInit()) {
+        LogLine("could not make the back buffer: %s", SDL_GetError());
+        LogClose();
+        return -1;
+    }
+    if (chosen->init(windowed) != 0) {
+        DrawingShutdown();
+        LogLine("the kit could not start");
+        LogClose();
+        return -1;
+    }
+    platform = chosen;
+    if (!TextInit()) LogLine("no font: texts will not be drawn");
+    AudioInit(chosen->wantsAudioDevice);
+    LogLine("started");
+    return 0;
+}
+
+int KitEnd() {
+    if (!platform) return -1;
+    AudioShutdown();
+    TextShutdown();
+    DrawingShutdown();
+    platform->shutdown();
+    platform = nullptr;
+    LogLine("shut down");
+    LogClose();
+    return 0;
+}
+
+void WaitForActiveWindow() { HoldWhileInactive(); }
+
+int PumpMessages() {
+    if (!platform) return -1;
+    HoldWhileInactive();
+    platform->pump();
+    return platform->closing() ? -1 : 0;
+}
+
+int PresentFrame() {
+    if (!platform) return -1;
+    HoldWhileInactive();
+    platform->present(BackBuffer());
+    return 0;
+}
+
+int WaitRetrace(int count) {
+    if (!platform) return -1;
+    for (int i = 0; i < count; ++i) {
+        HoldWhileInactive();
+        platform->waitRetrace();
+    }
+    return 0;
+}
+
+int ReadKeyboard(std::uint8_t keys[KeyCount]) { return platform ? platform->readKeyboard(keys) : -1; }
+std::uint32_t KeyboardEventCount() { return platform ? platform->keyboardEvents() : 0; }
+int GetJoypadCount() { return platform ? platform->joypadCount() : 0; }
+int ReadJoypad(int number, JoypadReading* reading) {
+    return platform && reading ? platform->readJoypad(number, reading) : -1;
+}
+std::uint32_t JoypadEventCount(int number) { return platform ? platform->joypadEvents(number) : 0; }
+int ReadMouse(MouseReading* reading) { return platform && reading ? platform->readMouse(reading) : -1; }
+int IsWindowActive() { return platform && platform->active() ? 1 : 0; }
+int IsWindowClosing() { return platform && platform->closing() ? 1 : 0; }
+std::uint32_t MilliClock() { return platform ? platform->millis() : SDL_GetTicks(); }
+
+void SleepMilliseconds(int ms) {
+    if (platform)
+        platform->sleep(ms);
+    else
+        SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
+}

@@ -1,0 +1,320 @@
+// The back buffer and the pictures drawn into it. The back buffer is an RGB565 surface (the game's
+// 16-bit colour); pictures are converted to it once, at load time, so that the per-frame path is
+// plain SDL blits with a colour key and no allocation.
+#include "kit/kit_internal.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Image {
+    SDL_Surface* surface = nullptr;
+    SDL_Surface* mirrored = nullptr;  // made at load time: SDL's surface blits cannot flip
+    SDL_Texture* texture = nullptr;   // only for scaled or rotated drawing, made on first use
+};
+
+SDL_Surface* backBuffer = nullptr;
+SDL_Renderer* softwareRenderer = nullptr; // draws scaled/rotated images into the back buffer
+std::vector<Image> images;
+SDL_Colour clearColour{0, 0, 0, 255};
+SDL_Colour transparentColour{0, 0, 0, 255};
+int brightR = 255, brightG = 255, brightB = 255;
+
+constexpr Uint32 BackBufferFormat = SDL_PIXELFORMAT_RGB565;
+
+Uint16 To565(Uint8 r, Uint8 g, Uint8 b) {
+    return static_cast<Uint16>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+void FreeImage(Image& image) {
+    if (image.texture) SDL_DestroyTexture(image.texture);
+    SDL_FreeSurface(image.surface);
+    SDL_FreeSurface(image.mirrored);
+    image = Image{};
+}
+
+SDL_Surface* MirrorOf(SDL_Surface* source) {
+    SDL_Surface* mirrored = SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, 16, BackBufferFormat);
+    if (!mirrored) return nullptr;
+    for (int y = 0; y < source->h; ++y) {
+        auto* from = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(source->pixels) + y * source->pitch);
+        auto* to = reinterpret_cast<Uint16*>(static_cast<Uint8*>(mirrored->pixels) + y * mirrored->pitch);
+        for (int x = 0; x < source->w; ++x) to[source->w - 1 - x] = from[x];
+    }
+    Uint32 key;
+    if (SDL_GetColorKey(source, &key) == 0) SDL_SetColorKey(mirrored, SDL_TRUE, key);
+    return mirrored;
+}
+
+// Converts a loaded picture to RGB565 with the transparent colour as its colour key. The key is
+// decided on the picture's own 24-bit colours: only pixels of exactly that colour are left out,
+// and an opaque pixel that merely rounds to the key's 16-bit value is nudged off it.
+SDL_Surface* ToBackBufferFormat(SDL_Surface* loaded) {
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    if (!rgb) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, rgb->w, rgb->h, 16, BackBufferFormat);
+    if (!out) {
+        SDL_FreeSurface(rgb);
+        return nullptr;
+    }
+    const Uint16 key = To565(transparentColour.r, transparentColour.g, transparentColour.b);
+    for (int y = 0; y < rgb->h; ++y) {
+        const Uint8* from = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch;
+        auto* to = reinterpret_cast<Uint16*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < rgb->w; ++x, from += 3) {
+            const bool transparent =
+                from[0] == transparentColour.r && from[1] == transparentColour.g && from[2] == transparentColour.b;
+            Uint16 pixel = To565(from[0], from[1], from[2]);
+            if (!transparent && pixel == key) pixel ^= 1; // one step of blue: invisible, but opaque
+            to[x] = transparent ? key : pixel;
+        }
+    }
+    SDL_FreeSurface(rgb);
+    SDL_SetColorKey(out, SDL_TRUE, key);
+    return out;
+}
+
+bool LoadPicture(const char* path, Image* image) {
+    if (!path) return false;
+    SDL_Surface* loaded = SDL_LoadBMP(path);
+    if (!loaded) {
+        LogLine("picture \"%s\" could not be loaded: %s", path, SDL_GetError());
+        return false;
+    }
+    SDL_Surface* converted = ToBackBufferFormat(loaded);
+    SDL_FreeSurface(loaded);
+    if (!converted) {
+        LogLine("picture \"%s\" could not be converted: %s", path, SDL_GetError());
+        return false;
+    }
+    image->surface = converted;
+    image->mirrored = MirrorOf(converted);
+    if (!image->mirrored) {
+        FreeImage(*image);
+        LogLine("picture \"%s\": out of memory", path);
+        return false;
+    }
+    return true;
+}
+
+ImageHandle AddImage(const Image& image) {
+    images.push_back(image);
+    return static_cast<ImageHandle>(images.size() - 1);
+}
+
+Image* Lookup(ImageHandle handle) {
+    if (handle < 0 || static_cast<size_t>(handle) >= images.size()) return nullptr;
+    Image* image = &images[static_cast<size_t>(handle)];
+    return image->surface ? image : nullptr;
+}
+
+// Applies the draw state to a surface, touching SDL only when something changed: SDL rebuilds a
+// surface's blit mapping whenever its key or colour modulation is set.
+void Prepare(SDL_Surface* surface, int transparent) {
+    const SDL_bool wantKey = transparent ? SDL_TRUE : SDL_FALSE;
+    if (SDL_HasColorKey(surface) != wantKey) {
+        Uint32 key = To565(transparentColour.r, transparentColour.g, transparentColour.b);
+        SDL_GetColorKey(surface, &key);
+        SDL_SetColorKey(surface, wantKey, key);
+    }
+    Uint8 r, g, b;
+    SDL_GetSurfaceColorMod(surface, &r, &g, &b);
+    if (r != brightR || g != brightG || b != brightB)
+        SDL_SetSurfaceColorMod(surface, static_cast<Uint8>(brightR), static_cast<Uint8>(brightG),
+                               static_cast<Uint8>(brightB));
+}
+
+void Blit(Image& image, int left, int top, int transparent, int mirror) {
+    SDL_Surface* source = mirror ? image.mirrored : image.surface;
+    Prepare(source, transparent);
+    SDL_Rect destination{left, top, source->w, source->h};
+    SDL_BlitSurface(source, nullptr, backBuffer, &destination);
+}
+
+// Scaled or rotated drawing goes through SDL's software renderer, which draws into the back buffer.
+void DrawTransformed(Image& image, float cx, float cy, double scale, double angle, int transparent, int mirror) {
+    if (!softwareRenderer) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        softwareRenderer = SDL_CreateSoftwareRenderer(backBuffer);
+        if (!softwareRenderer) return;
+    }
+    if (!image.texture) {
+        image.texture = SDL_CreateTextureFromSurface(softwareRenderer, image.surface);
+        if (!image.texture) return;
+    }
+    SDL_SetTextureBlendMode(image.texture, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(image.texture, static_cast<Uint8>(brightR), static_cast<Uint8>(brightG),
+                           static_cast<Uint8>(brightB));
+    const float w = static_cast<float>(image.surface->w * scale), h = static_cast<float>(image.surface->h * scale);
+    const SDL_FRect destination{cx - w / 2, cy - h / 2, w, h};
+    SDL_RenderCopyExF(softwareRenderer, image.texture, nullptr, &destination, angle * 180.0 / M_PI, nullptr,
+                      mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_RenderFlush(softwareRenderer);
+}
+
+int DrawCentred(float x, float y, double scale, double angle, ImageHandle handle, int transparent, int mirror) {
+    WaitForActiveWindow();
+    Image* image = Lookup(handle);
+    if (!image || !backBuffer) return -1;
+    if (scale == 1.0 && angle == 0.0) {
+        const int left = static_cast<int>(std::floor(x - image->surface->w / 2.0 + 0.5));
+        const int top = static_cast<int>(std::floor(y - image->surface->h / 2.0 + 0.5));
+        Blit(*image, left, top, transparent, mirror);
+    } else {
+        DrawTransformed(*image, x, y, scale, angle, transparent, mirror);
+    }
+    return 0;
+}
+
+int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+} // namespace
+
+SDL_Surface* BackBuffer() { return backBuffer; }
+
+void BrightnessOf(int* r, int* g, int* b) {
+    *r = brightR;
+    *g = brightG;
+    *b = brightB;
+}
+
+bool DrawingInit() {
+    backBuffer = SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 16, BackBufferFormat);
+    if (!backBuffer) return false;
+    brightR = brightG = brightB = 255;
+    clearColour = SDL_Colour{0, 0, 0, 255};
+    transparentColour = SDL_Colour{0, 0, 0, 255};
+    SDL_FillRect(backBuffer, nullptr, 0);
+    return true;
+}
+
+void DrawingShutdown() {
+    for (Image& image : images) FreeImage(image);
+    images.clear();
+    if (softwareRenderer) SDL_DestroyRenderer(softwareRenderer);
+    softwareRenderer = nullptr;
+    SDL_FreeSurface(backBuffer);
+    backBuffer = nullptr;
+}
+
+int SetDrawTarget(int target) { return target == DrawTargetBackBuffer ? 0 : -1; }
+
+int SetClearColour(int r, int g, int b) {
+    clearColour = SDL_Colour{static_cast<Uint8>(Clamp255(r)), static_cast<Uint8>(Clamp255(g)),
+                             static_cast<Uint8>(Clamp255(b)), 255};
+    return 0;
+}
+
+int ClearScreen() {
+    WaitForActiveWindow();
+    if (!backBuffer) return -1;
+    SDL_FillRect(backBuffer, nullptr, To565(clearColour.r, clearColour.g, clearColour.b));
+    return 0;
+}
+
+int SetDrawBrightness(int r, int g, int b) {
+    brightR = Clamp255(r);
+    brightG = Clamp255(g);
+    brightB = Clamp255(b);
+    return 0;
+}
+
+int SetTransparentColour(int r, int g, int b) {
+    transparentColour = SDL_Colour{static_cast<Uint8>(Clamp255(r)), static_cast<Uint8>(Clamp255(g)),
+                                   static_cast<Uint8>(Clamp255(b)), 255};
+    return 0;
+}
+
+int DrawImage(int x, int y, ImageHandle handle, int transparent) {
+    WaitForActiveWindow();
+    Image* image = Lookup(handle);
+    if (!image || !backBuffer) return -1;
+    Blit(*image, x, y, transparent, 0);
+    return 0;
+}
+
+int DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image, int transparent, int mirror) {
+    return DrawCentred(static_cast<float>(x), static_cast<float>(y), scale, angle, image, transparent, mirror);
+}
+
+int DrawImageRotatedF(float x, float y, double scale, double angle, ImageHandle image, int transparent,
+                      int mirror) {
+    return DrawCentred(x, y, scale, angle, image, transparent, mirror);
+}
+
+ImageHandle LoadImage(const char* path, int /*flags*/) {
+    Image image;
+    if (!LoadPicture(path, &image)) return InvalidImage;
+    return AddImage(image);
+}
+
+int LoadImageStrip(const char* path, int count, int across, int down, int width, int height,
+                   ImageHandle* handles, int /*flags*/) {
+    if (!handles || count <= 0) return -1;
+    for (int i = 0; i < count; ++i) handles[i] = InvalidImage;
+    if (across <= 0 || down <= 0 || width <= 0 || height <= 0 || count > across * down) {
+        LogLine("picture strip \"%s\": impossible cut (%d frames of %dx%d, %d by %d)", path ? path : "", count,
+                width, height, across, down);
+        return -1;
+    }
+    Image strip;
+    if (!LoadPicture(path, &strip)) return -1;
+    if (strip.surface->w < across * width || strip.surface->h < down * height) {
+        LogLine("picture strip \"%s\" is %dx%d, too small for %d by %d frames of %dx%d", path, strip.surface->w,
+                strip.surface->h, across, down, width, height);
+        FreeImage(strip);
+        return -1;
+    }
+    Uint32 key = 0;
+    SDL_GetColorKey(strip.surface, &key);
+    SDL_SetColorKey(strip.surface, SDL_FALSE, key); // copy the key pixels themselves
+    for (int i = 0; i < count; ++i) {
+        Image frame;
+        frame.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, BackBufferFormat);
+        if (!frame.surface) break;
+        SDL_Rect from{(i % across) * width, (i / across) * height, width, height};
+        SDL_BlitSurface(strip.surface, &from, frame.surface, nullptr);
+        SDL_SetColorKey(frame.surface, SDL_TRUE, key);
+        frame.mirrored = MirrorOf(frame.surface);
+        if (!frame.mirrored) {
+            FreeImage(frame);
+            break;
+        }
+        handles[i] = AddImage(frame);
+    }
+    FreeImage(strip);
+    return handles[count - 1] == InvalidImage ? -1 : 0;
+}
+
+int LoadAndDrawImage(int x, int y, const char* path, int transparent) {
+    WaitForActiveWindow();
+    Image image;
+    if (!backBuffer || !LoadPicture(path, &image)) return -1;
+    Blit(image, x, y, transparent, 0);
+    FreeImage(image);
+    return 0;
+}
+
+int GetImageSize(ImageHandle handle, int* width, int* height) {
+    Image* image = Lookup(handle);
+    if (!image) return -1;
+    if (width) *width = image->surface->w;
+    if (height) *height = image->surface->h;
+    return 0;
+}
+
+std::uint16_t BackBufferPixel565(int x, int y) {
+    if (!backBuffer || x < 0 || y < 0 || x >= backBuffer->w || y >= backBuffer->h) return 0;
+    return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(backBuffer->pixels) + y * backBuffer->pitch)[x];
+}
+
+void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b) {
+    Uint8 r8 = 0, g8 = 0, b8 = 0;
+    if (backBuffer) SDL_GetRGB(BackBufferPixel565(x, y), backBuffer->format, &r8, &g8, &b8);
+    *r = r8;
+    *g = g8;
+    *b = b8;
+}
+
+int SaveBackBuffer(const char* path) { return backBuffer ? SDL_SaveBMP(backBuffer, path) : -1; }

@@ -1,0 +1,51 @@
+// The headless platform: the kit with no window, no sleeping and no sound device, for tests and
+// developer tools that run the real game code. Devices, focus and closing are scripted through the
+// calls below; retraces are counted, not waited for. Game code never includes this header.
+#pragma once
+
+#include "kit/kit.h"
+
+#include <cstdint>
+
+// Hooks that let a test or tool act while the game runs. Each is optional.
+struct HeadlessHooks {
+    void* context = nullptr;
+    void (*onPresent)(void* context) = nullptr; // after every PresentFrame (frame already counted)
+    void (*onRetrace)(void* context) = nullptr; // after each retrace waited by WaitRetrace
+    void (*onSleep)(void* context) = nullptr;   // on every SleepMilliseconds
+    void (*onPump)(void* context) = nullptr;    // on every pass of the message pump
+};
+
+// Selects the headless platform for the next KitInit (true) or the real window (false).
+void UseHeadlessPlatform(bool headless);
+// Puts every scripted device, flag, counter and hook back to its initial state. Call between tests.
+void HeadlessReset();
+void HeadlessSetHooks(const HeadlessHooks& hooks);
+// Makes the next KitInit fail, as it does with no display.
+void HeadlessFailInit(bool fail);
+
+void HeadlessSetKey(int code, bool down);
+void HeadlessReleaseAllKeys();
+// Plugs in (or updates) joypad number 1-16; Unplug removes it.
+void HeadlessSetJoypad(int number, const JoypadReading& reading);
+void HeadlessUnplugJoypad(int number);
+// Attaches a joypad at the next free number, as a hot-plug would; returns the number.
+int HeadlessAttachJoypad(const JoypadReading& reading);
+void HeadlessSetMouse(int buttons, bool insideClientArea);
+void HeadlessSetActive(bool active);
+void HeadlessRequestClose();
+// Makes keyboard reads fail (count times) to exercise the retry path.
+void HeadlessFailKeyboardReads(int count);
+
+int HeadlessPresentedFrames();
+int HeadlessRetraces();
+// What PlayAudioFile was last asked for ("" before any call).
+const char* HeadlessLastAudioPath();
+int HeadlessLastAudioMode();
+int HeadlessDebugBreaks();
+
+// The back buffer, read back for drawing tests: RGB565 pixel at (x, y), and as 8-bit channels.
+std::uint16_t BackBufferPixel565(int x, int y);
+void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b);
+// Writes the back buffer to a BMP file (for looking at a headless frame).
+int SaveBackBuffer(const char* path);

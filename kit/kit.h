@@ -1,0 +1,160 @@
+// The kit: barnstorm's multimedia layer. The game sees only this header; everything behind it
+// (SDL2, SDL_ttf, vorbisfile, fontconfig) stays inside kit/.
+//
+// Conventions: operations return 0 for success and -1 for failure unless stated otherwise.
+// Colours are 0-255 per channel. Screen coordinates are pixels of the 640x480 back buffer,
+// x to the right, y downward.
+#pragma once
+
+#include <cstdint>
+
+// ---- Window and messages ----------------------------------------------------------------------
+
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 480;
+
+// Called before KitInit: 1 opens a window (the game always asks for one), 0 asks for full screen.
+int ChangeWindowMode(int windowed);
+
+// Opens the window (title "DxLib", 640x480 client area, 16-bit colour back buffer), starts drawing,
+// text, sound and the input devices, and creates Log.txt in the working directory.
+// Returns 0, or -1 when the kit cannot start (no display, for instance).
+int KitInit();
+
+// Shuts everything down and closes the window. Called once, after the last scene.
+int KitEnd();
+
+// Handles pending window messages. Returns 0 normally and -1 on this and every later call once the
+// window is closing. While the window is inactive or minimised it keeps handling messages until the
+// window is active again (or closing), so the game stands still.
+int PumpMessages();
+
+// ---- Frame timing ------------------------------------------------------------------------------
+
+// Shows the back buffer and waits for the next retrace. Retraces come 60 times a second on every
+// display (vsync on a 60 Hz display, an absolute-deadline timer otherwise); never faster.
+int PresentFrame();
+
+// Waits for count retraces while handling messages.
+int WaitRetrace(int count);
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+using ImageHandle = int;                 // -1 when loading failed; drawing it draws nothing
+constexpr ImageHandle InvalidImage = -1;
+constexpr int DrawTargetBackBuffer = -2; // the only draw target there is
+
+int SetDrawTarget(int target);
+// The colour ClearScreen fills with.
+int SetClearColour(int r, int g, int b);
+// Fills the back buffer with the clear colour; the draw brightness does not apply.
+int ClearScreen();
+// Top-left corner at (x, y). transparent != 0 leaves out the transparent colour.
+int DrawImage(int x, int y, ImageHandle image, int transparent);
+// Centred on (x, y), scaled, rotated by angle radians, mirrored left to right when mirror != 0.
+int DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image, int transparent, int mirror);
+int DrawImageRotatedF(float x, float y, double scale, double angle, ImageHandle image, int transparent,
+                      int mirror);
+// Scales the colours of every image and text drawn afterwards by r/255, g/255, b/255.
+int SetDrawBrightness(int r, int g, int b);
+
+// ---- Images ------------------------------------------------------------------------------------
+
+// The colour that pictures loaded from now on leave out when drawn with transparency.
+int SetTransparentColour(int r, int g, int b);
+// Loads a BMP picture. flags: 0 for the default loading. Returns its handle, or -1.
+ImageHandle LoadImage(const char* path, int flags);
+// Cuts a picture into count frames of width x height, across x down, left to right then top to
+// bottom, and writes their handles to handles[0..count-1] (-1 each when the file cannot be loaded).
+int LoadImageStrip(const char* path, int count, int across, int down, int width, int height,
+                   ImageHandle* handles, int flags);
+// Loads a picture, draws it with its top-left corner at (x, y) and lets it go again.
+int LoadAndDrawImage(int x, int y, const char* path, int transparent);
+// Writes the picture's size; writes nothing and returns -1 for an invalid handle.
+int GetImageSize(ImageHandle image, int* width, int* height);
+
+// ---- Text --------------------------------------------------------------------------------------
+
+using Colour = std::uint32_t;
+
+// Pixel size of the default font (fixed pitch, shows Japanese, not anti-aliased); 16 at start.
+int SetTextSize(int size);
+Colour MakeColour(int r, int g, int b);
+// UTF-8 text with its top-left corner at (x, y). The edge colour has no effect on the default font.
+int DrawText(int x, int y, const char* text, Colour colour, Colour edgeColour);
+// printf-style; draws the result as DrawText does.
+int DrawTextFormat(int x, int y, Colour colour, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
+
+// ---- Sound -------------------------------------------------------------------------------------
+
+constexpr int PlayOnce = 1;
+constexpr int PlayLoop = 3;
+
+// One music slot: stops and frees what was playing, then plays the Ogg Vorbis file from its start,
+// once or looping, and returns at once. No audio device or an unreadable file means silence (and a
+// line in Log.txt); the result is -1 only when the file cannot be opened as Ogg Vorbis.
+int PlayAudioFile(const char* path, int mode);
+
+// ---- Random numbers ----------------------------------------------------------------------------
+
+// MT19937 with the original 1998 seeding; an unseeded generator behaves as if seeded with 4357.
+int SeedRandom(int seed);
+// A uniform integer from 0 to n inclusive: the high 32 bits of (32-bit output) * (n + 1).
+int RandomUpTo(int n);
+// The raw 32-bit output, for checking the generator against its reference sequence.
+std::uint32_t RandomNext32();
+
+// ---- Diagnostics -------------------------------------------------------------------------------
+
+// A state that cannot occur: traps into an attached debugger, else writes a line to Log.txt.
+// Either way the program carries on.
+void RaiseDebugBreak();
+// One line in Log.txt (printf-style).
+void LogLine(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// ---- Device state, for the input layer ---------------------------------------------------------
+// Keys are DirectInput scan codes (0-255). Joypads are numbered from 1 in the order they were
+// attached, at most 16; a joypad that is removed frees its number without renumbering the others.
+
+constexpr int MaxJoypads = 16;
+constexpr int KeyCount = 256;
+
+struct JoypadReading {
+    int axisX;                  // raw stick position, -32768 to 32767; negative is left
+    int axisY;                  // negative is up
+    std::uint32_t buttons;      // bit n-1 set while button n (1-based) is down
+};
+
+struct MouseReading {
+    int buttons;                // bit 0 left, bit 1 right, bit 2 middle, ...
+    int insideClientArea;       // the pointer lies inside the 640x480 client area, edges included
+};
+
+// Copies the keyboard state: 0x80 in keys[code] while that key is down. -1 when it cannot be read.
+int ReadKeyboard(std::uint8_t keys[KeyCount]);
+// Counts keyboard events since start-up; a change means new data.
+std::uint32_t KeyboardEventCount();
+// The highest joypad number in use (0 when none).
+int GetJoypadCount();
+// Reads joypad number (1-based). -1 when there is no such joypad or it cannot be read.
+int ReadJoypad(int number, JoypadReading* reading);
+std::uint32_t JoypadEventCount(int number);
+int ReadMouse(MouseReading* reading);
+// 1 while the window is the active one and not minimised.
+int IsWindowActive();
+// 1 once the window is closing.
+int IsWindowClosing();
+// Keeps handling messages while the window is inactive or minimised, until it is active again or
+// closing.
+void WaitForActiveWindow();
+// A millisecond clock for device refresh and the any-key wait.
+std::uint32_t MilliClock();
+void SleepMilliseconds(int ms);

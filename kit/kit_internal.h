@@ -1,0 +1,62 @@
+// What the kit's own files share: the platform seam and the pieces of state that more than one of
+// them reads. Nothing outside kit/ includes this.
+#pragma once
+
+#include "kit/kit.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// One platform under the kit: the SDL2 window or the headless stand-in used by tests and tools.
+// Drawing, text, images, sound decoding and random numbers are shared; only what touches a window,
+// a clock or a device goes through here.
+struct Platform {
+    const char* name;
+    int (*init)(bool windowed);         // -1 when the platform cannot start
+    void (*shutdown)();
+    void (*pump)();                     // handle pending messages without blocking
+    void (*waitForMessages)(int ms);    // block up to ms for a message (used while inactive)
+    void (*present)(SDL_Surface* backBuffer); // show the frame and wait for its retrace
+    void (*waitRetrace)();              // one retrace, handling messages meanwhile
+    bool (*active)();
+    bool (*closing)();
+    int (*readKeyboard)(std::uint8_t keys[KeyCount]);
+    std::uint32_t (*keyboardEvents)();
+    int (*joypadCount)();
+    int (*readJoypad)(int number, JoypadReading* reading);
+    std::uint32_t (*joypadEvents)(int number);
+    int (*readMouse)(MouseReading* reading);
+    std::uint32_t (*millis)();
+    void (*sleep)(int ms);
+    bool wantsAudioDevice;
+};
+
+extern const Platform SdlPlatform;
+extern const Platform HeadlessPlatform;
+
+// The platform KitInit chose (null before KitInit and after KitEnd).
+const Platform* CurrentPlatform();
+
+// Drawing state shared by images and text.
+SDL_Surface* BackBuffer();
+void BrightnessOf(int* r, int* g, int* b);
+bool DrawingInit();
+void DrawingShutdown();
+
+bool TextInit();
+void TextShutdown();
+
+bool AudioInit(bool openDevice);
+void AudioShutdown();
+
+// Log.txt, opened afresh by KitInit.
+void LogOpen();
+void LogClose();
+
+// Headless bookkeeping the shared code reports to.
+void HeadlessNoteAudio(const char* path, int mode);
+void HeadlessNoteDebugBreak();
+
+// SDL scancode to DirectInput scan code (0 when the key has none).
+int DirectInputCodeOf(SDL_Scancode scancode);

@@ -1,0 +1,190 @@
+// The headless platform: everything a window would give, scripted by tests and tools. No real time
+// passes: the millisecond clock moves with the sleeps and retraces the game asks for.
+#include "kit/headless.h"
+#include "kit/kit_internal.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Joypad {
+    bool attached = false;
+    JoypadReading reading{};
+    std::uint32_t events = 0;
+};
+
+struct State {
+    HeadlessHooks hooks;
+    bool failInit = false;
+    bool active = true;
+    bool closing = false;
+    std::uint8_t keys[KeyCount]{};
+    std::uint32_t keyboardEvents = 0;
+    int failKeyboardReads = 0;
+    Joypad joypads[MaxJoypads + 1];
+    MouseReading mouse{};
+    double millis = 0.0;
+    int presented = 0;
+    int retraces = 0;
+    int debugBreaks = 0;
+    std::string audioPath;
+    int audioMode = 0;
+};
+
+State state;
+bool running = false;
+
+constexpr double RetraceMilliseconds = 1000.0 / 60.0;
+
+int Init(bool) {
+    if (state.failInit) return -1;
+    running = true;
+    LogLine("headless platform: no window, no sound device");
+    return 0;
+}
+
+void Shutdown() { running = false; }
+
+void Pump() {
+    if (state.hooks.onPump) state.hooks.onPump(state.hooks.context);
+}
+
+void WaitForMessages(int ms) {
+    state.millis += ms;
+    Pump();
+}
+
+void Present(SDL_Surface*) {
+    ++state.presented;
+    state.millis += RetraceMilliseconds;
+    if (state.hooks.onPresent) state.hooks.onPresent(state.hooks.context);
+}
+
+void Retrace() {
+    ++state.retraces;
+    state.millis += RetraceMilliseconds;
+    Pump();
+    if (state.hooks.onRetrace) state.hooks.onRetrace(state.hooks.context);
+}
+
+bool Active() { return state.active; }
+bool Closing() { return state.closing; }
+
+int ReadKeys(std::uint8_t keys[KeyCount]) {
+    if (state.failKeyboardReads > 0) {
+        --state.failKeyboardReads;
+        return -1;
+    }
+    std::memcpy(keys, state.keys, KeyCount);
+    return 0;
+}
+
+std::uint32_t KeyboardEvents() { return state.keyboardEvents; }
+
+int JoypadCount() {
+    for (int n = MaxJoypads; n >= 1; --n)
+        if (state.joypads[n].attached) return n;
+    return 0;
+}
+
+int ReadPad(int number, JoypadReading* reading) {
+    if (number < 1 || number > MaxJoypads || !state.joypads[number].attached) return -1;
+    *reading = state.joypads[number].reading;
+    return 0;
+}
+
+std::uint32_t JoypadEvents(int number) {
+    return number >= 1 && number <= MaxJoypads ? state.joypads[number].events : 0;
+}
+
+int ReadMouseState(MouseReading* reading) {
+    *reading = state.mouse;
+    return 0;
+}
+
+std::uint32_t Millis() { return static_cast<std::uint32_t>(state.millis); }
+
+void Sleep(int ms) {
+    state.millis += ms < 0 ? 0 : ms;
+    if (state.hooks.onSleep) state.hooks.onSleep(state.hooks.context);
+}
+
+} // namespace
+
+const Platform HeadlessPlatform = {
+    "headless", Init, Shutdown, Pump, WaitForMessages, Present, Retrace, Active, Closing, ReadKeys, KeyboardEvents,
+    JoypadCount, ReadPad, JoypadEvents, ReadMouseState, Millis, Sleep, false,
+};
+
+// The clock and the event counters carry on across resets: the input layer remembers when it last
+// read each device, and a clock that went back would make it trust a stale reading.
+void HeadlessReset() {
+    const double millis = state.millis + 1000.0;
+    const std::uint32_t keyboardEvents = state.keyboardEvents + 1;
+    std::uint32_t padEvents[MaxJoypads + 1];
+    for (int n = 0; n <= MaxJoypads; ++n) padEvents[n] = state.joypads[n].events + 1;
+    state = State{};
+    state.millis = millis;
+    state.keyboardEvents = keyboardEvents;
+    for (int n = 0; n <= MaxJoypads; ++n) state.joypads[n].events = padEvents[n];
+}
+void HeadlessSetHooks(const HeadlessHooks& hooks) { state.hooks = hooks; }
+void HeadlessFailInit(bool fail) { state.failInit = fail; }
+
+void HeadlessSetKey(int code, bool down) {
+    if (code < 0 || code >= KeyCount) return;
+    const std::uint8_t value = down ? 0x80 : 0x00;
+    if (state.keys[code] != value) ++state.keyboardEvents;
+    state.keys[code] = value;
+}
+
+void HeadlessReleaseAllKeys() {
+    for (int code = 0; code < KeyCount; ++code) HeadlessSetKey(code, false);
+}
+
+void HeadlessSetJoypad(int number, const JoypadReading& reading) {
+    if (number < 1 || number > MaxJoypads) return;
+    Joypad& pad = state.joypads[number];
+    pad.attached = true;
+    pad.reading = reading;
+    ++pad.events;
+}
+
+void HeadlessUnplugJoypad(int number) {
+    if (number < 1 || number > MaxJoypads) return;
+    state.joypads[number].attached = false;
+    ++state.joypads[number].events;
+}
+
+int HeadlessAttachJoypad(const JoypadReading& reading) {
+    for (int n = 1; n <= MaxJoypads; ++n) {
+        if (!state.joypads[n].attached) {
+            HeadlessSetJoypad(n, reading);
+            return n;
+        }
+    }
+    return 0;
+}
+
+void HeadlessSetMouse(int buttons, bool insideClientArea) {
+    state.mouse.buttons = buttons;
+    state.mouse.insideClientArea = insideClientArea ? 1 : 0;
+}
+
+void HeadlessSetActive(bool active) { state.active = active; }
+void HeadlessRequestClose() { state.closing = true; }
+void HeadlessFailKeyboardReads(int count) { state.failKeyboardReads = count; }
+int HeadlessPresentedFrames() { return state.presented; }
+int HeadlessRetraces() { return state.retraces; }
+const char* HeadlessLastAudioPath() { return state.audioPath.c_str(); }
+int HeadlessLastAudioMode() { return state.audioMode; }
+int HeadlessDebugBreaks() { return state.debugBreaks; }
+
+void HeadlessNoteAudio(const char* path, int mode) {
+    if (CurrentPlatform() != &HeadlessPlatform) return;
+    state.audioPath = path ? path : "";
+    state.audioMode = mode;
+}
+
+void HeadlessNoteDebugBreak() { ++state.debugBreaks; }

@@ -1,0 +1,338 @@
+// The real platform: an SDL2 window, its events, the keyboard, joypads and mouse, and frame pacing.
+#include "kit/kit_internal.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t NanosPerSecond = 1'000'000'000;
+constexpr int RetracesPerSecond = 60;
+// A vsync that returns sooner than this is not pacing the game (a 120/144 Hz monitor, a compositor
+// that ignores it): the timer takes over.
+constexpr std::int64_t TooShortFrameNanos = 15'000'000;
+constexpr int ShortFramesBeforeTimer = 20;
+
+struct Joypad {
+    SDL_Joystick* joystick = nullptr;
+    SDL_JoystickID instance = -1;
+    std::uint32_t events = 0;
+};
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* screen = nullptr;
+bool closing = false;
+bool focused = true;
+bool minimised = false;
+std::uint8_t keys[KeyCount];
+std::uint32_t keyboardEvents = 0;
+Joypad joypads[MaxJoypads + 1];
+
+// Frame pacing: retrace n falls at start + n/60 s, counted in whole nanoseconds from one anchor so
+// that rounding never accumulates into drift.
+bool vsync = false;
+Clock::time_point anchor;
+std::int64_t retraceIndex = 0;
+Clock::time_point lastPresent;
+int shortFrames = 0;
+
+Clock::time_point RetraceTime(std::int64_t index) {
+    return anchor + std::chrono::nanoseconds(index * NanosPerSecond / RetracesPerSecond);
+}
+
+void HandleEvent(const SDL_Event& event);
+
+void PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+// Waits for the next retrace of the timer, handling messages meanwhile. A game that fell more than a
+// frame behind (a stall, a dragged window) starts counting afresh instead of racing to catch up.
+void WaitNextRetrace() {
+    ++retraceIndex;
+    Clock::time_point due = RetraceTime(retraceIndex);
+    Clock::time_point now = Clock::now();
+    if (now > due + std::chrono::nanoseconds(NanosPerSecond / RetracesPerSecond)) {
+        anchor = now;
+        retraceIndex = 0;
+        PumpEvents();
+        return;
+    }
+    while (now < due) {
+        PumpEvents();
+        const Clock::time_point wake = std::min(due, now + std::chrono::milliseconds(4));
+        std::this_thread::sleep_until(wake);
+        now = Clock::now();
+    }
+}
+
+void AttachJoypad(int deviceIndex) {
+    if (SDL_JoystickGetDeviceInstanceID(deviceIndex) < 0) return;
+    for (int n = 1; n <= MaxJoypads; ++n)
+        if (joypads[n].joystick && joypads[n].instance == SDL_JoystickGetDeviceInstanceID(deviceIndex)) return;
+    for (int n = 1; n <= MaxJoypads; ++n) {
+        if (joypads[n].joystick) continue;
+        SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
+        if (!joystick) {
+            LogLine("joypad %d could not be opened: %s", deviceIndex, SDL_GetError());
+            return; // a joypad that cannot be set up takes no number
+        }
+        joypads[n].joystick = joystick;
+        joypads[n].instance = SDL_JoystickInstanceID(joystick);
+        ++joypads[n].events;
+        LogLine("joypad %d: %s", n, SDL_JoystickName(joystick) ? SDL_JoystickName(joystick) : "(unnamed)");
+        return;
+    }
+    LogLine("joypad ignored: all %d numbers are taken", MaxJoypads);
+}
+
+Joypad* JoypadOf(SDL_JoystickID instance) {
+    for (int n = 1; n <= MaxJoypads; ++n)
+        if (joypads[n].joystick && joypads[n].instance == instance) return &joypads[n];
+    return nullptr;
+}
+
+void DetachJoypad(SDL_JoystickID instance) {
+    for (int n = 1; n <= MaxJoypads; ++n) {
+        if (joypads[n].joystick && joypads[n].instance == instance) {
+            SDL_JoystickClose(joypads[n].joystick);
+            joypads[n].joystick = nullptr;
+            joypads[n].instance = -1;
+            ++joypads[n].events;
+            LogLine("joypad %d removed", n);
+        }
+    }
+}
+
+void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        closing = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            closing = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused = false;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised = false;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const int code = DirectInputCodeOf(event.key.keysym.scancode);
+        if (code > 0 && !event.key.repeat) {
+            keys[code] = event.type == SDL_KEYDOWN ? 0x80 : 0x00;
+            ++keyboardEvents;
+        }
+        break;
+    }
+    case SDL_JOYDEVICEADDED:
+        AttachJoypad(event.jdevice.which);
+        break;
+    case SDL_JOYDEVICEREMOVED:
+        DetachJoypad(event.jdevice.which);
+        break;
+    case SDL_JOYAXISMOTION:
+        if (Joypad* pad = JoypadOf(event.jaxis.which)) ++pad->events;
+        break;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        if (Joypad* pad = JoypadOf(event.jbutton.which)) ++pad->events;
+        break;
+    default:
+        break;
+    }
+}
+
+bool DisplayRunsAt60Hz() {
+    SDL_DisplayMode mode;
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return false;
+    return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+}
+
+bool CreateRenderer() {
+    vsync = DisplayRunsAt60Hz();
+    const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | flags);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | flags);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        vsync = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+        LogLine("renderer: %s; pacing by %s", info.name, vsync ? "vsync (60 Hz display)" : "a 60 Hz timer");
+    }
+    SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
+    screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                               ScreenHeight);
+    return screen != nullptr;
+}
+
+int Init(bool windowed) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // crisp pixels when scaled on HiDPI screens
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+        LogLine("SDL could not start: %s", SDL_GetError());
+        return -1;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    LogLine("video driver: %s", driver);
+    // With no display SDL falls back to drivers that show nothing; a game nobody can see has not
+    // started, unless someone asked for exactly that driver.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        LogLine("no display to open a window on");
+        SDL_Quit();
+        return -1;
+    }
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth, ScreenHeight,
+                              flags);
+    if (!window || !CreateRenderer()) {
+        LogLine("the window could not be opened: %s", SDL_GetError());
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+        SDL_Quit();
+        return -1;
+    }
+    closing = false;
+    focused = true;
+    minimised = false;
+    std::memset(keys, 0, sizeof keys);
+    anchor = Clock::now();
+    retraceIndex = 0;
+    lastPresent = anchor;
+    shortFrames = 0;
+    PumpEvents(); // joypads present at start-up arrive as "added" events, like later ones
+    return 0;
+}
+
+void Shutdown() {
+    for (int n = 1; n <= MaxJoypads; ++n) {
+        if (joypads[n].joystick) SDL_JoystickClose(joypads[n].joystick);
+        joypads[n] = Joypad{};
+    }
+    if (screen) SDL_DestroyTexture(screen);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    screen = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    SDL_Quit();
+}
+
+void WaitForMessages(int ms) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms)) {
+        HandleEvent(event);
+        PumpEvents();
+    }
+    // The pacing timer must not count the time spent standing still.
+    anchor = Clock::now();
+    retraceIndex = 0;
+}
+
+void Present(SDL_Surface* backBuffer) {
+    SDL_UpdateTexture(screen, nullptr, backBuffer->pixels, backBuffer->pitch);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    if (vsync) {
+        const Clock::time_point now = Clock::now();
+        const auto frame = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastPresent).count();
+        lastPresent = now;
+        shortFrames = frame < TooShortFrameNanos ? shortFrames + 1 : 0;
+        if (shortFrames >= ShortFramesBeforeTimer) {
+            vsync = false;
+            anchor = now;
+            retraceIndex = 0;
+            LogLine("vsync does not hold 60 frames a second here; pacing by a 60 Hz timer");
+        }
+        PumpEvents();
+        return;
+    }
+    WaitNextRetrace();
+}
+
+void Retrace() { WaitNextRetrace(); }
+
+bool Active() { return focused && !minimised; }
+bool Closing() { return closing; }
+
+int ReadKeys(std::uint8_t out[KeyCount]) {
+    std::memcpy(out, keys, KeyCount);
+    return 0;
+}
+
+std::uint32_t KeyboardEvents() { return keyboardEvents; }
+
+int JoypadCount() {
+    for (int n = MaxJoypads; n >= 1; --n)
+        if (joypads[n].joystick) return n;
+    return 0;
+}
+
+int ReadPad(int number, JoypadReading* reading) {
+    if (number < 1 || number > MaxJoypads || !joypads[number].joystick) return -1;
+    SDL_Joystick* joystick = joypads[number].joystick;
+    if (!SDL_JoystickGetAttached(joystick)) return -1;
+    reading->axisX = SDL_JoystickNumAxes(joystick) > 0 ? SDL_JoystickGetAxis(joystick, 0) : 0;
+    reading->axisY = SDL_JoystickNumAxes(joystick) > 1 ? SDL_JoystickGetAxis(joystick, 1) : 0;
+    reading->buttons = 0;
+    const int buttons = SDL_JoystickNumButtons(joystick);
+    for (int b = 0; b < buttons && b < 32; ++b)
+        if (SDL_JoystickGetButton(joystick, b)) reading->buttons |= 1u << b;
+    return 0;
+}
+
+std::uint32_t JoypadEvents(int number) {
+    return number >= 1 && number <= MaxJoypads ? joypads[number].events : 0;
+}
+
+int ReadMouseState(MouseReading* reading) {
+    int x = 0, y = 0;
+    const Uint32 buttons = SDL_GetMouseState(&x, &y);
+    reading->buttons = static_cast<int>(buttons);
+    reading->insideClientArea =
+        SDL_GetMouseFocus() == window && x >= 0 && y >= 0 && x < ScreenWidth && y < ScreenHeight ? 1 : 0;
+    return 0;
+}
+
+std::uint32_t Millis() { return SDL_GetTicks(); }
+
+void Sleep(int ms) {
+    SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
+    PumpEvents();
+}
+
+} // namespace
+
+const Platform SdlPlatform = {
+    "SDL2", Init, Shutdown, PumpEvents, WaitForMessages, Present, Retrace, Active, Closing, ReadKeys, KeyboardEvents,
+    JoypadCount, ReadPad, JoypadEvents, ReadMouseState, Millis, Sleep, true,
+};

@@ -1,0 +1,190 @@
+// Text in the default font: a fixed-pitch face with Japanese glyphs, found through fontconfig and
+// drawn by SDL_ttf without anti-aliasing. Each glyph is rendered once per size and kept, so drawing
+// text every frame is a row of blits with no allocation.
+#include "kit/kit_internal.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr int DefaultTextSize = 16;
+constexpr int BoldFromWeight = FC_WEIGHT_DEMIBOLD; // the face is meant to be drawn at weight 600
+// Glyphs a face must have to show the game's texts: kana, kanji, the full-width square of the bar.
+constexpr FcChar32 RequiredGlyphs[] = {0x3042, 0x755C, 0x25A0, 0xFF01, 'A', '0'};
+
+std::string fontPath;
+int fontIndex = 0;
+bool synthesiseBold = false;
+bool ttfStarted = false;
+int textSize = DefaultTextSize;
+std::unordered_map<int, TTF_Font*> fonts;              // by pixel size
+std::unordered_map<std::uint64_t, SDL_Surface*> glyphs; // by size << 32 | code point
+
+bool HasAll(FcCharSet* charset) {
+    for (FcChar32 c : RequiredGlyphs)
+        if (!FcCharSetHasChar(charset, c)) return false;
+    return true;
+}
+
+// The first fixed-pitch face, in fontconfig's order of preference for a Japanese monospace, that has
+// every glyph the game draws. The face the game was made with ("ＭＳ ゴシック") is asked for first.
+bool FindFont() {
+    if (!FcInit()) return false;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("ＭＳ ゴシック"));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("IPAGothic"));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("monospace"));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, BoldFromWeight);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcFontSet* candidates = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    bool found = false;
+    for (int i = 0; candidates && i < candidates->nfont && !found; ++i) {
+        FcPattern* face = candidates->fonts[i];
+        FcChar8* file = nullptr;
+        FcCharSet* charset = nullptr;
+        int spacing = FC_PROPORTIONAL, weight = FC_WEIGHT_REGULAR, index = 0;
+        if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) continue;
+        if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch || !HasAll(charset)) continue;
+        FcPatternGetInteger(face, FC_SPACING, 0, &spacing);
+        if (spacing < FC_DUAL) continue; // fixed pitch: mono, or dual-width as CJK faces are
+        FcPatternGetInteger(face, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(face, FC_INDEX, 0, &index);
+        fontPath = reinterpret_cast<const char*>(file);
+        fontIndex = index;
+        synthesiseBold = weight < BoldFromWeight;
+        FcChar8* family = nullptr;
+        FcPatternGetString(face, FC_FAMILY, 0, &family);
+        LogLine("font: %s (%s)%s", family ? reinterpret_cast<const char*>(family) : "?", fontPath.c_str(),
+                synthesiseBold ? ", emboldened" : "");
+        found = true;
+    }
+    if (candidates) FcFontSetDestroy(candidates);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+TTF_Font* FontOfSize(int size) {
+    auto it = fonts.find(size);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(fontPath.c_str(), size, fontIndex);
+    if (!font) {
+        LogLine("font could not be opened at size %d: %s", size, TTF_GetError());
+    } else {
+        TTF_SetFontHinting(font, TTF_HINTING_MONO);
+        if (synthesiseBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    }
+    fonts.emplace(size, font);
+    return font;
+}
+
+// A glyph as a white RGB565 picture with a colour key; colour and brightness are applied when it is
+// blitted, by colour modulation.
+SDL_Surface* Glyph(int size, Uint32 codePoint) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(size) << 32) | codePoint;
+    auto it = glyphs.find(key);
+    if (it != glyphs.end()) return it->second;
+    SDL_Surface* converted = nullptr;
+    if (TTF_Font* font = FontOfSize(size)) {
+        SDL_Surface* rendered = TTF_RenderGlyph32_Solid(font, codePoint, SDL_Colour{255, 255, 255, 255});
+        if (rendered) {
+            converted = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGB565, 0);
+            SDL_FreeSurface(rendered);
+        }
+    }
+    glyphs.emplace(key, converted);
+    return converted;
+}
+
+// Decodes one UTF-8 sequence; malformed bytes come out as U+FFFD, one byte at a time.
+Uint32 NextCodePoint(const unsigned char*& p) {
+    const unsigned char lead = *p++;
+    if (lead < 0x80) return lead;
+    int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
+    if (extra < 0 || lead >= 0xF5) return 0xFFFD;
+    Uint32 code = lead & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    p += extra;
+    return code;
+}
+
+} // namespace
+
+bool TextInit() {
+    textSize = DefaultTextSize;
+    if (TTF_Init() != 0) {
+        LogLine("SDL_ttf could not start: %s", TTF_GetError());
+        return false;
+    }
+    ttfStarted = true;
+    if (fontPath.empty() && !FindFont()) {
+        LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic)");
+        return false;
+    }
+    return FontOfSize(textSize) != nullptr;
+}
+
+void TextShutdown() {
+    for (auto& [key, surface] : glyphs) SDL_FreeSurface(surface);
+    glyphs.clear();
+    for (auto& [size, font] : fonts)
+        if (font) TTF_CloseFont(font);
+    fonts.clear();
+    if (ttfStarted) TTF_Quit();
+    ttfStarted = false;
+}
+
+int SetTextSize(int size) {
+    if (size <= 0) return -1;
+    textSize = size;
+    return 0;
+}
+
+Colour MakeColour(int r, int g, int b) {
+    auto clamp = [](int v) { return static_cast<Colour>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    return (clamp(r) << 16) | (clamp(g) << 8) | clamp(b);
+}
+
+int DrawText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*/) {
+    WaitForActiveWindow();
+    SDL_Surface* target = BackBuffer();
+    if (!text || !target || !ttfStarted || fontPath.empty()) return -1;
+    int br, bg, bb;
+    BrightnessOf(&br, &bg, &bb);
+    const Uint8 r = static_cast<Uint8>(((colour >> 16) & 0xFF) * br / 255);
+    const Uint8 g = static_cast<Uint8>(((colour >> 8) & 0xFF) * bg / 255);
+    const Uint8 b = static_cast<Uint8>((colour & 0xFF) * bb / 255);
+    int penX = x;
+    for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
+        SDL_Surface* glyph = Glyph(textSize, NextCodePoint(p));
+        if (!glyph) continue;
+        Uint8 mr, mg, mb;
+        SDL_GetSurfaceColorMod(glyph, &mr, &mg, &mb);
+        if (mr != r || mg != g || mb != b) SDL_SetSurfaceColorMod(glyph, r, g, b);
+        SDL_Rect destination{penX, y, glyph->w, glyph->h};
+        SDL_BlitSurface(glyph, nullptr, target, &destination);
+        penX += glyph->w;
+    }
+    return 0;
+}
+
+int DrawTextFormat(int x, int y, Colour colour, const char* format, ...) {
+    if (!format) return -1;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return DrawText(x, y, text, colour, 0);
+}

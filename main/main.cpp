@@ -1,0 +1,3 @@
+#include "main/game.h"
+
+int main(int, char**) { return RunGame(); }

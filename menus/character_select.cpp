@@ -1,0 +1,56 @@
+#include "menus/character_select.h"
+
+#include "assets/assets.h"
+#include "input/input.h"
+#include "kit/kit.h"
+#include "main/game.h"
+
+namespace {
+
+struct Point {
+    int x, y;
+};
+
+constexpr Point HeadingAt{320, 75};
+constexpr Point PortraitAt[CharacterCount] = {{550, 175}, {90, 175}}; // by Character: cow right, chicken left
+constexpr Point BuAt{530, 400};
+constexpr Point InfoFrameAt{140, 350};
+constexpr Point InfoTextAt{165, 395};
+constexpr int RetracesAfterPicture = 10;
+
+void DrawCentred(Point at, ImageHandle image) { DrawImageRotated(at.x, at.y, 1.0, 0.0, image, 1, 0); }
+
+// Drawn in this order so that the frame lies over its portrait and the text over its panel.
+void DrawSelect() {
+    ClearScreen();
+    DrawCentred(HeadingAt, CharacterSelectImage);
+    DrawCentred(PortraitAt[Chicken], PortraitImages[Chicken]);
+    DrawCentred(BuAt, BuImages[Character]);
+    DrawCentred(PortraitAt[Cow], PortraitImages[Cow]);
+    DrawCentred(PortraitAt[Character == Cow ? Cow : Chicken], SelectFrameImage);
+    DrawCentred(InfoFrameAt, InfoFrameImages[Character]);
+    DrawCentred(InfoTextAt, InfoTextImages[Character]);
+}
+
+} // namespace
+
+int RunCharacterSelect() {
+    SetClearColour(0, 0, 0);
+    if (PumpMessages() != 0) return Stage;
+    for (;;) {
+        DrawSelect();
+        PresentFrame();
+        WaitRetrace(RetracesAfterPicture);
+        WaitAnyKey();
+        if (IsKeyDown(KeyEscape)) return Quit;
+        const int input = ReadInputState(InputPad1WithKeyboard);
+        if (input & InputButton1) return Stage; // before the directions: a direction pressed with it changes nothing
+        // The choice follows the side pushed towards: the chicken stands left, the cow right.
+        if (Character == Cow) {
+            if (input & InputLeft) Character = Chicken;
+        } else if (Character == Chicken) {
+            if (input & InputRight) Character = Cow;
+        }
+        if (PumpMessages() != 0) return Stage;
+    }
+}

@@ -1,0 +1,52 @@
+#include "menus/title.h"
+
+#include "assets/assets.h"
+#include "input/input.h"
+#include "kit/kit.h"
+#include "main/game.h"
+
+namespace {
+
+constexpr int StartEntry = 0;
+constexpr int EndEntry = 1;
+constexpr int TitleX = 70, TitleY = 60;
+constexpr int EntryX = 240;
+constexpr int EntryY[] = {350, 400};
+constexpr int KubiwaX = 430, KubiwaY = 300;
+constexpr int CursorX = 200; // 40 pixels left of the entry it points at
+constexpr int RetracesAfterPicture = 10;
+
+void DrawTitle(int cursor) {
+    ClearScreen();
+    DrawImage(TitleX, TitleY, TitleImage, 1);
+    DrawImage(EntryX, EntryY[StartEntry], StartImage, 1);
+    DrawImage(EntryX, EntryY[EndEntry], EndImage, 1);
+    DrawImage(KubiwaX, KubiwaY, KubiwaImage, 1);
+    DrawImage(CursorX, EntryY[cursor], ChooseIconImage, 1);
+}
+
+} // namespace
+
+int RunTitle() {
+    SetClearColour(0, 0, 0);
+    PlayAudioFile("data/title.ogg", PlayLoop);
+    int cursor = StartEntry;
+    if (PumpMessages() != 0) return CharacterSelect;
+    for (;;) {
+        DrawTitle(cursor);
+        PresentFrame();
+        WaitRetrace(RetracesAfterPicture);
+        WaitAnyKey();
+        if (IsKeyDown(KeyEscape)) return Quit;
+        const int input = ReadInputState(InputPad1WithKeyboard);
+        // One move per press; the button wins over a direction pressed with it.
+        if (cursor == StartEntry) {
+            if (input & InputButton1) return CharacterSelect;
+            if (input & InputDown) cursor = EndEntry;
+        } else {
+            if (input & InputButton1) return Quit;
+            if (input & InputUp) cursor = StartEntry;
+        }
+        if (PumpMessages() != 0) return CharacterSelect;
+    }
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs every Debian package barnstorm needs to build, run and test. Safe to run again.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-ttf-dev libvorbis-dev libfontconfig-dev
+  fonts-ipafont-gothic
+  googletest libgtest-dev libbenchmark-dev
+  xvfb xdotool x11-utils imagemagick
+  clang llvm desktop-file-utils appstream dpkg-dev file
+)
+
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+else
+  sudo=(sudo)
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${packages[@]}"

@@ -1,0 +1,40 @@
+#include "test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+void HeadlessTest::SetUp() {
+    HeadlessReset();
+    UseHeadlessPlatform(true);
+    ASSERT_EQ(KitInit(), 0);
+}
+
+void HeadlessTest::TearDown() {
+    KitEnd();
+    HeadlessReset();
+}
+
+std::string SourcePath(const std::string& relative) { return std::string(BARNSTORM_SOURCE_DIR) + "/" + relative; }
+
+std::string ScratchDirectory() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "barnstorm-tests" /
+                                (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+std::string WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return path;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
