@@ -156,7 +156,8 @@ int PlayAudioFile(const char* path, int mode) {
     StopCurrent();
     if (!path) return -1;
     auto* file = new OggVorbis_File;
-    const int opened = ov_fopen(path, file);
+    char resolved[MaxPathLength];
+    const int opened = ov_fopen(ResolveGamePath(path, resolved, sizeof resolved), file);
     if (opened != 0) {
         LogLine("music \"%s\" could not be opened as Ogg Vorbis (error %d)", path, opened);
         delete file;

@@ -95,6 +95,7 @@ int KitInit() {
     LogOpen();
     const Platform* chosen = useHeadless ? &HeadlessPlatform : &SdlPlatform;
     LogLine("barnstorm starting on the %s platform", chosen->name);
+    PathsInit();
     if (!DrawingInit()) {
         LogLine("could not make the back buffer: %s", SDL_GetError());
         LogClose();

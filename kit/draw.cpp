@@ -77,7 +77,8 @@ SDL_Surface* ToBackBufferFormat(SDL_Surface* loaded) {
 
 bool LoadPicture(const char* path, Image* image) {
     if (!path) return false;
-    SDL_Surface* loaded = SDL_LoadBMP(path);
+    char resolved[MaxPathLength];
+    SDL_Surface* loaded = SDL_LoadBMP(ResolveGamePath(path, resolved, sizeof resolved));
     if (!loaded) {
         LogLine("picture \"%s\" could not be loaded: %s", path, SDL_GetError());
         return false;

@@ -58,5 +58,11 @@ void LogClose();
 void HeadlessNoteAudio(const char* path, int mode);
 void HeadlessNoteDebugBreak();
 
+// The game's relative file names resolve against the working directory first, then the installed
+// share directory. Returns path itself or buffer.
+void PathsInit();
+const char* ResolveGamePath(const char* path, char* buffer, size_t size);
+constexpr size_t MaxPathLength = 4096;
+
 // SDL scancode to DirectInput scan code (0 when the key has none).
 int DirectInputCodeOf(SDL_Scancode scancode);
