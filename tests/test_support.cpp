@@ -38,3 +38,28 @@ std::string ReadWholeFile(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+namespace {
+void OnSleepScripted(void* context) {
+    auto* script = static_cast<KeyScript*>(context);
+    bool anyDown = false;
+    std::uint8_t keys[KeyCount];
+    if (ReadKeyboard(keys) == 0)
+        for (std::uint8_t k : keys) anyDown |= (k & 0x80) != 0;
+    if (anyDown) {
+        HeadlessReleaseAllKeys();
+    } else if (script->next < script->presses.size()) {
+        for (int code : script->presses[script->next]) HeadlessSetKey(code, true);
+        ++script->next;
+    } else if (script->closeWhenDone) {
+        HeadlessRequestClose();
+    }
+}
+} // namespace
+
+void InstallKeyScript(KeyScript* script) {
+    HeadlessHooks hooks;
+    hooks.context = script;
+    hooks.onSleep = OnSleepScripted;
+    HeadlessSetHooks(hooks);
+}

@@ -22,3 +22,15 @@ std::string ScratchDirectory();
 // Writes bytes to a file; returns the path.
 std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
+
+#include <vector>
+
+// Plays a player who presses one chord of keys each time the game sleeps waiting for input, and lets
+// go of it at the game's next sleep (the release phase of the following any-key wait). When the
+// script runs out the window is closed, so a game that waits for more input ends instead of hanging.
+struct KeyScript {
+    std::vector<std::vector<int>> presses;
+    size_t next = 0;
+    bool closeWhenDone = true;
+};
+void InstallKeyScript(KeyScript* script);
