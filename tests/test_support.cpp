@@ -61,5 +61,9 @@ void InstallKeyScript(KeyScript* script) {
     HeadlessHooks hooks;
     hooks.context = script;
     hooks.onSleep = OnSleepScripted;
+    hooks.onPresent = [](void* context) {
+        auto* script = static_cast<KeyScript*>(context);
+        if (script->onPresent) script->onPresent();
+    };
     HeadlessSetHooks(hooks);
 }

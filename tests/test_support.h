@@ -23,6 +23,7 @@ std::string ScratchDirectory();
 std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
 
+#include <functional>
 #include <vector>
 
 // Plays a player who presses one chord of keys each time the game sleeps waiting for input, and lets
@@ -32,5 +33,6 @@ struct KeyScript {
     std::vector<std::vector<int>> presses;
     size_t next = 0;
     bool closeWhenDone = true;
+    std::function<void()> onPresent; // called after every presented frame
 };
 void InstallKeyScript(KeyScript* script);
