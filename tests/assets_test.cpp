@@ -1,0 +1,158 @@
+// The game's own pictures and music: every file the game names is there under its exact name,
+// decodes, and fits how the game draws or plays it. And the catalogue that loads them.
+#include "assets/assets.h"
+#include "main/game.h"
+#include "test_support.h"
+
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    const char* name;
+    bool sprite;        // drawn with parts left out: must hold the transparent colour
+    int width, height;  // 0: any
+};
+
+// Every picture the game loads, and the ending.
+const Picture Pictures[] = {
+    {"caw.bmp", true, 0, 0},           {"NIWATORI.bmp", true, 0, 0},         {"blood.bmp", true, 0, 0},
+    {"leaf.bmp", true, 0, 0},          {"stone.bmp", true, 0, 0},            {"KAWARA.bmp", true, 0, 0},
+    {"bigwood.bmp", true, 0, 0},       {"dog.bmp", true, 96, 32},            {"back-1.bmp", false, 0, 480},
+    {"BOSS.bmp", true, 0, 0},          {"title.bmp", false, 0, 0},           {"start.bmp", true, 0, 0},
+    {"end.bmp", true, 0, 0},           {"kubiwa.bmp", true, 0, 0},           {"choose-icon.bmp", true, 0, 0},
+    {"character-select.bmp", true, 0, 0}, {"flame.bmp", true, 0, 0},         {"CAW-flame.bmp", false, 0, 0},
+    {"NIWATORI-flame.bmp", false, 0, 0}, {"CAW-inst.bmp", true, 0, 0},       {"NIWATORI-inst.bmp", true, 0, 0},
+    {"select-caw.bmp", false, 0, 0},   {"select-NIWATORI.bmp", false, 0, 0}, {"USHI_BU.bmp", true, 0, 0},
+    {"NIWATORI_BU.bmp", true, 0, 0},   {"ending.bmp", false, 0, 0},
+};
+
+std::set<std::string> FilesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(GameFiles, EveryPictureIsThereDecodesAndFits) {
+    const fs::path data = SourcePath("data");
+    const std::set<std::string> present = FilesIn(data);
+    for (const Picture& p : Pictures) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(present.count(p.name)) << "missing, or its letter case differs";
+        SDL_Surface* loaded = SDL_LoadBMP((data / p.name).string().c_str());
+        ASSERT_NE(loaded, nullptr) << SDL_GetError();
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgb, nullptr);
+        if (p.width) {
+            EXPECT_EQ(rgb->w, p.width);
+        }
+        if (p.height) {
+            EXPECT_EQ(rgb->h, p.height);
+        }
+        EXPECT_LE(rgb->w, ScreenWidth);
+        EXPECT_LE(rgb->h, ScreenHeight);
+        int magenta = 0;
+        for (int y = 0; y < rgb->h; ++y)
+            for (int x = 0; x < rgb->w; ++x) {
+                const Uint8* px = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch + x * 3;
+                magenta += px[0] == 255 && px[1] == 0 && px[2] == 255;
+            }
+        if (p.sprite) {
+            EXPECT_GT(magenta, 0) << "a sprite needs the transparent colour around it";
+            EXPECT_LT(magenta, rgb->w * rgb->h) << "a sprite needs something to show";
+        }
+        SDL_FreeSurface(rgb);
+    }
+}
+
+TEST(GameFiles, EveryMusicFileDecodesToALengthThatSuitsItsUse) {
+    struct Music {
+        const char* name;
+        double minSeconds, maxSeconds;
+    };
+    // The run's music plays once, so it must outlast a slow run; the loops need only be long
+    // enough not to grate.
+    const Music music[] = {{"title.ogg", 20, 300}, {"way.ogg", 100, 300}, {"boss.ogg", 20, 300}};
+    const std::set<std::string> present = FilesIn(SourcePath("data"));
+    for (const Music& m : music) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(present.count(m.name));
+        OggVorbis_File file;
+        ASSERT_EQ(ov_fopen(SourcePath(std::string("data/") + m.name).c_str(), &file), 0);
+        const vorbis_info* info = ov_info(&file, -1);
+        EXPECT_EQ(info->rate, 44100);
+        EXPECT_EQ(info->channels, 2);
+        char buffer[65536];
+        long long bytes = 0;
+        int section = 0;
+        for (long got; (got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) != 0;) {
+            ASSERT_GT(got, 0) << "decoding failed";
+            bytes += got;
+        }
+        const double seconds = static_cast<double>(bytes) / (44100.0 * 2 * 2);
+        EXPECT_GE(seconds, m.minSeconds);
+        EXPECT_LE(seconds, m.maxSeconds);
+        ov_clear(&file);
+    }
+}
+
+class Catalogue : public HeadlessTest {
+protected:
+    void TearDown() override {
+        fs::current_path(home);
+        HeadlessTest::TearDown();
+    }
+    // Runs LoadAssets in a scratch directory whose data/ is a copy of the game's, changed by `edit`.
+    template <typename Edit> void LoadFromCopy(Edit edit) {
+        const fs::path dir = ScratchDirectory();
+        fs::copy(SourcePath("data"), dir / "data");
+        edit(dir / "data");
+        fs::current_path(dir);
+        LoadAssets();
+    }
+    fs::path home = fs::current_path();
+};
+
+TEST_F(Catalogue, LoadsEveryPicture) {
+    LoadFromCopy([](const fs::path&) {});
+    const ImageHandle singles[] = {BackgroundImage, RancherImage, TitleImage, StartImage, EndImage,
+                                   KubiwaImage, ChooseIconImage, CharacterSelectImage, SelectFrameImage};
+    for (ImageHandle h : singles) EXPECT_NE(h, InvalidImage);
+    for (int c : {Cow, Chicken})
+        for (ImageHandle h : {AnimalImages[c], PortraitImages[c], InfoFrameImages[c], InfoTextImages[c], BuImages[c]})
+            EXPECT_NE(h, InvalidImage);
+    for (ImageHandle h : DebrisImages) EXPECT_NE(h, InvalidImage);
+    for (ImageHandle h : SheepdogImages) EXPECT_NE(h, InvalidImage);
+    int w = 0, h = 0;
+    GetImageSize(BackgroundImage, &w, &h);
+    EXPECT_EQ(BackgroundWidth, w);
+    EXPECT_EQ(BackgroundHeight, h);
+    EXPECT_GT(BackgroundWidth, 0);
+    GetImageSize(SheepdogImages[2], &w, &h);
+    EXPECT_EQ(w, SheepdogFrameSize);
+    EXPECT_EQ(h, SheepdogFrameSize);
+}
+
+TEST_F(Catalogue, NamesMustMatchTheirLetterCaseAndMissingFilesLeaveGaps) {
+    LoadFromCopy([](const fs::path& data) {
+        fs::rename(data / "NIWATORI.bmp", data / "niwatori.bmp");
+        fs::remove(data / "back-1.bmp");
+        fs::remove(data / "title.bmp");
+    });
+    EXPECT_EQ(AnimalImages[Chicken], InvalidImage);
+    EXPECT_NE(AnimalImages[Cow], InvalidImage);
+    EXPECT_EQ(BackgroundImage, InvalidImage);
+    EXPECT_EQ(BackgroundWidth, 0);
+    EXPECT_EQ(TitleImage, InvalidImage);
+    const std::string log = ReadWholeFile((home / "Log.txt").string());
+    EXPECT_NE(log.find("data/NIWATORI.bmp"), std::string::npos) << "each failure is logged";
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+# Helpers for tests that drive the built game in a real window under Xvfb, as a player would.
+# Source it; set GAME (the barnstorm executable), SOURCE_DIR and XCLOSE first. Every wait polls for
+# what it expects with a generous bound instead of sleeping a fixed time, so a loaded machine is slow
+# but not flaky.
+
+set -euo pipefail
+
+WAIT_SECONDS=${WAIT_SECONDS:-30}
+WORK=$(mktemp -d)
+XVFB_PID=""
+GAME_PID=""
+WID=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$WID" ] && [ -n "${DISPLAY:-}" ]; then
+    import -window root "$WORK/failure.png" 2>/dev/null && echo "screen at failure: $WORK/failure.png" >&2 || true
+  fi
+  [ -f "$WORK/game/Log.txt" ] && sed 's/^/  Log.txt: /' "$WORK/game/Log.txt" >&2
+  exit 1
+}
+
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+start_xvfb() {
+  local fifo="$WORK/displayfd"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  local i
+  for i in $(seq 1 $((WAIT_SECONDS * 10))); do
+    if [ -s "$fifo" ]; then
+      export DISPLAY=":$(head -n1 "$fifo")"
+      xdpyinfo >/dev/null 2>&1 && return 0
+    fi
+    sleep 0.1
+  done
+  fail "Xvfb did not start"
+}
+
+# Starts the game in $WORK/game (a working directory with data/ beside it) and waits for its window.
+start_game() {
+  mkdir -p "$WORK/game"
+  ln -sfn "$SOURCE_DIR/data" "$WORK/game/data"
+  rm -f "$WORK/game/Log.txt"
+  (cd "$WORK/game" && exec "$GAME") >"$WORK/game.out" 2>&1 &
+  GAME_PID=$!
+  local i
+  WID=""
+  for i in $(seq 1 $((WAIT_SECONDS * 10))); do
+    WID=$(xdotool search --onlyvisible --name '^DxLib$' 2>/dev/null | head -n1 || true)
+    [ -n "$WID" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited before its window appeared"
+    sleep 0.1
+  done
+  [ -n "$WID" ] || fail "no window titled DxLib appeared"
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+}
+
+# Waits for the game to exit; prints its exit code.
+wait_exit() {
+  local i
+  for i in $(seq 1 $((WAIT_SECONDS * 10))); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      local code=0
+      wait "$GAME_PID" || code=$?
+      GAME_PID=""
+      echo "$code"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the game did not exit"
+}
+
+# Presses and releases keys (X key names) one after the other with real (XTEST) key events.
+press() {
+  local key
+  for key in "$@"; do
+    xdotool keydown "$key"
+    sleep 0.1
+    xdotool keyup "$key"
+    sleep 0.05
+  done
+}
+
+shot() { import -window "$WID" "$WORK/shot.png" 2>/dev/null; }
+
+# Mean brightness (0-1) of a region of the last shot: W H X Y.
+region_mean() {
+  convert "$WORK/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace Gray -format '%[fx:mean]' info:
+}
+
+# Fraction (0-1) of a region's pixels that are (nearly) the given colour: W H X Y COLOUR.
+region_fraction() {
+  convert "$WORK/shot.png" -crop "$1x$2+$3+$4" +repage -fuzz 6% -fill black +opaque "$5" -fill white -opaque "$5" \
+    -colorspace Gray -format '%[fx:mean]' info:
+}
+
+# Waits until a shell condition (evaluated after each fresh screenshot) holds.
+wait_for() {
+  local what="$1"
+  shift
+  local i
+  for i in $(seq 1 $((WAIT_SECONDS * 4))); do
+    shot || true
+    if [ -s "$WORK/shot.png" ] && "$@"; then return 0; fi
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited while waiting for $what"
+    sleep 0.25
+  done
+  fail "timed out waiting for $what"
+}
+
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
+# Screens, recognised by a few telling regions of the 640x480 client area.
+on_title() { above "$(region_mean 500 280 70 60)" 0.1 && below "$(region_mean 60 40 0 0)" 0.02; }
+cursor_on_start() { above "$(region_mean 32 32 200 350)" 0.05 && below "$(region_mean 32 32 200 400)" 0.01; }
+cursor_on_end() { above "$(region_mean 32 32 200 400)" 0.05 && below "$(region_mean 32 32 200 350)" 0.01; }
+on_select() { above "$(region_mean 400 50 120 50)" 0.05 && below "$(region_mean 60 30 300 200)" 0.01; }
+chicken_chosen() { above "$(region_mean 6 150 8 100)" 0.1 && below "$(region_mean 6 150 468 100)" 0.01; }
+cow_chosen() { above "$(region_mean 6 150 468 100)" 0.1 && below "$(region_mean 6 150 8 100)" 0.01; }
+# The intro's first story line, white text at (150, 360).
+story_shown() { above "$(region_fraction 320 16 150 362 white)" 0.05; }

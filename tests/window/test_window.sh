@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The game's window: title, client size, Log.txt, closing it, and starting with no display.
+# Usage: test_window.sh GAME SOURCE_DIR XCLOSE
+GAME=$1 SOURCE_DIR=$2 XCLOSE=$3
+source "$(dirname "$0")/lib.sh"
+
+# With no display the kit cannot start: exit code -1.
+mkdir -p "$WORK/nodisplay"
+code=0
+(cd "$WORK/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY "$GAME") >/dev/null 2>&1 || code=$?
+[ "$code" = 255 ] || fail "with no display the game exited with $code, not -1"
+
+start_xvfb
+start_game
+[ "$(xdotool getwindowname "$WID")" = "DxLib" ] || fail "window title is not DxLib"
+geometry=$(xwininfo -id "$WID")
+grep -q 'Width: 640' <<<"$geometry" || fail "client area is not 640 wide: $geometry"
+grep -q 'Height: 480' <<<"$geometry" || fail "client area is not 480 high: $geometry"
+wait_for "the title screen" on_title
+grep -q 'started' "$WORK/game/Log.txt" || fail "Log.txt does not say the kit started"
+if grep -q 'could not be loaded' "$WORK/game/Log.txt"; then fail "a picture failed to load"; fi
+
+# Closing the window (as a window manager's close button does) ends the program with 0.
+"$XCLOSE" "$WID"
+code=$(wait_exit)
+[ "$code" = 0 ] || fail "closing the window exited with $code"
+grep -q 'shut down' "$WORK/game/Log.txt" || fail "the kit was not shut down"
+echo "window test passed"
