@@ -1,7 +1,342 @@
 #include "stage/stage_loop.h"
 
+#include "assets/assets.h"
+#include "input/input.h"
+#include "kit/kit.h"
 #include "main/game.h"
+#include "stage/debris.h"
+#include "stage/motion.h"
+#include "stage/player.h"
+#include "stage/sheepdog.h"
 
-// Replaced by the real stage loop.
-int RunStage() { return Title; }
-int RunBossStage() { return Title; }
+#include <cmath>
+
+int StageMode = StageIntro;
+float WindSpeed = StartWind;
+float CameraX = 0.0f;
+std::int32_t InvincibleFrames = 0;
+std::int32_t FadeCounter = 0;
+double Elapsed = 0.0;
+
+namespace {
+
+constexpr int RetracesAtStart = 10;
+constexpr int RetracesAfterEnding = 30;
+constexpr int ClearRed = 0, ClearGreen = 51, ClearBlue = 153;
+constexpr double GroundRow = 300.0; // the screen row of y = 0
+
+// Spawns: one frame in two, on a ring of radius 500 to 1000 around the animal. The angle is a random
+// integer divided by 2 pi (not degrees to radians), so it spans some four and a half turns.
+constexpr int SpawnOneIn = 1; // RandomUpTo(SpawnOneIn) == 0 spawns
+constexpr int TableLast = 9;  // both tables have ten entries
+constexpr int DebrisKindTable[TableLast + 1] = {BigWood, RoofTile, RoofTile, Stone, Stone,
+                                                Stone,   Leaf,     Leaf,     Leaf,  Leaf};
+constexpr int SpawnAngleLast = 179;
+constexpr double SpawnAngleDivisor = 6.283185307179586;
+constexpr int SpawnDistanceMin = 500;
+constexpr int SpawnDistanceSpread = 500;
+
+// The wind changes one frame in 601.
+constexpr int WindOneIn = 600;
+constexpr float WindTable[TableLast + 1] = {800, -800, 500, 500, 500, -500, -500, 200, -200, 0};
+
+// The camera keeps the animal's screen x between these two during StageRun.
+constexpr double CameraKeepLeft = 200.0;
+constexpr double CameraKeepRight = 440.0;
+
+constexpr float RancherX = 590.0f;
+// Debris is drawn only when its truncated screen point lies within these bounds.
+constexpr int CullLeft = -20, CullTop = -20, CullRight = 660, CullBottom = 500;
+
+constexpr int StoryTextSize = 16;
+constexpr int CountdownTextSize = 24;
+constexpr int BlinkPeriod = 4; // an invincible animal is hidden one frame in four
+
+struct TextLine {
+    int x, y;
+    const char* text;
+};
+constexpr TextLine StageStory[] = {
+    {150, 360, "いつまでも飼われるだけの畜生でいいのか？"},
+    {150, 380, "柵が嵐で壊れた今こそ、逃げて自由を手に入れろ!"},
+};
+constexpr TextLine BossStory[] = {
+    {150, 360, "逃げた家畜を連れ戻そうと、牧羊犬を連れた牧場主が現れた。"},
+    {150, 380, "しかしどうやら、牧羊犬はすでに疲れているようだ。"},
+    {150, 400, "牧羊犬に捕まらないように、犬が疲れ果てるまで・・・"},
+    {150, 430, "・・・60秒間、逃げ切るのだ!！"},
+};
+constexpr TextLine Prompt{450, 460, "Hit Any Key to Start"};
+constexpr int BarX = 10, BarY = 10;
+constexpr int CountdownX = 580, CountdownY = 20;
+constexpr int EndingX = 70, EndingY = 60;
+
+// 64 full-width squares; a bar of n squares is its last n characters.
+constexpr char Square[] = "■";
+constexpr int SquareBytes = sizeof Square - 1;
+struct BarText {
+    char bytes[FullBarSquares * SquareBytes + 1];
+};
+constexpr BarText MakeFullBar() {
+    BarText bar{};
+    for (int i = 0; i < FullBarSquares * SquareBytes; ++i)
+        bar.bytes[i] = Square[i % SquareBytes];
+    return bar;
+}
+constexpr BarText FullBar = MakeFullBar();
+
+bool IsIntro() {
+    return StageMode == StageIntro || StageMode == BossIntro;
+}
+bool IsRun() {
+    return StageMode == StageRun || StageMode == BossRun;
+}
+bool IsBossMode() {
+    return StageMode == BossIntro || StageMode == BossRun;
+}
+
+// World to screen, computed in double and rounded to float for the drawing call.
+double ScreenX(float x) {
+    return static_cast<double>(x) - static_cast<double>(CameraX);
+}
+double ScreenY(float y) {
+    return GroundRow - static_cast<double>(y);
+}
+
+// trunc(v) >= low && trunc(v) <= high for low <= 0 <= high, without converting a value that might not
+// fit an int.
+bool TruncatesWithin(double v, int low, int high) {
+    return v > low - 1.0 && v < high + 1.0;
+}
+
+void SpawnDebris() {
+    // The draws come in this order, before the wind's; a replay depends on it.
+    if (RandomUpTo(SpawnOneIn) != 0) return;
+    const int kind = DebrisKindTable[RandomUpTo(TableLast)];
+    const double angle = RandomUpTo(SpawnAngleLast) / SpawnAngleDivisor;
+    const float distance = static_cast<float>(RandomUpTo(SpawnDistanceSpread) + SpawnDistanceMin);
+    const float y = static_cast<float>(std::sin(angle) * distance);
+    const float x = static_cast<float>(std::cos(angle) * distance + static_cast<double>(Player.x));
+    Debris piece;
+    InitDebris(piece, kind, x, y);
+    DebrisArray.push_back(piece);
+}
+
+void ChangeWind() {
+    if (RandomUpTo(WindOneIn) == 0) WindSpeed = WindTable[RandomUpTo(TableLast)];
+}
+
+void FollowCamera() {
+    const double x = Player.x;
+    if (x - CameraX > CameraKeepRight) CameraX = static_cast<float>(x + CameraKeepLeft - ScreenWidth);
+    if (x - CameraX < CameraKeepLeft) CameraX = static_cast<float>(x - CameraKeepLeft);
+}
+
+// Anchored at world x = -width whatever the camera. Without a tile there is no background at all.
+void DrawBackground() {
+    const int width = BackgroundWidth;
+    if (width <= 0) return;
+    for (int t = -static_cast<int>(CameraX) - width; t < ScreenWidth; t += width)
+        DrawImage(t, 0, BackgroundImage, 0);
+}
+
+void DrawAt(float x, float y, ImageHandle image, int mirror) {
+    DrawImageRotatedF(static_cast<float>(ScreenX(x)), static_cast<float>(ScreenY(y)), 1.0, 0.0, image, 1,
+                      mirror);
+}
+
+void DrawAnimal() {
+    ImageHandle image = InvalidImage;
+    if (FadeCounter > 0) {
+        image = DebrisImages[BloodImageIndex];
+    } else if (InvincibleFrames % BlinkPeriod == 1) {
+        return;
+    } else if (Player.character == Cow || Player.character == Chicken) {
+        image = AnimalImages[Player.character];
+    } else {
+        RaiseDebugBreak();
+    }
+    DrawAt(Player.x, Player.y, image, Player.facing);
+}
+
+void DrawDebris() {
+    for (const Debris& piece : DebrisArray) {
+        const double sx = ScreenX(piece.x);
+        const double sy = ScreenY(piece.y);
+        if (!TruncatesWithin(sx, CullLeft, CullRight) || !TruncatesWithin(sy, CullTop, CullBottom)) continue;
+        ImageHandle image = InvalidImage;
+        if (piece.kind >= 0 && piece.kind < DebrisKindCount)
+            image = DebrisImages[piece.kind];
+        else
+            RaiseDebugBreak(); // marked pieces are pruned before drawing
+        DrawImageRotatedF(static_cast<float>(sx), static_cast<float>(sy), 1.0, 0.0, image, 1, piece.mirror);
+    }
+}
+
+void DrawTexts() {
+    const Colour white = MakeColour(255, 255, 255);
+    SetTextSize(StoryTextSize);
+    if (StageMode == StageIntro)
+        for (const TextLine& line : StageStory)
+            DrawText(line.x, line.y, line.text, white, 0);
+    if (StageMode == BossIntro)
+        for (const TextLine& line : BossStory)
+            DrawText(line.x, line.y, line.text, white, 0);
+    if (IsIntro() && Elapsed > IntroWaitSeconds) DrawText(Prompt.x, Prompt.y, Prompt.text, white, 0);
+    DrawText(BarX, BarY, HitPointBar(Player.hitPoints), MakeColour(255, 0, 0), 0);
+}
+
+void Hit(float damage) {
+    Player.hitPoints = static_cast<float>(Player.hitPoints - static_cast<double>(damage));
+}
+
+bool Touches(float x, float y) {
+    return std::hypot(static_cast<double>(Player.x) - x, static_cast<double>(Player.y) - y) < ContactDistance;
+}
+
+// Every touching piece counts, even several in one frame; a leaf does no damage and so starts no
+// invincibility, it just vanishes.
+void TestContacts() {
+    for (Debris& piece : DebrisArray) {
+        if (!Touches(piece.x, piece.y)) continue;
+        Hit(piece.damage);
+        piece.kind = DebrisRemoved;
+        if (piece.damage > 0.0f) InvincibleFrames = InvincibleAfterHit;
+    }
+    for (const Sheepdog& dog : SheepdogList) {
+        if (!Touches(dog.x, dog.y)) continue;
+        InvincibleFrames = InvincibleAfterHit;
+        Hit(SheepdogDamage);
+    }
+}
+
+void ContactsAndTimers() {
+    if (FadeCounter > 0) {
+        if (InvincibleFrames > 0) --InvincibleFrames;
+        ++FadeCounter;
+        return;
+    }
+    if (InvincibleFrames > 0) {
+        --InvincibleFrames;
+    } else if (IsRun()) {
+        TestContacts();
+        if (InvincibleFrames > 0) --InvincibleFrames; // a hit leaves 119 at the end of its frame
+    }
+    if (Player.hitPoints <= 0.0f) FadeCounter = 1;
+}
+
+void SetBrightness(int v) {
+    SetDrawBrightness(v, v, v);
+}
+
+int EndMode(int result) {
+    SetBrightness(255);
+    ClearScreen();
+    return result;
+}
+
+int ShowEnding() {
+    LoadAndDrawImage(EndingX, EndingY, "data/ending.bmp", 1);
+    PresentFrame();
+    WaitRetrace(RetracesAfterEnding);
+    WaitAnyKey();
+    ClearScreen();
+    // A fade that began in the ending's own frame would otherwise leave every later screen dimmed.
+    SetBrightness(255);
+    return Title;
+}
+
+// One frame, up to and including its presentation. Returns -1 to go on, else the mode's result.
+int PlayFrame() {
+    if (IsKeyDown(KeyEscape)) return Quit;
+    const int input = ReadInputState(InputPad1WithKeyboard);
+    ClearScreen();
+    SpawnDebris();
+    ChangeWind();
+    if (IsRun() && FadeCounter == 0) {
+        UpdatePlayer(input);
+        if (StageMode == StageRun) FollowCamera();
+    }
+    for (Debris& piece : DebrisArray)
+        UpdateDebris(piece);
+    PruneDebris();
+    for (Sheepdog& dog : SheepdogList)
+        UpdateSheepdog(dog, Player.x);
+
+    DrawBackground();
+    if (IsBossMode()) DrawAt(RancherX, 0.0f, RancherImage, 1);
+    DrawAnimal();
+    for (const Sheepdog& dog : SheepdogList)
+        DrawAt(dog.x, dog.y, SheepdogImages[0], dog.facing);
+    DrawDebris();
+    DrawTexts();
+
+    ContactsAndTimers();
+    PruneDebris(); // pieces that touched the animal are gone before the next frame
+    if (FadeCounter > 0) SetBrightness(255 - FadeCounter);
+    if (FadeCounter >= FadeEnd) return EndMode(Title);
+    if (Player.x > GoalX) return EndMode(BossStage);
+    if (StageMode == BossRun && Elapsed > BossRunSeconds) return ShowEnding();
+    if (IsIntro() && Elapsed > IntroWaitSeconds && input != 0) return EndMode(Title);
+    SetTextSize(CountdownTextSize);
+    if (StageMode == BossRun)
+        DrawTextFormat(CountdownX, CountdownY, MakeColour(255, 255, 255), "%02d",
+                       static_cast<int>(BossRunSeconds - Elapsed));
+    PresentFrame();
+    if (FadeCounter == 0) Elapsed += FrameTime; // the clock stands still while the animal fades
+    return -1;
+}
+
+} // namespace
+
+const char* HitPointBar(float hitPoints) {
+    const double count = std::trunc(static_cast<double>(hitPoints) + 0.5);
+    int squares = 0; // a count below 0 (only during the death fade) shows an empty bar
+    if (count >= FullBarSquares)
+        squares = FullBarSquares;
+    else if (count > 0.0)
+        squares = static_cast<int>(count);
+    return FullBar.bytes + (FullBarSquares - squares) * SquareBytes;
+}
+
+int RunStageMode() {
+    WaitRetrace(RetracesAtStart);
+    SetClearColour(ClearRed, ClearGreen, ClearBlue);
+    // Only position, facing, camera, wind and timers start afresh; velocities, jumps, hit points,
+    // debris and dogs keep what the previous mode left.
+    Player.x = StartX;
+    Player.y = 0.0f;
+    Player.facing = 0;
+    FadeCounter = 0;
+    InvincibleFrames = 0;
+    WindSpeed = StartWind;
+    CameraX = 0.0f;
+    Elapsed = 0.0;
+    if (PumpMessages() != 0) return Quit;
+    for (;;) {
+        const int result = PlayFrame();
+        if (result >= 0) return result;
+        if (PumpMessages() != 0) return Quit;
+    }
+}
+
+int RunStage() {
+    PlayAudioFile("data/way.ogg", PlayOnce);
+    InitPlayer();
+    SheepdogList.clear();
+    DebrisArray.clear(); // keeps its capacity
+    StageMode = StageIntro;
+    RunStageMode(); // a quit here ends only the intro; the run notices a closing window at once
+    StageMode = StageRun;
+    return RunStageMode();
+}
+
+int RunBossStage() {
+    StageMode = BossIntro;
+    RunStageMode();
+    SheepdogList.clear();
+    StageMode = BossRun;
+    SheepdogList.push_back(NewSheepdog);
+    PlayAudioFile("data/boss.ogg", PlayLoop);
+    return RunStageMode();
+}

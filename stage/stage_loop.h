@@ -1,5 +1,57 @@
-// The stage loop: one frame loop that plays the four stage modes, and the two scene functions.
+// The stage loop: one frame loop, RunStageMode, that plays the four stage modes, and the two scene
+// functions that call it. Each frame reads the input, may spawn a piece of debris and change the wind,
+// moves the animal, the debris and the sheepdog, scrolls the camera, draws, tests contacts, counts the
+// timers down and decides whether the mode ends. All random numbers come from the kit's generator,
+// drawn in a fixed order within a frame: the spawn's, then the wind's, then the sheepdog's.
 #pragma once
 
+#include <cstdint>
+
+// StageMode values. The intros show the story and wait for a key; the runs are played.
+constexpr int StageIntro = 0;
+constexpr int StageRun = 1; // the scrolling run to the goal
+constexpr int BossIntro = 2;
+constexpr int BossRun = 3; // 60 seconds with the rancher's sheepdog
+
+// The mode RunStageMode plays; set only by RunStage and RunBossStage before each call.
+extern int StageMode;
+// Units per second, negative to the left; every body of a frame flies in the same wind.
+extern float WindSpeed;
+// World x drawn at the left edge of the screen; follows the animal in StageRun only.
+extern float CameraX;
+// Frames left in which contacts are not tested after a damaging hit; counts down in every mode.
+extern std::int32_t InvincibleFrames;
+// The running mode's death fade (0 while the animal lives, then 1 up to 255) and its clock in seconds
+// (one FrameTime per presented frame while the animal lives). Both are reset by every mode's set-up;
+// written only by RunStageMode, read by the replay tool and tests.
+extern std::int32_t FadeCounter;
+extern double Elapsed;
+
+constexpr float StartX = 300.0f;     // the animal's x at the start of every mode
+constexpr float StartWind = -500.0f; // WindSpeed at the start of every mode
+constexpr float GoalX = 10000.0f;    // passing it ends StageRun
+constexpr double IntroWaitSeconds = 3.0;
+constexpr double BossRunSeconds = 60.0;
+constexpr std::int32_t FadeEnd = 255;
+constexpr std::int32_t InvincibleAfterHit = 120;
+constexpr double ContactDistance = 40.0; // between centres; strictly nearer touches
+constexpr float SheepdogDamage = 2.0f;
+constexpr int FullBarSquares = 64;
+
+// Plays the mode in StageMode until it ends. Returns 0 (Title) when the mode is over (an intro's key,
+// the end of the death fade, or the ending picture), 3 (BossStage) when the animal passed GoalX, and
+// 4 (Quit) when Escape is down at the top of a frame or the window is closing.
+int RunStageMode();
+
+// Scene Stage: plays the stage music once, sets the animal up from Character, empties the debris and
+// the dogs, then StageIntro and StageRun. Returns StageRun's result: Title, BossStage or Quit. A quit
+// during the intro ends only the intro.
 int RunStage();
+
+// Scene BossStage: BossIntro, then one new sheepdog, the boss music looping, and BossRun. Returns
+// BossRun's result: Title or Quit. Hit points, velocities and debris carry over from the stage.
 int RunBossStage();
+
+// The hit-point bar text: round(hitPoints) full-width squares (UTF-8), halves rounded up; empty for a
+// count below 1, at most FullBarSquares. Points into a static string, so drawing it allocates nothing.
+const char* HitPointBar(float hitPoints);

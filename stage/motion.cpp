@@ -1,0 +1,44 @@
+#include "stage/motion.h"
+
+#include <cmath>
+
+// Every line is computed in double and rounded to float where it is stored, so each sub-step starts
+// from the float the previous one left, and the position moves by the stored float velocity. This
+// file must be built without GCC's SLP vectorizer (see CMakeLists.txt), which would otherwise move the
+// position by the last unrounded double velocity; motion_test pins that case.
+void AdvanceBody(float& x, float& y, float& vx, float& vy, float mass, float drag, float wind) {
+    const double k = static_cast<double>(drag) / static_cast<double>(mass);
+    const double w = wind;
+    float newVx = vx;
+    float newVy = vy;
+    for (int step = 0; step < SubstepsPerFrame; ++step) {
+        const double oldVx = newVx;
+        const double oldVy = newVy;
+        const double slip = oldVx - w;
+        newVx = static_cast<float>(oldVx - k * slip * std::fabs(slip) * SubstepTime);
+        newVy = static_cast<float>(oldVy - (k * oldVy * std::fabs(oldVy) + Gravity) * SubstepTime);
+    }
+    vx = newVx;
+    vy = newVy;
+    x = static_cast<float>(static_cast<double>(x) + static_cast<double>(newVx) * FrameTime);
+    y = static_cast<float>(static_cast<double>(y) + static_cast<double>(newVy) * FrameTime);
+}
+
+void JumpOrLand(const JumpingBody& body, bool jumpAsked) {
+    if (body.cooldownLeft == 0 && body.jumpsLeft != 0 && jumpAsked) {
+        body.jumpsLeft -= 1;
+        body.vy = body.jumpSpeed;
+        body.cooldownLeft = body.jumpCooldown;
+        body.y =
+            static_cast<float>(static_cast<double>(body.y) + static_cast<double>(body.jumpSpeed) * FrameTime);
+        if (body.cooldownLeft != 0) body.cooldownLeft -= 1;
+    } else if (body.y <= 0.0f) {
+        body.y = 0.0f;
+        body.cooldownLeft = 0;
+        body.vx = 0.0f;
+        body.jumpsLeft = body.maxJumps;
+        body.vy = 0.0f;
+    } else if (body.cooldownLeft != 0) {
+        body.cooldownLeft -= 1;
+    }
+}
