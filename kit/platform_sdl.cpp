@@ -170,18 +170,22 @@ bool DisplayRunsAt60Hz() {
     return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
 }
 
+// An accelerated renderer earns its cost (a GPU driver can take tens of megabytes) only where it
+// brings vsync at 60 Hz; everywhere else the software renderer presents just as well.
 bool CreateRenderer() {
     vsync = DisplayRunsAt60Hz();
-    const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | flags);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | flags);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (vsync) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) {
+        // Present through the window's own surface (X11 shared memory), without SDL putting a GL
+        // texture behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer) return false;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        vsync = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    vsync = vsync && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
         LogLine("renderer: %s; pacing by %s", info.name, vsync ? "vsync (60 Hz display)" : "a 60 Hz timer");
-    }
     SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
     screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                ScreenHeight);
