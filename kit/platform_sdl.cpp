@@ -15,6 +15,7 @@ constexpr int RetracesPerSecond = 60;
 // that ignores it): the timer takes over.
 constexpr std::int64_t TooShortFrameNanos = 15'000'000;
 constexpr int ShortFramesBeforeTimer = 20;
+constexpr int SpinMicroseconds = 1500;
 
 struct Joypad {
     SDL_Joystick* joystick = nullptr;
@@ -63,10 +64,16 @@ void WaitNextRetrace() {
         PumpEvents();
         return;
     }
-    while (now < due) {
+    // Sleep in short naps while handling messages, then yield through the last stretch: a sleeping
+    // thread wakes late on a busy machine, a runnable one is on time.
+    const Clock::time_point napUntil = due - std::chrono::microseconds(SpinMicroseconds);
+    while (now < napUntil) {
         PumpEvents();
-        const Clock::time_point wake = std::min(due, now + std::chrono::milliseconds(4));
-        std::this_thread::sleep_until(wake);
+        std::this_thread::sleep_until(std::min(napUntil, now + std::chrono::milliseconds(4)));
+        now = Clock::now();
+    }
+    while (now < due) {
+        std::this_thread::yield();
         now = Clock::now();
     }
 }
