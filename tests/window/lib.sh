@@ -62,15 +62,14 @@ start_game() {
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }
 
-# Waits for the game to exit; prints its exit code.
+# Waits for the game to exit and sets EXIT_CODE. (Not in a subshell: only this shell can reap it.)
 wait_exit() {
   local i
   for i in $(seq 1 $((WAIT_SECONDS * 10))); do
     if ! kill -0 "$GAME_PID" 2>/dev/null; then
-      local code=0
-      wait "$GAME_PID" || code=$?
+      EXIT_CODE=0
+      wait "$GAME_PID" || EXIT_CODE=$?
       GAME_PID=""
-      echo "$code"
       return 0
     fi
     sleep 0.1

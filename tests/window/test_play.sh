@@ -7,9 +7,8 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb
 
 expect_exit() {
-  local code
-  code=$(wait_exit)
-  [ "$code" = "$1" ] || fail "$2: exit code $code, expected $1"
+  wait_exit
+  [ "$EXIT_CODE" = "$1" ] || fail "$2: exit code $EXIT_CODE, expected $1"
   echo "ok: $2"
 }
 

@@ -22,7 +22,7 @@ if grep -q 'could not be loaded' "$WORK/game/Log.txt"; then fail "a picture fail
 
 # Closing the window (as a window manager's close button does) ends the program with 0.
 "$XCLOSE" "$WID"
-code=$(wait_exit)
-[ "$code" = 0 ] || fail "closing the window exited with $code"
+wait_exit
+[ "$EXIT_CODE" = 0 ] || fail "closing the window exited with $EXIT_CODE"
 grep -q 'shut down' "$WORK/game/Log.txt" || fail "the kit was not shut down"
 echo "window test passed"
