@@ -14,31 +14,30 @@ function(run_sim input_file out_var code_var err_var)
   set(${err_var} "${err}" PARENT_SCOPE)
 endfunction()
 
-function(expect condition message)
-  if(NOT ${condition})
-    message(SEND_ERROR "${message}")
-  endif()
-endfunction()
 
 file(WRITE ${scratch}/empty.txt "")
 
 # Bad arguments: usage on stderr, exit 2, nothing run.
+# (Arguments separated by commas here.)
 set(bad_arguments
-  ""
-  "--seed;42"
-  "--character;cow"
-  "--seed;x;--character;cow"
-  "--seed;-1;--character;cow"
-  "--seed;4294967296;--character;cow"
-  "--seed;42;--character;dog"
-  "--seed;42;--character;cow;--frames;-1"
-  "--seed;42;--character;cow;--frames;12x"
-  "--seed;42;--character;cow;--frames"
-  "--seed;42;--seed;43;--character;cow"
-  "--seed;42;--character;cow;--speed;2")
+  "none"
+  "--seed,42"
+  "--character,cow"
+  "--seed,x,--character,cow"
+  "--seed,-1,--character,cow"
+  "--seed,4294967296,--character,cow"
+  "--seed,42,--character,dog"
+  "--seed,42,--character,cow,--frames,-1"
+  "--seed,42,--character,cow,--frames,12x"
+  "--seed,42,--character,cow,--frames"
+  "--seed,42,--seed,43,--character,cow"
+  "--seed,42,--character,cow,--speed,2")
 foreach(arguments IN LISTS bad_arguments)
-  string(REPLACE ";" " " shown "${arguments}")
+  string(REPLACE "," " " shown "${arguments}")
   string(REPLACE "," ";" arguments "${arguments}")
+  if(arguments STREQUAL "none")
+    set(arguments "")
+  endif()
   run_sim(${scratch}/empty.txt out code err ${arguments})
   if(NOT code EQUAL 2 OR NOT err MATCHES "usage: stage-sim" OR NOT out STREQUAL "")
     message(SEND_ERROR "'stage-sim ${shown}': exit ${code}, stderr '${err}', stdout '${out}'")
@@ -64,25 +63,35 @@ foreach(i RANGE 182 190)
 endforeach()
 file(WRITE ${scratch}/walk.txt "${lines}")
 run_sim(${scratch}/walk.txt out code err --seed 42 --character cow --frames 185)
-expect("code EQUAL 0" "walk: exit ${code}: ${err}")
+if(NOT code EQUAL 0)
+  message(SEND_ERROR "walk: exit ${code}: ${err}")
+endif()
 string(REGEX MATCHALL "[^\n]+" trace "${out}")
 list(LENGTH trace count)
-expect("count EQUAL 186" "walk: ${count} lines, want 185 frames and the end line")
-list(GET trace 0 first)
+if(NOT count EQUAL 186)
+  message(SEND_ERROR "walk: ${count} lines, want 185 frames and the end line")
+endif()
 set(g "[-0-9.e+]+")
-expect("first MATCHES \"^F 1 0 300 0 0 0 20 0 0 0 ${g} 0 0 0 [0-9]+ ${g} ${g} - - -$\""
-  "walk: first line '${first}'")
-list(GET trace 180 intro_last)
-list(GET trace 181 run_first)
-list(GET trace 184 run_fourth)
-list(GET trace 185 last)
-expect("intro_last MATCHES \"^F 181 0 300 \"" "walk: line 181 '${intro_last}'")
-expect("run_first MATCHES \"^F 182 1 306 0 0 0 20 1 0 0 \"" "walk: line 182 '${run_first}'")
-expect("run_fourth MATCHES \"^F 185 1 324 \"" "walk: line 185 '${run_fourth}'")
-expect("last STREQUAL \"end 4\"" "walk: last line '${last}'")
+set(wanted
+  0 "^F 1 0 300 0 0 0 20 0 0 0 ${g} 0 0 0 [0-9]+ ${g} ${g} - - -$"
+  180 "^F 181 0 300 "
+  181 "^F 182 1 306 0 0 0 20 1 0 0 "
+  184 "^F 185 1 324 "
+  185 "^end 4$")
+while(wanted)
+  list(POP_FRONT wanted index pattern)
+  list(GET trace ${index} line)
+  if(NOT line MATCHES "${pattern}")
+    message(SEND_ERROR "walk: line ${index} '${line}' does not match '${pattern}'")
+  endif()
+endwhile()
 
 # The same seed and input replay exactly; another seed makes another storm.
 run_sim(${scratch}/walk.txt again code err --seed 42 --character cow --frames 185)
-expect("again STREQUAL out" "walk: a second replay differs")
+if(NOT again STREQUAL out)
+  message(SEND_ERROR "walk: a second replay differs")
+endif()
 run_sim(${scratch}/walk.txt other code err --seed 43 --character cow --frames 185)
-expect("NOT other STREQUAL out" "walk: seeds 42 and 43 gave the same trace")
+if(other STREQUAL out)
+  message(SEND_ERROR "walk: seeds 42 and 43 gave the same trace")
+endif()
