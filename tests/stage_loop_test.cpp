@@ -11,12 +11,34 @@
 #include "stage/sheepdog.h"
 #include "test_support.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every C++ allocation in this test program is counted, so that a test can see whether the game's frame
+// allocates.
+namespace {
+std::atomic<long> allocationCount{0};
+}
+
+// Kept out of line: inlined into a caller, GCC takes the free() of operator new's memory for a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    ++allocationCount;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -756,6 +778,48 @@ TEST_F(StageLoopTest, RandomDrawsComeInTheirOrderSpawnWindDog) {
     EXPECT_GT(spawns, Frames / 3);
     EXPECT_GT(windChanges, 0);
     EXPECT_GE(jumpRange, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Once the storm has reached its size, a frame allocates nothing: the debris array grows only when a
+// new piece finds it full, and keeps its capacity when pruned. (The kit renders each glyph once, so the
+// countdown's digits are all cached after its first ten seconds.)
+TEST_F(StageLoopTest, SteadyPlayAllocatesNothing) {
+    struct Case {
+        int mode;
+        int from, to; // frames watched
+    };
+    const Case cases[] = {{StageRun, 60, 1200}, {BossRun, 700, 1500}};
+    for (const Case& c : cases) {
+        Player.hitPoints = 1e6f;
+        if (c.mode == BossRun) SheepdogList.push_back(NewSheepdog);
+        Hold(KeyRightArrow, true);
+        Hold(KeyZ, true);
+        long before = 0;
+        std::size_t capacity = 0;
+        int allocatingFrames = 0, growths = 0;
+        onFrame = [&](int frame) {
+            const long now = allocationCount.load();
+            const bool grew = DebrisArray.capacity() != capacity;
+            if (frame > c.from && now != before) {
+                if (grew)
+                    ++growths;
+                else
+                    ++allocatingFrames;
+            }
+            before = now;
+            capacity = DebrisArray.capacity();
+        };
+        closeAfter = c.to;
+        EXPECT_EQ(RunMode(c.mode), Quit);
+        EXPECT_EQ(allocatingFrames, 0) << "mode " << c.mode;
+        EXPECT_LE(growths, 2) << "mode " << c.mode;
+        HeadlessReset();
+        SetUp();
+    }
 }
 
 } // namespace
