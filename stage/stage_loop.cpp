@@ -27,8 +27,8 @@ constexpr double GroundRow = 300.0; // the screen row of y = 0
 
 // Spawns: one frame in two, on a ring of radius 500 to 1000 around the animal. The angle is a random
 // integer divided by 2 pi (not degrees to radians), so it spans some four and a half turns.
-constexpr int SpawnOneIn = 1; // RandomUpTo(SpawnOneIn) == 0 spawns
-constexpr int TableLast = 9;  // both tables have ten entries
+constexpr int SpawnRoll = 1; // a spawn when RandomUpTo(SpawnRoll) is 0
+constexpr int TableLast = 9; // both tables have ten entries
 constexpr int DebrisKindTable[TableLast + 1] = {BigWood, RoofTile, RoofTile, Stone, Stone,
                                                 Stone,   Leaf,     Leaf,     Leaf,  Leaf};
 constexpr int SpawnAngleLast = 179;
@@ -36,8 +36,8 @@ constexpr double SpawnAngleDivisor = 6.283185307179586;
 constexpr int SpawnDistanceMin = 500;
 constexpr int SpawnDistanceSpread = 500;
 
-// The wind changes one frame in 601.
-constexpr int WindOneIn = 600;
+// The wind changes when RandomUpTo(WindRoll) is 0: one frame in 601.
+constexpr int WindRoll = 600;
 constexpr float WindTable[TableLast + 1] = {800, -800, 500, 500, 500, -500, -500, 200, -200, 0};
 
 // The camera keeps the animal's screen x between these two during StageRun.
@@ -111,7 +111,7 @@ bool TruncatesWithin(double v, int low, int high) {
 
 void SpawnDebris() {
     // The draws come in this order, before the wind's; a replay depends on it.
-    if (RandomUpTo(SpawnOneIn) != 0) return;
+    if (RandomUpTo(SpawnRoll) != 0) return;
     const int kind = DebrisKindTable[RandomUpTo(TableLast)];
     const double angle = RandomUpTo(SpawnAngleLast) / SpawnAngleDivisor;
     const float distance = static_cast<float>(RandomUpTo(SpawnDistanceSpread) + SpawnDistanceMin);
@@ -123,7 +123,7 @@ void SpawnDebris() {
 }
 
 void ChangeWind() {
-    if (RandomUpTo(WindOneIn) == 0) WindSpeed = WindTable[RandomUpTo(TableLast)];
+    if (RandomUpTo(WindRoll) == 0) WindSpeed = WindTable[RandomUpTo(TableLast)];
 }
 
 void FollowCamera() {
