@@ -68,7 +68,11 @@ wait_for() {
 # --- The package ----------------------------------------------------------------------------------
 echo "== cpack"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log" >&2; fail "cpack could not build the package"; }
+  {
+    cat "$scratch/cpack.log" >&2
+    find "$scratch/out" -name '*Output.log' -exec tail -n 30 {} + >&2 2>/dev/null
+    fail "cpack could not build the package"
+  }
 debs=("$scratch"/out/barnstorm_*.deb)
 if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "cpack made no single barnstorm_*.deb: ${debs[*]}"; fi
 deb=${debs[0]}
@@ -129,6 +133,7 @@ if [ "$mode" = system ]; then
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends \
     "$deb" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log" >&2; fail "apt-get could not install the package"; }
   tail -n 3 "$scratch/install.log"
+  ! grep -E '^(W|E): ' "$scratch/install.log" || fail "apt-get warned while installing the package"
   [ "$(dpkg-query -W -f='${Status} ${Version}' barnstorm)" = "install ok installed $version" ] ||
     fail "dpkg does not list barnstorm $version as installed"
   prefix=/usr
