@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,9 @@ constexpr size_t DecodeChunkBytes = 16384;
 // Longer than any music a game plays; a file that claims more is damaged or hostile, and holding it
 // decoded would take gigabytes.
 constexpr ogg_int64_t LongestMusicSeconds = 15 * 60;
+// Far above any recording's rate. A damaged header can claim billions, which the resampler would
+// turn into a filter of gigabytes (and which does not even fit the int it takes).
+constexpr long HighestRate = 768000;
 
 struct Music {
     std::vector<Sint16> samples;        // interleaved stereo at OutputRate, sized before decoding
@@ -27,6 +31,7 @@ struct Music {
     std::atomic<bool> cancel{false};
     size_t position = 0;                // next frame to play; touched only by the callback
     bool loop = false;
+    std::string name;                   // as the game gave it, for Log.txt
     std::thread worker;
 };
 
@@ -99,7 +104,9 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
             append(chunk.data(), static_cast<size_t>(converted));
         SDL_FreeAudioStream(stream);
     }
-    if (failed) LogLine("music: the file is damaged; playing the %zu frames before the damage", filled);
+    if (failed)
+        LogFileFailure(music->name.c_str(), "music \"%s\" is damaged: playing the %.1f seconds before the damage",
+                       music->name.c_str(), static_cast<double>(filled) / OutputRate);
     ov_clear(file);
     delete file;
     music->finished.store(true, std::memory_order_release);
@@ -151,26 +158,56 @@ void AudioShutdown() {
     device = 0;
 }
 
-int PlayAudioFile(const char* path, int mode) {
-    HeadlessNoteAudio(path, mode);
-    StopCurrent();
-    if (!path) return -1;
-    auto* file = new OggVorbis_File;
-    char resolved[MaxPathLength];
-    const int opened = ov_fopen(ResolveGamePath(path, resolved, sizeof resolved), file);
-    if (opened != 0) {
-        LogLine("music \"%s\" could not be opened as Ogg Vorbis (error %d)", path, opened);
-        delete file;
-        return -1;
+namespace {
+
+// Whether the file ends with the page that closes its stream. A file cut short (a broken download,
+// a full disk) still opens and plays up to the cut, so that is what it does, but Log.txt says so.
+// Pages are at most 65307 bytes, so the last one starts within the file's last 64 KiB.
+bool EndsItsStream(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::vector<unsigned char> tail(65536);
+    long size = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    const long from = size > static_cast<long>(tail.size()) ? size - static_cast<long>(tail.size()) : 0;
+    size_t got = 0;
+    if (size > 0 && std::fseek(file, from, SEEK_SET) == 0) got = std::fread(tail.data(), 1, tail.size(), file);
+    std::fclose(file);
+    constexpr size_t PageHeaderBytes = 27;
+    constexpr unsigned char EndOfStream = 0x04;
+    for (size_t at = got >= PageHeaderBytes ? got - PageHeaderBytes + 1 : 0; at-- > 0;) {
+        if (std::memcmp(&tail[at], "OggS", 4) != 0 || tail[at + 4] != 0) continue;
+        const size_t segments = tail[at + 26];
+        if (at + PageHeaderBytes + segments > got) continue;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += tail[at + PageHeaderBytes + i];
+        // The last whole page decides; a page cut in two ends nothing.
+        return at + PageHeaderBytes + segments + body <= got && (tail[at + 5] & EndOfStream) != 0;
     }
-    const vorbis_info* info = ov_info(file, -1);
-    const ogg_int64_t total = ov_pcm_total(file, -1);
-    if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || total <= 0 ||
+    return false;
+}
+
+// Opens the file and sizes its buffer: everything PlayAudioFile does before the decode starts. On
+// success *file is open and owned by the caller (Decode takes it over); on failure it logs why.
+Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channels) {
+    if (!path) return nullptr;
+    char resolved[MaxPathLength];
+    const char* where = ResolveGamePath(path, resolved, sizeof resolved);
+    auto* opened = new OggVorbis_File;
+    const int status = ov_fopen(where, opened);
+    if (status != 0) {
+        LogFileFailure(path, "music \"%s\" could not be opened as Ogg Vorbis (error %d)", path, status);
+        delete opened;
+        return nullptr;
+    }
+    const vorbis_info* info = ov_info(opened, -1);
+    const ogg_int64_t total = ov_pcm_total(opened, -1);
+    if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || info->rate > HighestRate || total <= 0 ||
         total / info->rate > LongestMusicSeconds) {
-        LogLine("music \"%s\" has no playable stream", path);
-        ov_clear(file);
-        delete file;
-        return -1;
+        LogFileFailure(path, "music \"%s\" has no playable stream", path);
+        ov_clear(opened);
+        delete opened;
+        return nullptr;
     }
     // The length the output will have, with room for the resampler's rounding.
     const size_t frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
@@ -178,16 +215,46 @@ int PlayAudioFile(const char* path, int mode) {
     try {
         music->samples.resize(frames * OutputChannels);
     } catch (const std::bad_alloc&) {
-        LogLine("music \"%s\" is too long to hold in memory", path);
-        ov_clear(file);
-        delete file;
+        LogFileFailure(path, "music \"%s\" is too long to hold in memory", path);
+        ov_clear(opened);
+        delete opened;
         delete music;
-        return -1;
+        return nullptr;
     }
+    if (!EndsItsStream(where))
+        LogFileFailure(path, "music \"%s\" is cut short: playing the %.1f seconds there are", path,
+                       static_cast<double>(total) / static_cast<double>(info->rate));
+    music->name = path;
+    *file = opened;
+    *rate = static_cast<int>(info->rate);
+    *channels = info->channels;
+    return music;
+}
+
+} // namespace
+
+int PlayAudioFile(const char* path, int mode) {
+    HeadlessNoteAudio(path, mode);
+    StopCurrent();
+    OggVorbis_File* file = nullptr;
+    int rate = 0, channels = 0;
+    Music* music = OpenMusic(path, &file, &rate, &channels);
+    if (!music) return -1;
     music->loop = mode == PlayLoop;
-    music->worker = std::thread(Decode, music, file, static_cast<int>(info->rate), info->channels);
+    music->worker = std::thread(Decode, music, file, rate, channels);
     if (device) SDL_LockAudioDevice(device);
     current = music;
     if (device) SDL_UnlockAudioDevice(device);
     return 0;
+}
+
+long DecodeMusicFile(const char* path) {
+    OggVorbis_File* file = nullptr;
+    int rate = 0, channels = 0;
+    Music* music = OpenMusic(path, &file, &rate, &channels);
+    if (!music) return -1;
+    Decode(music, file, rate, channels);
+    const long frames = static_cast<long>(music->decoded.load());
+    delete music;
+    return frames;
 }

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
+#include <string>
 
 #if defined(__linux__)
 #include <csignal>
@@ -17,6 +20,9 @@ const Platform* platform = nullptr;
 bool useHeadless = false;
 bool windowed = true;
 std::FILE* logFile = nullptr;
+// Files whose failure Log.txt already tells of. Music is decoded on a worker thread, hence the lock.
+std::mutex failedFilesLock;
+std::set<std::string> failedFiles;
 
 // Both platforms are running the same loop; while the window is inactive nothing but the message
 // pump may run, so every pumping, input, waiting or drawing call starts here.
@@ -53,6 +59,8 @@ void UseHeadlessPlatform(bool headless) { useHeadless = headless; }
 void LogOpen() {
     if (logFile) std::fclose(logFile);
     logFile = std::fopen("Log.txt", "w");
+    const std::lock_guard<std::mutex> lock(failedFilesLock);
+    failedFiles.clear();
 }
 
 void LogClose() {
@@ -60,18 +68,38 @@ void LogClose() {
     logFile = nullptr;
 }
 
-void LogLine(const char* format, ...) {
+namespace {
+void WriteLogLine(const char* format, va_list args) {
     if (!logFile) return;
+    // The music worker logs too: a line goes out whole.
+    flockfile(logFile);
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&now));
     std::fprintf(logFile, "%s ", stamp);
-    va_list args;
-    va_start(args, format);
     std::vfprintf(logFile, format, args);
-    va_end(args);
     std::fputc('\n', logFile);
     std::fflush(logFile); // a crash must not take the last lines with it
+    funlockfile(logFile);
+}
+} // namespace
+
+void LogLine(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteLogLine(format, args);
+    va_end(args);
+}
+
+void LogFileFailure(const char* path, const char* format, ...) {
+    {
+        const std::lock_guard<std::mutex> lock(failedFilesLock);
+        if (!failedFiles.insert(path ? path : "").second) return;
+    }
+    va_list args;
+    va_start(args, format);
+    WriteLogLine(format, args);
+    va_end(args);
 }
 
 void RaiseDebugBreak() {

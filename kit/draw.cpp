@@ -23,6 +23,11 @@ int brightR = 255, brightG = 255, brightB = 255;
 
 constexpr Uint32 BackBufferFormat = SDL_PIXELFORMAT_RGB565;
 
+// No picture a game draws on a 640x480 screen comes near this. A damaged header that claims millions
+// of rows would otherwise have SDL reserve (and, for a run-length picture, fill) gigabytes before
+// the missing pixels are noticed, and the conversion to the back buffer's format would triple that.
+constexpr long long MaxPicturePixels = 4096LL * 4096LL;
+
 Uint16 To565(Uint8 r, Uint8 g, Uint8 b) {
     return static_cast<Uint16>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
@@ -75,25 +80,61 @@ SDL_Surface* ToBackBufferFormat(SDL_Surface* loaded) {
     return out;
 }
 
+// The size a BMP header claims, read before SDL sizes its surface from it; the stream is left where
+// it was. A stream too short or not a BMP at all passes here: SDL_LoadBMP reports those itself.
+bool ClaimsTooManyPixels(SDL_RWops* file) {
+    Uint8 header[26];
+    const Sint64 start = SDL_RWtell(file);
+    const bool read = SDL_RWread(file, header, 1, sizeof header) == sizeof header;
+    SDL_RWseek(file, start, RW_SEEK_SET);
+    if (!read || header[0] != 'B' || header[1] != 'M') return false;
+    auto le32 = [&](int at) {
+        return static_cast<Sint32>(header[at] | header[at + 1] << 8 | header[at + 2] << 16 |
+                                   static_cast<Uint32>(header[at + 3]) << 24);
+    };
+    long long width, height;
+    if (le32(14) == 12) { // the old OS/2 header: 16-bit sizes
+        width = header[18] | header[19] << 8;
+        height = header[20] | header[21] << 8;
+    } else {
+        width = le32(18);
+        height = le32(22);
+    }
+    if (width < 0) width = -width;
+    if (height < 0) height = -height; // negative: rows stored top-down
+    return width * height > MaxPicturePixels;
+}
+
 bool LoadPicture(const char* path, Image* image) {
     if (!path) return false;
     char resolved[MaxPathLength];
-    SDL_Surface* loaded = SDL_LoadBMP(ResolveGamePath(path, resolved, sizeof resolved));
+    SDL_RWops* file = SDL_RWFromFile(ResolveGamePath(path, resolved, sizeof resolved), "rb");
+    if (!file) {
+        LogFileFailure(path, "picture \"%s\" could not be loaded: %s", path, SDL_GetError());
+        return false;
+    }
+    if (ClaimsTooManyPixels(file)) {
+        SDL_RWclose(file);
+        LogFileFailure(path, "picture \"%s\" could not be loaded: its header claims more than %lld pixels", path,
+                       MaxPicturePixels);
+        return false;
+    }
+    SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);
     if (!loaded) {
-        LogLine("picture \"%s\" could not be loaded: %s", path, SDL_GetError());
+        LogFileFailure(path, "picture \"%s\" could not be loaded: %s", path, SDL_GetError());
         return false;
     }
     SDL_Surface* converted = ToBackBufferFormat(loaded);
     SDL_FreeSurface(loaded);
     if (!converted) {
-        LogLine("picture \"%s\" could not be converted: %s", path, SDL_GetError());
+        LogFileFailure(path, "picture \"%s\" could not be converted: %s", path, SDL_GetError());
         return false;
     }
     image->surface = converted;
     image->mirrored = MirrorOf(converted);
     if (!image->mirrored) {
         FreeImage(*image);
-        LogLine("picture \"%s\": out of memory", path);
+        LogFileFailure(path, "picture \"%s\": out of memory", path);
         return false;
     }
     return true;
@@ -140,6 +181,11 @@ void DrawTransformed(Image& image, float cx, float cy, double scale, double angl
         softwareRenderer = SDL_CreateSoftwareRenderer(backBuffer);
         if (!softwareRenderer) return;
     }
+    // Turned or mirrored, SDL's software renderer first draws the picture into a surface as large as
+    // its scaled bounding box: a long thin picture turned, or a huge scale, would take gigabytes for
+    // a few pixels on screen. (w + h) * scale bounds that box's side at any angle.
+    const double side = (image.surface->w + image.surface->h) * std::fabs(scale);
+    if ((angle != 0.0 || mirror) && !(side * side <= static_cast<double>(MaxPicturePixels))) return;
     if (!image.texture) {
         image.texture = SDL_CreateTextureFromSurface(softwareRenderer, image.surface);
         if (!image.texture) return;

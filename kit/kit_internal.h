@@ -49,10 +49,21 @@ void TextShutdown();
 
 bool AudioInit(bool openDevice);
 void AudioShutdown();
+// Opens and decodes a music file on the calling thread with exactly the code PlayAudioFile's worker
+// runs, and lets it go. Returns the frames decoded, or -1 when PlayAudioFile would have refused it.
+// For the fuzzer and fault tests; the game never calls it.
+long DecodeMusicFile(const char* path);
 
 // Log.txt, opened afresh by KitInit.
 void LogOpen();
 void LogClose();
+// A line in Log.txt about a game file that cannot be used (or only in part), written the first time
+// since KitInit that the file fails and never again, however often the game asks for it.
+void LogFileFailure(const char* path, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 
 // Headless bookkeeping the shared code reports to.
 void HeadlessNoteAudio(const char* path, int mode);

@@ -1,0 +1,201 @@
+// Bad files: every picture missing, truncated or not a BMP; every music file missing, truncated or
+// not Ogg; no font; no data folder at all. The game still starts, plays a whole game with gaps and
+// silence, writes each failure to Log.txt once, and returns 0 when the player quits. Also every input
+// the fuzzers ever found troublesome, kept in tests/reliability/regressions/.
+#include "kit/kit_internal.h"
+#include "test_support.h"
+#include "tests/reliability/game_driver.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Damage { Missing, Truncated, Foreign, Empty };
+
+struct FileCase {
+    const char* name;
+    const char* extension; // which files of data/ it damages
+    Damage damage;
+};
+
+int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+// Breaks a file the way the case asks. A foreign file is one of the other kind: a picture gets Ogg
+// bytes, a music file gets BMP bytes.
+void Break(const fs::path& file, Damage damage) {
+    const std::string bytes = ReadWholeFile(file.string());
+    switch (damage) {
+    case Damage::Missing: fs::remove(file); break;
+    case Damage::Truncated: WriteFile(file.string(), bytes.substr(0, bytes.size() / 2)); break;
+    case Damage::Empty: WriteFile(file.string(), ""); break;
+    case Damage::Foreign: {
+        const char* other = file.extension() == ".bmp" ? "data/title.ogg" : "data/title.bmp";
+        WriteFile(file.string(), ReadWholeFile(SourcePath(other)).substr(0, 4096));
+        break;
+    }
+    }
+}
+
+// Runs a whole game (the cow's winning plan, so that every picture and music file is asked for) in
+// a scratch directory whose data/ is whatever `prepare` made of it. Returns the run and Log.txt.
+class BadFiles : public ::testing::Test {
+protected:
+    void TearDown() override { fs::current_path(home); }
+    template <typename Prepare> GameRun Play(Prepare prepare) {
+        const fs::path dir = ScratchDirectory();
+        prepare(dir);
+        fs::current_path(dir);
+        PlayPlan plan = WinningPlan(Cow);
+        titleDrawn = -1;
+        const GameRun run = PlayWholeGame(plan, [this](GameEvent event, GamePhase phase) {
+            if (event == GameEvent::Present && phase == GamePhase::Title && titleDrawn < 0) titleDrawn = DrawnPixels();
+            return false;
+        });
+        fs::current_path(home);
+        log = ReadWholeFile((dir / "Log.txt").string());
+        return run;
+    }
+    static int DrawnPixels() {
+        int drawn = 0;
+        for (int y = 0; y < ScreenHeight; y += 2)
+            for (int x = 0; x < ScreenWidth; x += 2) drawn += BackBufferPixel565(x, y) != 0;
+        return drawn;
+    }
+    fs::path home = fs::current_path();
+    std::string log;
+    int titleDrawn = -1;
+};
+
+std::vector<fs::path> DataFiles(const char* extension) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(SourcePath("data")))
+        if (entry.path().extension() == extension) files.push_back(entry.path().filename());
+    return files;
+}
+
+TEST_F(BadFiles, EveryPictureOrMusicFileBrokenLeavesGapsOrSilenceAndOneLogLineEach) {
+    const FileCase cases[] = {
+        {"pictures missing", ".bmp", Damage::Missing},     {"pictures truncated", ".bmp", Damage::Truncated},
+        {"pictures not BMP", ".bmp", Damage::Foreign},     {"pictures empty", ".bmp", Damage::Empty},
+        {"music missing", ".ogg", Damage::Missing},        {"music truncated", ".ogg", Damage::Truncated},
+        {"music not Ogg", ".ogg", Damage::Foreign},        {"music empty", ".ogg", Damage::Empty},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameRun run = Play([&](const fs::path& dir) {
+            fs::copy(SourcePath("data"), dir / "data");
+            for (const fs::path& name : DataFiles(c.extension)) Break(dir / "data" / name, c.damage);
+        });
+        EXPECT_EQ(run.result, 0);
+        EXPECT_TRUE(run.won) << "the same seed and keys win with or without pictures and music";
+        for (const fs::path& name : DataFiles(c.extension))
+            EXPECT_EQ(Count(log, "\"data/" + name.string() + "\""), 1) << name << " in Log.txt:\n" << log;
+        if (std::string(c.extension) == ".bmp") {
+            EXPECT_EQ(titleDrawn, 0) << "the title is all gaps";
+        } else {
+            EXPECT_GT(titleDrawn, 0) << "the title's pictures are fine";
+        }
+        EXPECT_NE(log.find("shut down"), std::string::npos);
+    }
+}
+
+TEST_F(BadFiles, NoDataFolderAtAll) {
+    const GameRun run = Play([](const fs::path&) {});
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.won);
+    EXPECT_EQ(titleDrawn, 0);
+    for (const char* extension : {".bmp", ".ogg"})
+        for (const fs::path& name : DataFiles(extension))
+            EXPECT_EQ(Count(log, "\"data/" + name.string() + "\""), 1) << name << " in Log.txt:\n" << log;
+    EXPECT_NE(log.find("shut down"), std::string::npos);
+}
+
+// A test that must run in a process of its own (fontconfig and the kit's font choice are made once
+// per process) runs this binary again with only that test and the given environment.
+int RunAlone(const std::string& test, const std::vector<std::string>& environment) {
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+        const std::string filter = "--gtest_filter=" + test;
+        execl("/proc/self/exe", "unit-tests", filter.c_str(), "--gtest_also_run_disabled_tests", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(BadFiles, NoFontFound) {
+    // A fontconfig set-up with no font directories at all.
+    const fs::path dir = ScratchDirectory();
+    const std::string config = WriteFile((dir / "fonts.conf").string(),
+                                         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                         "<fontconfig><cachedir>" + (dir / "cache").string() +
+                                             "</cachedir></fontconfig>\n");
+    EXPECT_EQ(RunAlone("BadFilesAlone.DISABLED_NoFont", {"FONTCONFIG_FILE=" + config}), 0);
+}
+
+TEST(BadFilesAlone, DISABLED_NoFont) {
+    const fs::path home = fs::current_path();
+    const fs::path dir = ScratchDirectory();
+    fs::create_directory_symlink(SourcePath("data"), dir / "data");
+    fs::current_path(dir);
+    int textResult = 0;
+    const GameRun run = PlayWholeGame(WinningPlan(Cow), [&](GameEvent event, GamePhase) {
+        if (event == GameEvent::Present) textResult = DrawText(0, 0, "A", MakeColour(255, 255, 255), 0);
+        return false;
+    });
+    fs::current_path(home);
+    EXPECT_EQ(textResult, -1) << "no text without a font";
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.won);
+    const std::string log = ReadWholeFile((dir / "Log.txt").string());
+    EXPECT_EQ(Count(log, "no fixed-pitch font"), 1) << log;
+    EXPECT_EQ(Count(log, "no font: texts will not be drawn"), 1) << log;
+}
+
+// Every input a fuzzer found troublesome loads (or fails to) without harm, as the fuzz targets use it.
+class Regressions : public HeadlessTest {};
+
+TEST_F(Regressions, PicturesLoadOrFailCleanly) {
+    for (const auto& entry : fs::directory_iterator(SourcePath("tests/reliability/regressions/picture"))) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string path = entry.path().string();
+        SetTransparentColour(255, 0, 255);
+        const ImageHandle image = LoadImage(path.c_str(), 0);
+        int width = 0, height = 0;
+        if (GetImageSize(image, &width, &height) == 0) {
+            EXPECT_GT(width, 0);
+            EXPECT_GT(height, 0);
+            EXPECT_EQ(DrawImage(0, 0, image, 1), 0);
+            EXPECT_EQ(DrawImageRotatedF(100.5f, 50.25f, 1.5, 0.7, image, 1, 1), 0);
+            ImageHandle frames[3];
+            if (LoadImageStrip(path.c_str(), 3, 3, 1, std::max(width / 3, 1), height, frames, 0) == 0) {
+                for (ImageHandle frame : frames) EXPECT_EQ(DrawImageRotated(10, 10, 1.0, 0.0, frame, 1, 1), 0);
+            }
+        }
+        LoadAndDrawImage(70, 60, path.c_str(), 1);
+    }
+}
+
+TEST_F(Regressions, MusicDecodesOrFailsCleanly) {
+    for (const auto& entry : fs::directory_iterator(SourcePath("tests/reliability/regressions/music"))) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string path = entry.path().string();
+        const long frames = DecodeMusicFile(path.c_str());
+        EXPECT_EQ(frames < 0, PlayAudioFile(path.c_str(), PlayOnce) != 0) << "the worker decodes what the test did";
+        PlayAudioFile(nullptr, PlayOnce);
+    }
+}
+
+} // namespace

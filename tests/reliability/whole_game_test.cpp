@@ -1,0 +1,67 @@
+// Whole games, from the title through the select screen, the stage and the boss stage to the ending
+// or to death, with both animals, played through the real input layer on the headless platform.
+// They run in every build, the sanitizer build included.
+#include "tests/reliability/game_driver.h"
+
+#include "kit/headless.h"
+#include "stage/stage_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::string Phases(const GameRun& run) {
+    std::string text;
+    for (GamePhase phase : run.phases) text += std::string(text.empty() ? "" : " > ") + PhaseName(phase);
+    return text;
+}
+
+bool Saw(const GameRun& run, GamePhase phase) {
+    return std::find(run.phases.begin(), run.phases.end(), phase) != run.phases.end();
+}
+
+TEST(WholeGame, BothAnimalsWinAndLose) {
+    struct Case {
+        const char* name;
+        PlayPlan plan;
+        bool wins;
+        bool reachesBoss;
+    };
+    const Case cases[] = {
+        {"the cow wins", WinningPlan(Cow), true, true},
+        {"the chicken wins", WinningPlan(Chicken), true, true},
+        {"the cow dies with the dog", LosingPlan(Cow), false, true},
+        {"the chicken dies in the storm", LosingPlan(Chicken), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameRun run = PlayWholeGame(c.plan);
+        EXPECT_EQ(run.result, 0) << "RunGame's exit code";
+        EXPECT_EQ(run.won, c.wins) << Phases(run);
+        EXPECT_EQ(run.died, !c.wins) << Phases(run);
+        EXPECT_EQ(Saw(run, GamePhase::BossRun), c.reachesBoss) << Phases(run);
+        for (GamePhase phase : {GamePhase::Title, GamePhase::Select, GamePhase::StageIntro, GamePhase::StageRun,
+                                GamePhase::AfterStage})
+            EXPECT_TRUE(Saw(run, phase)) << PhaseName(phase) << " missing from " << Phases(run);
+        ASSERT_FALSE(run.frames.empty());
+        const FrameRecord* last = nullptr;
+        for (const FrameRecord& frame : run.frames)
+            if (frame.phase != GamePhase::AfterStage) last = &frame;
+        ASSERT_NE(last, nullptr);
+        if (c.wins) {
+            EXPECT_EQ(last->phase, GamePhase::Ending);
+            EXPECT_GT(last->hitPoints, 0.0f);
+            EXPECT_GT(last->elapsed, BossRunSeconds);
+        } else {
+            EXPECT_LE(last->hitPoints, 0.0f);
+            EXPECT_EQ(last->fade, FadeEnd - 1);
+        }
+        // Back on the title after the stage, where Escape ends the program.
+        EXPECT_EQ(run.frames.back().phase, GamePhase::AfterStage);
+    }
+}
+
+} // namespace
