@@ -8,7 +8,7 @@ packages=(
   fonts-ipafont-gothic
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
-  clang llvm desktop-file-utils appstream dpkg-dev file
+  clang llvm libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -46,7 +46,7 @@ struct GameRun {
 // Optional extra behaviour: called at every event; return true to close the window there.
 using GameHook = std::function<bool(GameEvent event, GamePhase phase)>;
 
-// Keys that win or lose quickly, found with stage-sim (see tests/reliability/README.md).
+// Keys that win or lose quickly, found with stage-sim by tests/reliability/find_plans.sh.
 PlayPlan WinningPlan(int animal);
 PlayPlan LosingPlan(int animal);
 

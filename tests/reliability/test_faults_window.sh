@@ -66,9 +66,8 @@ press_until_exit() {
   done
 }
 expect_exit_0() {
-  local code
-  code=$(wait_exit)
-  [ "$code" = 0 ] || fail "$1: exit code $code"
+  wait_exit
+  [ "$EXIT_CODE" = 0 ] || fail "$1: exit code $EXIT_CODE"
   grep -q 'shut down' "$WORK/game/Log.txt" || fail "$1: the kit was not shut down"
   echo "ok: $1"
 }

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The soak: a million frames (or the number given) of headless stage play, game after game with both
+# animals and generated input, sampling the resident memory every 100 000 frames; fails if it grows
+# after the warm-up. Builds the soak tool (Release) into build-soak/.
+#   bash scripts/soak.sh [FRAMES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-soak -DCMAKE_BUILD_TYPE=Release -DBARNSTORM_BENCHMARKS=OFF >/dev/null
+cmake --build build-soak -j"$(nproc)" --target soak
+cd build-soak/testrun # data/ links to the game's pictures here
+exec ../tests/reliability/soak --frames "${1:-1000000}" --sample-every 100000
