@@ -41,6 +41,8 @@ struct Run {
 // frame is one benchmark iteration. Either way the window closes when it is done, ending the mode.
 void OnPresent(void* context) {
     auto* run = static_cast<Run*>(context);
+    // The boss run ends after 60 s of play; its clock is held so the chase goes on being measured.
+    if (StageMode == BossRun) Elapsed = 0.0;
     const bool more = run->state ? run->state->KeepRunning() : --run->framesLeft > 0;
     if (!more) HeadlessRequestClose();
 }
