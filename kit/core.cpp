@@ -2,6 +2,7 @@
 // the kit that go through the platform seam.
 #include "kit/kit_internal.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@ const Platform* platform = nullptr;
 bool useHeadless = false;
 bool windowed = true;
 std::FILE* logFile = nullptr;
+bool presentedOnce = false;
 // Files whose failure Log.txt already tells of. Music is decoded on a worker thread, hence the lock.
 std::mutex failedFilesLock;
 std::set<std::string> failedFiles;
@@ -73,10 +75,12 @@ void WriteLogLine(const char* format, va_list args) {
     if (!logFile) return;
     // The music worker logs too: a line goes out whole.
     flockfile(logFile);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&now));
-    std::fprintf(logFile, "%s ", stamp);
+    std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&seconds));
+    std::fprintf(logFile, "%s.%03d ", stamp, static_cast<int>(millis));
     std::vfprintf(logFile, format, args);
     std::fputc('\n', logFile);
     std::fflush(logFile); // a crash must not take the last lines with it
@@ -136,6 +140,7 @@ int KitInit() {
         return -1;
     }
     platform = chosen;
+    presentedOnce = false;
     if (!TextInit()) LogLine("no font: texts will not be drawn");
     AudioInit(chosen->wantsAudioDevice);
     LogLine("started");
@@ -167,6 +172,13 @@ int PresentFrame() {
     if (!platform) return -1;
     HoldWhileInactive();
     platform->present(BackBuffer());
+    if (!presentedOnce) {
+        // Wall-clock time, so that start-up can be measured from outside, from the moment of exec.
+        presentedOnce = true;
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        LogLine("first frame presented at %.6f s after the epoch",
+                std::chrono::duration<double>(now).count());
+    }
     return 0;
 }
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Start-up time and memory of the real game under a private Xvfb: from exec to the first presented
+# title frame (the kit logs the wall-clock moment of its first frame), over several runs.
+# Usage: bench/startup.sh GAME [runs]     (run from anywhere; data/ is taken from this checkout)
+set -euo pipefail
+game=$(realpath "$1")
+runs=${2:-7}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+ln -s "$root/data" "$work/data"
+cd "$work"
+times=()
+for run in $(seq 1 "$runs"); do
+  rm -f Log.txt
+  start=$(date +%s.%N)
+  /usr/bin/time -f '%M' -o "$work/rss" "$game" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 1 1000); do grep -q 'first frame presented' Log.txt 2>/dev/null && break; sleep 0.01; done
+  shown=$(sed -n 's/.*first frame presented at \([0-9.]*\) s.*/\1/p' Log.txt)
+  kill -TERM "$pid"; wait "$pid" || true
+  ms=$(awk -v a="$start" -v b="$shown" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+  times+=("$ms")
+  echo "run $run: first title frame after $ms ms, peak RSS $(cat "$work/rss") KiB"
+done
+printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { printf "median %.1f ms over %d runs (min %.1f, max %.1f)\n", a[int((NR + 1) / 2)], NR, a[1], a[NR] }'
