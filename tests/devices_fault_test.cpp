@@ -40,7 +40,11 @@ struct PhaseFrames {
     bool Next(GameEvent event, GamePhase now) { return event == GameEvent::Present && now == phase && ++seen > 0; }
 };
 
-TEST(Joypad, PulledOutMidRunLetsGoAndAPadPluggedInAgainDrives) {
+using Joypad = GameInScratchDirectory;
+using Focus = GameInScratchDirectory;
+using Close = GameInScratchDirectory;
+
+TEST_F(Joypad, PulledOutMidRunLetsGoAndAPadPluggedInAgainDrives) {
     // The run is driven by the stick of joypad 1 alone: present for 60 frames, gone for 60, back for 60.
     std::vector<float> xs;
     PhaseFrames run{GamePhase::StageRun};
@@ -65,7 +69,7 @@ TEST(Joypad, PulledOutMidRunLetsGoAndAPadPluggedInAgainDrives) {
     }
 }
 
-TEST(Joypad, PulledOutWhileTheTitleWaitsForItToBeLetGo) {
+TEST_F(Joypad, PulledOutWhileTheTitleWaitsForItToBeLetGo) {
     // The pad's button 1 is held as the title starts waiting; the wait goes on until the pad is gone,
     // and then the keyboard plays on.
     int sleeps = 0;
@@ -87,7 +91,7 @@ TEST(Joypad, PulledOutWhileTheTitleWaitsForItToBeLetGo) {
 
 // The window loses focus after the n-th frame of a phase and gets it back 500 pumps later. Nothing is
 // presented meanwhile, nothing moves, and the game goes on frame for frame as if nothing had happened.
-TEST(Focus, InactiveMidStageStandsStillAndResumesWhereItStood) {
+TEST_F(Focus, InactiveMidStageStandsStillAndResumesWhereItStood) {
     const PlayPlan plan = WinningPlan(Cow);
     const GameRun reference = PlayWholeGame(plan);
     ASSERT_TRUE(reference.won);
@@ -140,7 +144,7 @@ TEST(Focus, InactiveMidStageStandsStillAndResumesWhereItStood) {
 
 // The window closes at each kind of wait of each scene: the program returns 0 and presents no frame
 // after the close.
-TEST(Close, AtEveryWaitOfEverySceneEndsTheGameWithNoFurtherFrame) {
+TEST_F(Close, AtEveryWaitOfEverySceneEndsTheGameWithNoFurtherFrame) {
     struct Case {
         GamePhase phase;
         GameEvent event;
@@ -190,7 +194,7 @@ TEST(Sound, DummyDeviceOrNoneAtAllPlaysOnAndQuits) {
     const fs::path home = fs::current_path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.driver);
-        const fs::path dir = ScratchDirectory() + "-" + c.driver;
+        const fs::path dir = fs::path(ScratchDirectory()) / c.driver;
         fs::create_directories(dir);
         fs::create_directory_symlink(SourcePath("data"), dir / "data");
         fs::current_path(dir);

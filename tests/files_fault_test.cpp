@@ -165,7 +165,19 @@ TEST(BadFilesAlone, DISABLED_NoFont) {
 }
 
 // Every input a fuzzer found troublesome loads (or fails to) without harm, as the fuzz targets use it.
-class Regressions : public HeadlessTest {};
+// In a scratch directory, so that Log.txt is this test's own.
+class Regressions : public HeadlessTest {
+protected:
+    void SetUp() override {
+        fs::current_path(ScratchDirectory());
+        HeadlessTest::SetUp();
+    }
+    void TearDown() override {
+        HeadlessTest::TearDown();
+        fs::current_path(home);
+    }
+    fs::path home = fs::current_path();
+};
 
 TEST_F(Regressions, PicturesLoadOrFailCleanly) {
     for (const auto& entry : fs::directory_iterator(SourcePath("tests/reliability/regressions/picture"))) {
@@ -196,6 +208,24 @@ TEST_F(Regressions, MusicDecodesOrFailsCleanly) {
         EXPECT_EQ(frames < 0, PlayAudioFile(path.c_str(), PlayOnce) != 0) << "the worker decodes what the test did";
         PlayAudioFile(nullptr, PlayOnce);
     }
+}
+
+TEST_F(Regressions, HeadersThatClaimTooMuchAreRefusedAndSaySo) {
+    const std::string dir = SourcePath("tests/reliability/regressions/");
+    for (const char* name : {"picture/huge-claimed-size.bmp", "picture/seventeen-million-rows.bmp"})
+        EXPECT_EQ(LoadImage((dir + name).c_str(), 0), InvalidImage) << name;
+    EXPECT_EQ(DecodeMusicFile((dir + "music/rate-of-four-billion.ogg").c_str()), -1);
+    // A long thin picture loads and draws; turned, it would need gigabytes, so it is left out.
+    const ImageHandle thin = LoadImage((dir + "picture/long-thin-turned.bmp").c_str(), 0);
+    ASSERT_NE(thin, InvalidImage);
+    EXPECT_EQ(DrawImage(0, 0, thin, 0), 0);
+    SetClearColour(0, 0, 0);
+    ClearScreen();
+    DrawImageRotatedF(320.0f, 240.0f, 1.5, 0.7, thin, 0, 0);
+    EXPECT_EQ(BackBufferPixel565(320, 240), 0);
+    const std::string log = ReadWholeFile("Log.txt");
+    EXPECT_EQ(Count(log, "claims more than"), 2) << log;
+    EXPECT_EQ(Count(log, "rate-of-four-billion.ogg\" has no playable stream"), 1) << log;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "stage/debris.h"
 #include "stage/player.h"
 #include "stage/stage_loop.h"
+#include "tests/test_support.h"
 
 #include <cstring>
 
@@ -167,3 +168,12 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook) {
     HeadlessReset();
     return run;
 }
+
+void GameInScratchDirectory::SetUp() {
+    home = std::filesystem::current_path();
+    directory = ScratchDirectory();
+    std::filesystem::create_directory_symlink(SourcePath("data"), directory / "data");
+    std::filesystem::current_path(directory);
+}
+
+void GameInScratchDirectory::TearDown() { std::filesystem::current_path(home); }

@@ -7,6 +7,9 @@
 
 #include "main/game.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,3 +59,13 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook = nullptr);
 
 // The phase the game is in right now (valid while PlayWholeGame runs).
 GamePhase CurrentPhase();
+
+// Runs each test in a scratch directory whose data/ links to the game's, so that the Log.txt of the
+// games it plays is its own and not that of tests running beside it.
+class GameInScratchDirectory : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path home;
+    std::filesystem::path directory;
+};

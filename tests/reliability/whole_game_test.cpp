@@ -23,7 +23,9 @@ bool Saw(const GameRun& run, GamePhase phase) {
     return std::find(run.phases.begin(), run.phases.end(), phase) != run.phases.end();
 }
 
-TEST(WholeGame, BothAnimalsWinAndLose) {
+using WholeGame = GameInScratchDirectory;
+
+TEST_F(WholeGame, BothAnimalsWinAndLose) {
     struct Case {
         const char* name;
         PlayPlan plan;
