@@ -119,7 +119,11 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
 # Screens, recognised by a few telling regions of the 640x480 client area.
-on_title() { above "$(region_mean 500 280 70 60)" 0.1 && below "$(region_mean 60 40 0 0)" 0.02; }
+# The title picture fills the middle of the screen, where the select screen is black.
+on_title() {
+  above "$(region_mean 500 280 70 60)" 0.1 && above "$(region_mean 60 30 300 200)" 0.05 &&
+    below "$(region_mean 60 40 0 0)" 0.02
+}
 cursor_on_start() { above "$(region_mean 32 32 200 350)" 0.05 && below "$(region_mean 32 32 200 400)" 0.01; }
 cursor_on_end() { above "$(region_mean 32 32 200 400)" 0.05 && below "$(region_mean 32 32 200 350)" 0.01; }
 on_select() { above "$(region_mean 400 50 120 50)" 0.05 && below "$(region_mean 60 30 300 200)" 0.01; }
