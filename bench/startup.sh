@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Start-up time and memory of the real game under a private Xvfb: from exec to the first presented
+# Start-up time of the real game under a private Xvfb: from exec to the first presented
 # title frame (the kit logs the wall-clock moment of its first frame), over several runs.
 # Usage: bench/startup.sh GAME [runs]     (run from anywhere; data/ is taken from this checkout)
 set -euo pipefail
@@ -17,14 +17,14 @@ cd "$work"
 times=()
 for run in $(seq 1 "$runs"); do
   rm -f Log.txt
-  start=$(date +%s.%N)
-  /usr/bin/time -f '%M' -o "$work/rss" "$game" >/dev/null 2>&1 &
+  start=$EPOCHREALTIME # taken in this shell: no process of its own to wait for
+  "$game" >/dev/null 2>&1 &
   pid=$!
   for _ in $(seq 1 1000); do grep -q 'first frame presented' Log.txt 2>/dev/null && break; sleep 0.01; done
   shown=$(sed -n 's/.*first frame presented at \([0-9.]*\) s.*/\1/p' Log.txt)
   kill -TERM "$pid"; wait "$pid" || true
   ms=$(awk -v a="$start" -v b="$shown" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
   times+=("$ms")
-  echo "run $run: first title frame after $ms ms, peak RSS $(cat "$work/rss") KiB"
+  echo "run $run: first title frame after $ms ms"
 done
 printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { printf "median %.1f ms over %d runs (min %.1f, max %.1f)\n", a[int((NR + 1) / 2)], NR, a[1], a[NR] }'

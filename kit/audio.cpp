@@ -6,6 +6,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +26,10 @@ constexpr ogg_int64_t LongestMusicSeconds = 15 * 60;
 constexpr long HighestRate = 768000;
 
 struct Music {
-    std::vector<Sint16> samples;        // interleaved stereo at OutputRate, sized before decoding
+    // Interleaved stereo at OutputRate, sized before decoding and left uninitialised: zeroing
+    // twenty megabytes up front would hold up the screen that starts the music.
+    std::unique_ptr<Sint16[]> samples;
+    size_t capacity = 0;                // frames the buffer holds
     std::atomic<size_t> decoded{0};     // frames ready to play
     std::atomic<bool> finished{false};  // decoded holds the whole piece
     std::atomic<bool> cancel{false};
@@ -52,7 +56,7 @@ void Callback(void*, Uint8* stream, int length) {
             continue;
         }
         const size_t frames = std::min(wanted, ready - music->position);
-        std::memcpy(out, music->samples.data() + music->position * OutputChannels,
+        std::memcpy(out, music->samples.get() + music->position * OutputChannels,
                     frames * OutputChannels * sizeof(Sint16));
         out += frames * OutputChannels;
         music->position += frames;
@@ -70,10 +74,10 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
     }
     std::vector<char> chunk(DecodeChunkBytes);
     size_t filled = 0;
-    const size_t capacity = music->samples.size() / OutputChannels;
+    const size_t capacity = music->capacity;
     auto append = [&](const char* bytes, size_t count) {
         const size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
-        std::memcpy(music->samples.data() + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
+        std::memcpy(music->samples.get() + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
         filled += frames;
         music->decoded.store(filled, std::memory_order_release);
     };
@@ -213,7 +217,8 @@ Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channe
     const size_t frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
     auto* music = new Music;
     try {
-        music->samples.resize(frames * OutputChannels);
+        music->samples.reset(new Sint16[frames * OutputChannels]);
+        music->capacity = frames;
     } catch (const std::bad_alloc&) {
         LogFileFailure(path, "music \"%s\" is too long to hold in memory", path);
         ov_clear(opened);
@@ -241,7 +246,11 @@ int PlayAudioFile(const char* path, int mode) {
     Music* music = OpenMusic(path, &file, &rate, &channels);
     if (!music) return -1;
     music->loop = mode == PlayLoop;
-    music->worker = std::thread(Decode, music, file, rate, channels);
+    music->worker = std::thread([=] {
+        // Decoding runs ahead of playback many times over; it must not take time from the frames.
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+        Decode(music, file, rate, channels);
+    });
     if (device) SDL_LockAudioDevice(device);
     current = music;
     if (device) SDL_UnlockAudioDevice(device);
