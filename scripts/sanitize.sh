@@ -13,8 +13,12 @@ cmake --build build-asan -j"$(nproc)"
 
 # SDL, fontconfig, X11 and vorbisfile keep memory until exit that no call of ours can free; the
 # suppressions name those libraries only.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+# verify_asan_link_order=0: a window test pins the wall clock with faketime, an LD_PRELOAD library
+# that comes before the sanitizer's runtime.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:verify_asan_link_order=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/reliability/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build-asan
-ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@"
+# Not the packaging test: it builds a .deb from this tree and installs it system-wide, and a
+# sanitized build is not what ships.
+ctest --output-on-failure -j"$(nproc)" --timeout 900 -LE packaging "$@"

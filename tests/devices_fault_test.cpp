@@ -89,6 +89,35 @@ TEST_F(Joypad, PulledOutWhileTheTitleWaitsForItToBeLetGo) {
     EXPECT_TRUE(game.died) << "the game went on to be played";
 }
 
+// The same on the real SDL platform (dummy video driver) with one of SDL's virtual joypads: plugged
+// in, it takes number 1; pulled out, the number is free, the pad reads as gone, and the input layer
+// carries on with the keyboard alone.
+TEST_F(Joypad, SdlPadPulledOutFreesItsNumber) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    HeadlessReset();
+    UseHeadlessPlatform(false);
+    ASSERT_EQ(KitInit(), 0);
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    PumpMessages();
+    EXPECT_EQ(GetJoypadCount(), 1);
+    JoypadReading reading{};
+    EXPECT_EQ(ReadJoypad(1, &reading), 0);
+    const std::uint32_t events = JoypadEventCount(1);
+    EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), 0);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    PumpMessages();
+    EXPECT_EQ(GetJoypadCount(), 0);
+    EXPECT_EQ(ReadJoypad(1, &reading), -1);
+    EXPECT_NE(JoypadEventCount(1), events);
+    EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), 0);
+    EXPECT_EQ(KitEnd(), 0);
+    UseHeadlessPlatform(true);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 // The window loses focus after the n-th frame of a phase and gets it back 500 pumps later. Nothing is
 // presented meanwhile, nothing moves, and the game goes on frame for frame as if nothing had happened.
 TEST_F(Focus, InactiveMidStageStandsStillAndResumesWhereItStood) {

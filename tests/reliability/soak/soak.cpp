@@ -4,8 +4,10 @@
 //
 //   soak [--frames N] [--sample-every K] [--seed S] [--tolerance-kb T]
 //
-// Every K presented frames (default 100000) it prints a sample: frames, games, debris pieces and
-// resident set size. The window closes after N frames (default 1000000). The first sample taken at
+// After every K presented frames (default 100000), at the next game boundary, it prints a sample:
+// frames, games, debris pieces and resident set size. The sample is taken with the music stopped:
+// a game holds its whole decoded music (megabytes, different for the stage and the boss), and which
+// one happens to be held at a given frame says nothing about a leak. The window closes after N frames (default 1000000). The first sample taken at
 // or after a fifth of the run is the warm-up mark; the run fails (exit 1) if any later sample is more
 // than T kB (default 1024) above it. Run it from a directory with data/ (scripts/soak.sh does).
 #include "assets/assets.h"
@@ -49,6 +51,7 @@ long games = 0;
 std::uint64_t inputState = 88172645463325252ull; // the input's own generator: the game's is left alone
 int heldFor = 0;
 int held = 0;
+bool sampleDue = false;
 
 long ResidentKb() {
     long pages = 0, resident = 0;
@@ -83,12 +86,7 @@ void ChooseKeys() {
 void OnPresent(void*) {
     const long frame = HeadlessPresentedFrames();
     ChooseKeys();
-    if (frame % options.sampleEvery == 0) {
-        samples.push_back(Sample{frame, games, DebrisArray.size(), ResidentKb()});
-        const Sample& s = samples.back();
-        std::printf("frames %ld games %ld debris %zu rss %ld kB\n", s.frames, s.games, s.debris, s.rssKb);
-        std::fflush(stdout);
-    }
+    if (frame % options.sampleEvery == 0) sampleDue = true;
     if (frame >= options.frames) HeadlessRequestClose();
 }
 
@@ -101,6 +99,15 @@ void OnSleep(void*) {
     HeadlessReleaseAllKeys();
     if (!anyDown) HeadlessSetKey(KeyEnter, true);
     heldFor = 0;
+}
+
+void TakeSample() {
+    PlayAudioFile(nullptr, PlayOnce); // stops and frees the music; the next game starts its own
+    samples.push_back(Sample{HeadlessPresentedFrames(), games, DebrisArray.size(), ResidentKb()});
+    const Sample& s = samples.back();
+    std::printf("frames %ld games %ld debris %zu rss %ld kB\n", s.frames, s.games, s.debris, s.rssKb);
+    std::fflush(stdout);
+    sampleDue = false;
 }
 
 bool ParseLong(const char* text, long* value) {
@@ -151,10 +158,12 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     for (int scene = Stage; scene != Quit; ++games) {
+        if (sampleDue) TakeSample();
         Character = games % 2 == 0 ? Cow : Chicken;
         scene = RunStage();
         if (scene == BossStage) scene = RunBossStage();
     }
+    if (sampleDue) TakeSample();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     KitEnd();
 
