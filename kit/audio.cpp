@@ -6,7 +6,6 @@
 #include <vorbis/vorbisfile.h>
 
 #include <atomic>
-#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,10 +25,7 @@ constexpr ogg_int64_t LongestMusicSeconds = 15 * 60;
 constexpr long HighestRate = 768000;
 
 struct Music {
-    // Interleaved stereo at OutputRate, sized before decoding and left uninitialised: zeroing
-    // twenty megabytes up front would hold up the screen that starts the music.
-    std::unique_ptr<Sint16[]> samples;
-    size_t capacity = 0;                // frames the buffer holds
+    std::vector<Sint16> samples;        // interleaved stereo at OutputRate, sized before decoding
     std::atomic<size_t> decoded{0};     // frames ready to play
     std::atomic<bool> finished{false};  // decoded holds the whole piece
     std::atomic<bool> cancel{false};
@@ -56,7 +52,7 @@ void Callback(void*, Uint8* stream, int length) {
             continue;
         }
         const size_t frames = std::min(wanted, ready - music->position);
-        std::memcpy(out, music->samples.get() + music->position * OutputChannels,
+        std::memcpy(out, music->samples.data() + music->position * OutputChannels,
                     frames * OutputChannels * sizeof(Sint16));
         out += frames * OutputChannels;
         music->position += frames;
@@ -74,10 +70,10 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
     }
     std::vector<char> chunk(DecodeChunkBytes);
     size_t filled = 0;
-    const size_t capacity = music->capacity;
+    const size_t capacity = music->samples.size() / OutputChannels;
     auto append = [&](const char* bytes, size_t count) {
         const size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
-        std::memcpy(music->samples.get() + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
+        std::memcpy(music->samples.data() + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
         filled += frames;
         music->decoded.store(filled, std::memory_order_release);
     };
@@ -217,8 +213,7 @@ Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channe
     const size_t frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
     auto* music = new Music;
     try {
-        music->samples.reset(new Sint16[frames * OutputChannels]);
-        music->capacity = frames;
+        music->samples.resize(frames * OutputChannels);
     } catch (const std::bad_alloc&) {
         LogFileFailure(path, "music \"%s\" is too long to hold in memory", path);
         ov_clear(opened);

@@ -204,10 +204,10 @@ check_log() { # Log.txt
   cat "$log"
   echo
   echo "---"
-  grep -Eq '^[0-9:]+ started$' "$log" || fail "Log.txt does not say the game started"
-  grep -Eq '^[0-9:]+ shut down$' "$log" || fail "Log.txt does not say the game shut down"
-  ! grep -Eq '^[0-9:]+ picture' "$log" || fail "Log.txt lists a picture that failed to load"
-  ! grep -Eq '^[0-9:]+ no font' "$log" || fail "Log.txt says no font was found"
+  grep -Eq '^[0-9:.]+ started$' "$log" || fail "Log.txt does not say the game started"
+  grep -Eq '^[0-9:.]+ shut down$' "$log" || fail "Log.txt does not say the game shut down"
+  ! grep -Eq '^[0-9:.]+ picture' "$log" || fail "Log.txt lists a picture that failed to load"
+  ! grep -Eq '^[0-9:.]+ no font' "$log" || fail "Log.txt says no font was found"
 }
 
 # --- The installed game, started from a directory without data/ ------------------------------------
