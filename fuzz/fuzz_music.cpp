@@ -19,7 +19,8 @@ std::uint32_t crcTable[256];
 void MakeCrcTable() {
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t r = i << 24;
-        for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+        for (int k = 0; k < 8; ++k)
+            r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
         crcTable[i] = r;
     }
 }
@@ -35,12 +36,15 @@ void FixPageCrcs(std::uint8_t* data, size_t size) {
         const size_t segments = data[at + 26];
         if (at + HeaderBytes + segments > size) break;
         size_t length = HeaderBytes + segments;
-        for (size_t i = 0; i < segments; ++i) length += data[at + HeaderBytes + i];
+        for (size_t i = 0; i < segments; ++i)
+            length += data[at + HeaderBytes + i];
         if (at + length > size) length = size - at;
         std::memset(data + at + CrcAt, 0, 4);
         std::uint32_t crc = 0;
-        for (size_t i = 0; i < length; ++i) crc = (crc << 8) ^ crcTable[((crc >> 24) & 0xFF) ^ data[at + i]];
-        for (int b = 0; b < 4; ++b) data[at + CrcAt + b] = static_cast<std::uint8_t>(crc >> (8 * b));
+        for (size_t i = 0; i < length; ++i)
+            crc = (crc << 8) ^ crcTable[((crc >> 24) & 0xFF) ^ data[at + i]];
+        for (int b = 0; b < 4; ++b)
+            data[at + CrcAt + b] = static_cast<std::uint8_t>(crc >> (8 * b));
         at += length;
     }
 }

@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SetDrawBrightness(255, 255, 255);
         // The sheepdog's cut: three frames across.
         ImageHandle frames[3];
-        if (LoadImageStrip(path, 3, 3, 1, width / 3 > 0 ? width / 3 : 1, height > 0 ? height : 1, frames, 0) == 0)
-            for (ImageHandle frame : frames) DrawImageRotated(10, 10, 1.0, 0.0, frame, 1, 1);
+        if (LoadImageStrip(path, 3, 3, 1, width / 3 > 0 ? width / 3 : 1, height > 0 ? height : 1, frames,
+                           0) == 0)
+            for (ImageHandle frame : frames)
+                DrawImageRotated(10, 10, 1.0, 0.0, frame, 1, 1);
     }
     LoadAndDrawImage(70, 60, path, 1);
     return 0;

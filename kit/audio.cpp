@@ -105,7 +105,8 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
         SDL_FreeAudioStream(stream);
     }
     if (failed)
-        LogFileFailure(music->name.c_str(), "music \"%s\" is damaged: playing the %.1f seconds before the damage",
+        LogFileFailure(music->name.c_str(),
+                       "music \"%s\" is damaged: playing the %.1f seconds before the damage",
                        music->name.c_str(), static_cast<double>(filled) / OutputRate);
     ov_clear(file);
     delete file;
@@ -171,7 +172,8 @@ bool EndsItsStream(const char* path) {
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
     const long from = size > static_cast<long>(tail.size()) ? size - static_cast<long>(tail.size()) : 0;
     size_t got = 0;
-    if (size > 0 && std::fseek(file, from, SEEK_SET) == 0) got = std::fread(tail.data(), 1, tail.size(), file);
+    if (size > 0 && std::fseek(file, from, SEEK_SET) == 0)
+        got = std::fread(tail.data(), 1, tail.size(), file);
     std::fclose(file);
     constexpr size_t PageHeaderBytes = 27;
     constexpr unsigned char EndOfStream = 0x04;
@@ -202,8 +204,8 @@ Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channe
     }
     const vorbis_info* info = ov_info(opened, -1);
     const ogg_int64_t total = ov_pcm_total(opened, -1);
-    if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || info->rate > HighestRate || total <= 0 ||
-        total / info->rate > LongestMusicSeconds) {
+    if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || info->rate > HighestRate ||
+        total <= 0 || total / info->rate > LongestMusicSeconds) {
         LogFileFailure(path, "music \"%s\" has no playable stream", path);
         ov_clear(opened);
         delete opened;

@@ -115,8 +115,8 @@ bool LoadPicture(const char* path, Image* image) {
     }
     if (ClaimsTooManyPixels(file)) {
         SDL_RWclose(file);
-        LogFileFailure(path, "picture \"%s\" could not be loaded: its header claims more than %lld pixels", path,
-                       MaxPicturePixels);
+        LogFileFailure(path, "picture \"%s\" could not be loaded: its header claims more than %lld pixels",
+                       path, MaxPicturePixels);
         return false;
     }
     SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);

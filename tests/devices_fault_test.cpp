@@ -37,7 +37,9 @@ PlayPlan RunWithoutKeys() {
 struct PhaseFrames {
     GamePhase phase;
     int seen = 0;
-    bool Next(GameEvent event, GamePhase now) { return event == GameEvent::Present && now == phase && ++seen > 0; }
+    bool Next(GameEvent event, GamePhase now) {
+        return event == GameEvent::Present && now == phase && ++seen > 0;
+    }
 };
 
 using Joypad = GameInScratchDirectory;
@@ -49,7 +51,8 @@ TEST_F(Joypad, PulledOutMidRunLetsGoAndAPadPluggedInAgainDrives) {
     std::vector<float> xs;
     PhaseFrames run{GamePhase::StageRun};
     const GameRun game = PlayWholeGame(RunWithoutKeys(), [&](GameEvent event, GamePhase phase) {
-        if (event == GameEvent::Retrace && phase == GamePhase::StageRun && run.seen == 0) HeadlessSetJoypad(1, PadRight);
+        if (event == GameEvent::Retrace && phase == GamePhase::StageRun && run.seen == 0)
+            HeadlessSetJoypad(1, PadRight);
         if (!run.Next(event, phase)) return false;
         xs.push_back(Player.x);
         if (run.seen == 60) HeadlessUnplugJoypad(1);
@@ -177,24 +180,31 @@ TEST_F(Close, AtEveryWaitOfEverySceneEndsTheGameWithNoFurtherFrame) {
     struct Case {
         GamePhase phase;
         GameEvent event;
-        int nth;              // close at the nth such event
-        bool losing = false;  // play the losing plan (to close during the death fade)
-        int fadeFrom = 0;     // with losing: only once the fade has begun
+        int nth;             // close at the nth such event
+        bool losing = false; // play the losing plan (to close during the death fade)
+        int fadeFrom = 0;    // with losing: only once the fade has begun
     };
     const Case cases[] = {
-        {GamePhase::Title, GameEvent::Retrace, 1, false, 0},    {GamePhase::Title, GameEvent::Sleep, 1, false, 0},
-        {GamePhase::Select, GameEvent::Retrace, 1, false, 0},   {GamePhase::Select, GameEvent::Sleep, 2, false, 0},
-        {GamePhase::StageIntro, GameEvent::Retrace, 1, false, 0}, {GamePhase::StageIntro, GameEvent::Present, 100, false, 0},
-        {GamePhase::StageRun, GameEvent::Retrace, 1, false, 0}, {GamePhase::StageRun, GameEvent::Present, 500, false, 0},
-        {GamePhase::BossIntro, GameEvent::Retrace, 1, false, 0}, {GamePhase::BossIntro, GameEvent::Present, 100, false, 0},
-        {GamePhase::BossRun, GameEvent::Retrace, 1, false, 0},  {GamePhase::BossRun, GameEvent::Present, 1000, false, 0},
-        {GamePhase::Ending, GameEvent::Retrace, 5, false, 0},   {GamePhase::Ending, GameEvent::Sleep, 2, false, 0},
+        {GamePhase::Title, GameEvent::Retrace, 1, false, 0},
+        {GamePhase::Title, GameEvent::Sleep, 1, false, 0},
+        {GamePhase::Select, GameEvent::Retrace, 1, false, 0},
+        {GamePhase::Select, GameEvent::Sleep, 2, false, 0},
+        {GamePhase::StageIntro, GameEvent::Retrace, 1, false, 0},
+        {GamePhase::StageIntro, GameEvent::Present, 100, false, 0},
+        {GamePhase::StageRun, GameEvent::Retrace, 1, false, 0},
+        {GamePhase::StageRun, GameEvent::Present, 500, false, 0},
+        {GamePhase::BossIntro, GameEvent::Retrace, 1, false, 0},
+        {GamePhase::BossIntro, GameEvent::Present, 100, false, 0},
+        {GamePhase::BossRun, GameEvent::Retrace, 1, false, 0},
+        {GamePhase::BossRun, GameEvent::Present, 1000, false, 0},
+        {GamePhase::Ending, GameEvent::Retrace, 5, false, 0},
+        {GamePhase::Ending, GameEvent::Sleep, 2, false, 0},
         {GamePhase::BossRun, GameEvent::Present, 10, true, 1}, // during the death fade
-        {GamePhase::AfterStage, GameEvent::Sleep, 2, true, 0},    // the title again after dying
+        {GamePhase::AfterStage, GameEvent::Sleep, 2, true, 0}, // the title again after dying
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(PhaseName(c.phase)) + ", event " + std::to_string(static_cast<int>(c.event)) +
-                     (c.losing ? ", losing" : ""));
+        SCOPED_TRACE(std::string(PhaseName(c.phase)) + ", event " +
+                     std::to_string(static_cast<int>(c.event)) + (c.losing ? ", losing" : ""));
         int seen = 0;
         const GameRun run = PlayWholeGame(c.losing ? LosingPlan(Cow) : WinningPlan(Cow),
                                           [&](GameEvent event, GamePhase phase) {

@@ -26,7 +26,8 @@ struct FileCase {
 
 int Count(const std::string& text, const std::string& what) {
     int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
     return count;
 }
 
@@ -35,9 +36,15 @@ int Count(const std::string& text, const std::string& what) {
 void Break(const fs::path& file, Damage damage) {
     const std::string bytes = ReadWholeFile(file.string());
     switch (damage) {
-    case Damage::Missing: fs::remove(file); break;
-    case Damage::Truncated: WriteFile(file.string(), bytes.substr(0, bytes.size() / 2)); break;
-    case Damage::Empty: WriteFile(file.string(), ""); break;
+    case Damage::Missing:
+        fs::remove(file);
+        break;
+    case Damage::Truncated:
+        WriteFile(file.string(), bytes.substr(0, bytes.size() / 2));
+        break;
+    case Damage::Empty:
+        WriteFile(file.string(), "");
+        break;
     case Damage::Foreign: {
         const char* other = file.extension() == ".bmp" ? "data/title.ogg" : "data/title.bmp";
         WriteFile(file.string(), ReadWholeFile(SourcePath(other)).substr(0, 4096));
@@ -49,7 +56,7 @@ void Break(const fs::path& file, Damage damage) {
 // Runs a whole game (the cow's winning plan, so that every picture and music file is asked for) in
 // a scratch directory whose data/ is whatever `prepare` made of it. Returns the run and Log.txt.
 class BadFiles : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { fs::current_path(home); }
     template <typename Prepare> GameRun Play(Prepare prepare) {
         const fs::path dir = ScratchDirectory();
@@ -58,7 +65,8 @@ protected:
         PlayPlan plan = WinningPlan(Cow);
         titleDrawn = -1;
         const GameRun run = PlayWholeGame(plan, [this](GameEvent event, GamePhase phase) {
-            if (event == GameEvent::Present && phase == GamePhase::Title && titleDrawn < 0) titleDrawn = DrawnPixels();
+            if (event == GameEvent::Present && phase == GamePhase::Title && titleDrawn < 0)
+                titleDrawn = DrawnPixels();
             return false;
         });
         fs::current_path(home);
@@ -68,7 +76,8 @@ protected:
     static int DrawnPixels() {
         int drawn = 0;
         for (int y = 0; y < ScreenHeight; y += 2)
-            for (int x = 0; x < ScreenWidth; x += 2) drawn += BackBufferPixel565(x, y) != 0;
+            for (int x = 0; x < ScreenWidth; x += 2)
+                drawn += BackBufferPixel565(x, y) != 0;
         return drawn;
     }
     fs::path home = fs::current_path();
@@ -85,16 +94,17 @@ std::vector<fs::path> DataFiles(const char* extension) {
 
 TEST_F(BadFiles, EveryPictureOrMusicFileBrokenLeavesGapsOrSilenceAndOneLogLineEach) {
     const FileCase cases[] = {
-        {"pictures missing", ".bmp", Damage::Missing},     {"pictures truncated", ".bmp", Damage::Truncated},
-        {"pictures not BMP", ".bmp", Damage::Foreign},     {"pictures empty", ".bmp", Damage::Empty},
-        {"music missing", ".ogg", Damage::Missing},        {"music truncated", ".ogg", Damage::Truncated},
-        {"music not Ogg", ".ogg", Damage::Foreign},        {"music empty", ".ogg", Damage::Empty},
+        {"pictures missing", ".bmp", Damage::Missing}, {"pictures truncated", ".bmp", Damage::Truncated},
+        {"pictures not BMP", ".bmp", Damage::Foreign}, {"pictures empty", ".bmp", Damage::Empty},
+        {"music missing", ".ogg", Damage::Missing},    {"music truncated", ".ogg", Damage::Truncated},
+        {"music not Ogg", ".ogg", Damage::Foreign},    {"music empty", ".ogg", Damage::Empty},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
         const GameRun run = Play([&](const fs::path& dir) {
             fs::copy(SourcePath("data"), dir / "data");
-            for (const fs::path& name : DataFiles(c.extension)) Break(dir / "data" / name, c.damage);
+            for (const fs::path& name : DataFiles(c.extension))
+                Break(dir / "data" / name, c.damage);
         });
         EXPECT_EQ(run.result, 0);
         EXPECT_TRUE(run.won) << "the same seed and keys win with or without pictures and music";
@@ -125,7 +135,8 @@ TEST_F(BadFiles, NoDataFolderAtAll) {
 int RunAlone(const std::string& test, const std::vector<std::string>& environment) {
     const pid_t child = fork();
     if (child == 0) {
-        for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+        for (const std::string& setting : environment)
+            putenv(const_cast<char*>(setting.c_str()));
         const std::string filter = "--gtest_filter=" + test;
         execl("/proc/self/exe", "unit-tests", filter.c_str(), "--gtest_also_run_disabled_tests", nullptr);
         _exit(127);
@@ -138,10 +149,10 @@ int RunAlone(const std::string& test, const std::vector<std::string>& environmen
 TEST_F(BadFiles, NoFontFound) {
     // A fontconfig set-up with no font directories at all.
     const fs::path dir = ScratchDirectory();
-    const std::string config = WriteFile((dir / "fonts.conf").string(),
-                                         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                         "<fontconfig><cachedir>" + (dir / "cache").string() +
-                                             "</cachedir></fontconfig>\n");
+    const std::string config = WriteFile(
+        (dir / "fonts.conf").string(), "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                       "<fontconfig><cachedir>" +
+                                           (dir / "cache").string() + "</cachedir></fontconfig>\n");
     EXPECT_EQ(RunAlone("BadFilesAlone.DISABLED_NoFont", {"FONTCONFIG_FILE=" + config}), 0);
 }
 
@@ -167,7 +178,7 @@ TEST(BadFilesAlone, DISABLED_NoFont) {
 // Every input a fuzzer found troublesome loads (or fails to) without harm, as the fuzz targets use it.
 // In a scratch directory, so that Log.txt is this test's own.
 class Regressions : public HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         fs::current_path(ScratchDirectory());
         HeadlessTest::SetUp();
@@ -193,7 +204,8 @@ TEST_F(Regressions, PicturesLoadOrFailCleanly) {
             EXPECT_EQ(DrawImageRotatedF(100.5f, 50.25f, 1.5, 0.7, image, 1, 1), 0);
             ImageHandle frames[3];
             if (LoadImageStrip(path.c_str(), 3, 3, 1, std::max(width / 3, 1), height, frames, 0) == 0) {
-                for (ImageHandle frame : frames) EXPECT_EQ(DrawImageRotated(10, 10, 1.0, 0.0, frame, 1, 1), 0);
+                for (ImageHandle frame : frames)
+                    EXPECT_EQ(DrawImageRotated(10, 10, 1.0, 0.0, frame, 1, 1), 0);
             }
         }
         LoadAndDrawImage(70, 60, path.c_str(), 1);
@@ -205,7 +217,8 @@ TEST_F(Regressions, MusicDecodesOrFailsCleanly) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::string path = entry.path().string();
         const long frames = DecodeMusicFile(path.c_str());
-        EXPECT_EQ(frames < 0, PlayAudioFile(path.c_str(), PlayOnce) != 0) << "the worker decodes what the test did";
+        EXPECT_EQ(frames < 0, PlayAudioFile(path.c_str(), PlayOnce) != 0)
+            << "the worker decodes what the test did";
         PlayAudioFile(nullptr, PlayOnce);
     }
 }

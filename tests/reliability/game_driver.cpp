@@ -33,10 +33,14 @@ bool InStage() {
 GamePhase PhaseNow() {
     if (InStage()) {
         switch (StageMode) {
-        case StageIntro: return GamePhase::StageIntro;
-        case StageRun: return GamePhase::StageRun;
-        case BossIntro: return GamePhase::BossIntro;
-        default: return Elapsed > BossRunSeconds ? GamePhase::Ending : GamePhase::BossRun;
+        case StageIntro:
+            return GamePhase::StageIntro;
+        case StageRun:
+            return GamePhase::StageRun;
+        case BossIntro:
+            return GamePhase::BossIntro;
+        default:
+            return Elapsed > BossRunSeconds ? GamePhase::Ending : GamePhase::BossRun;
         }
     }
     if (driver.stageBegan) return GamePhase::AfterStage;
@@ -51,7 +55,8 @@ bool AnythingHeld() {
             if (key & 0x80) return true;
     for (int n = 1; n <= GetJoypadCount(); ++n) {
         JoypadReading pad;
-        if (ReadJoypad(n, &pad) == 0 && (pad.buttons != 0 || ScaleAxis(pad.axisX) != 0 || ScaleAxis(pad.axisY) != 0))
+        if (ReadJoypad(n, &pad) == 0 &&
+            (pad.buttons != 0 || ScaleAxis(pad.axisX) != 0 || ScaleAxis(pad.axisY) != 0))
             return true;
     }
     return false;
@@ -61,13 +66,15 @@ bool AnythingHeld() {
 void HoldStageKeys() {
     if (StageMode < StageIntro || StageMode > BossRun) return;
     const int wanted = driver.plan->stageKeys[StageMode];
-    for (int code = 1; code < KeyCount; ++code) HeadlessSetKey(code, code == wanted);
+    for (int code = 1; code < KeyCount; ++code)
+        HeadlessSetKey(code, code == wanted);
 }
 
 void Notice(GamePhase phase) {
     if (driver.run->phases.empty() || driver.run->phases.back() != phase) {
         bool seen = false;
-        for (GamePhase p : driver.run->phases) seen = seen || p == phase;
+        for (GamePhase p : driver.run->phases)
+            seen = seen || p == phase;
         if (!seen) driver.run->phases.push_back(phase);
     }
 }
@@ -87,7 +94,8 @@ void Act(GameEvent event) {
         if (AnythingHeld()) {
             HeadlessReleaseAllKeys();
         } else if (driver.nextChord < driver.chords.size()) {
-            for (int code : driver.chords[driver.nextChord]) HeadlessSetKey(code, true);
+            for (int code : driver.chords[driver.nextChord])
+                HeadlessSetKey(code, true);
             ++driver.nextChord;
         } else {
             HeadlessRequestClose();
@@ -102,12 +110,14 @@ void Act(GameEvent event) {
 } // namespace
 
 const char* PhaseName(GamePhase phase) {
-    static const char* const names[] = {"title", "select", "stage intro", "stage run",
-                                        "boss intro", "boss run", "ending", "after the stage"};
+    static const char* const names[] = {"title",      "select",   "stage intro", "stage run",
+                                        "boss intro", "boss run", "ending",      "after the stage"};
     return names[static_cast<int>(phase)];
 }
 
-GamePhase CurrentPhase() { return PhaseNow(); }
+GamePhase CurrentPhase() {
+    return PhaseNow();
+}
 
 // Found with stage-sim: with these seeds and keys the cow and the chicken run right through the storm
 // past the goal, then dodge the dog for a minute (or die trying). The traces are reproduced by
@@ -144,7 +154,8 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook) {
     driver.hook = &hook;
     driver.run = &run;
     driver.chords = {{KeyZ}, {plan.animal == Cow ? KeyRightArrow : KeyLeftArrow}, {KeyZ}};
-    for (const auto& chord : plan.afterStage) driver.chords.push_back(chord);
+    for (const auto& chord : plan.afterStage)
+        driver.chords.push_back(chord);
 
     HeadlessHooks hooks;
     hooks.onPump = [](void*) {
@@ -163,7 +174,8 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook) {
     Character = Chicken; // as at start-up
     UseHeadlessPlatform(true);
     run.result = RunGame();
-    if (driver.presentsAtClose >= 0) run.framesAfterClose = HeadlessPresentedFrames() - driver.presentsAtClose;
+    if (driver.presentsAtClose >= 0)
+        run.framesAfterClose = HeadlessPresentedFrames() - driver.presentsAtClose;
     driver = Driver{};
     HeadlessReset();
     return run;
@@ -176,4 +188,6 @@ void GameInScratchDirectory::SetUp() {
     std::filesystem::current_path(directory);
 }
 
-void GameInScratchDirectory::TearDown() { std::filesystem::current_path(home); }
+void GameInScratchDirectory::TearDown() {
+    std::filesystem::current_path(home);
+}

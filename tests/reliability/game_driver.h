@@ -22,9 +22,9 @@ enum class GamePhase { Title, Select, StageIntro, StageRun, BossIntro, BossRun, 
 const char* PhaseName(GamePhase phase);
 
 struct PlayPlan {
-    int seed = 1;               // reseeds the generator at the game's first message pump
-    int animal = Cow;           // picked on the select screen with Left or Right
-    int stageKeys[4] = {};      // key (DirectInput code, 0 for none) held in each StageMode
+    int seed = 1;                             // reseeds the generator at the game's first message pump
+    int animal = Cow;                         // picked on the select screen with Left or Right
+    int stageKeys[4] = {};                    // key (DirectInput code, 0 for none) held in each StageMode
     std::vector<std::vector<int>> afterStage; // chords for the any-key waits once the stage is over
 };
 
@@ -63,7 +63,7 @@ GamePhase CurrentPhase();
 // Runs each test in a scratch directory whose data/ links to the game's, so that the Log.txt of the
 // games it plays is its own and not that of tests running beside it.
 class GameInScratchDirectory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     std::filesystem::path home;

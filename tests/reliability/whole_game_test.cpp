@@ -15,7 +15,8 @@ namespace {
 
 std::string Phases(const GameRun& run) {
     std::string text;
-    for (GamePhase phase : run.phases) text += std::string(text.empty() ? "" : " > ") + PhaseName(phase);
+    for (GamePhase phase : run.phases)
+        text += std::string(text.empty() ? "" : " > ") + PhaseName(phase);
     return text;
 }
 
@@ -45,8 +46,8 @@ TEST_F(WholeGame, BothAnimalsWinAndLose) {
         EXPECT_EQ(run.won, c.wins) << Phases(run);
         EXPECT_EQ(run.died, !c.wins) << Phases(run);
         EXPECT_EQ(Saw(run, GamePhase::BossRun), c.reachesBoss) << Phases(run);
-        for (GamePhase phase : {GamePhase::Title, GamePhase::Select, GamePhase::StageIntro, GamePhase::StageRun,
-                                GamePhase::AfterStage})
+        for (GamePhase phase : {GamePhase::Title, GamePhase::Select, GamePhase::StageIntro,
+                                GamePhase::StageRun, GamePhase::AfterStage})
             EXPECT_TRUE(Saw(run, phase)) << PhaseName(phase) << " missing from " << Phases(run);
         ASSERT_FALSE(run.frames.empty());
         const FrameRecord* last = nullptr;

@@ -7,9 +7,10 @@
 // After every K presented frames (default 100000), at the next game boundary, it prints a sample:
 // frames, games, debris pieces and resident set size. The sample is taken with the music stopped:
 // a game holds its whole decoded music (megabytes, different for the stage and the boss), and which
-// one happens to be held at a given frame says nothing about a leak. The window closes after N frames (default 1000000). The first sample taken at
-// or after a fifth of the run is the warm-up mark; the run fails (exit 1) if any later sample is more
-// than T kB (default 1024) above it. Run it from a directory with data/ (scripts/soak.sh does).
+// one happens to be held at a given frame says nothing about a leak. The window closes after N frames
+// (default 1000000). The first sample taken at or after a fifth of the run is the warm-up mark; the run fails
+// (exit 1) if any later sample is more than T kB (default 1024) above it. Run it from a directory with data/
+// (scripts/soak.sh does).
 #include "assets/assets.h"
 #include "input/input.h"
 #include "kit/headless.h"
@@ -95,7 +96,8 @@ void OnSleep(void*) {
     std::uint8_t keys[KeyCount];
     bool anyDown = false;
     if (ReadKeyboard(keys) == 0)
-        for (std::uint8_t key : keys) anyDown = anyDown || (key & 0x80) != 0;
+        for (std::uint8_t key : keys)
+            anyDown = anyDown || (key & 0x80) != 0;
     HeadlessReleaseAllKeys();
     if (!anyDown) HeadlessSetKey(KeyEnter, true);
     heldFor = 0;
@@ -149,7 +151,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     LoadAssets();
-    if (BackgroundImage == InvalidImage) std::fputs("soak: warning: no data/ here, playing without pictures\n", stderr);
+    if (BackgroundImage == InvalidImage)
+        std::fputs("soak: warning: no data/ here, playing without pictures\n", stderr);
     SeedRandom(static_cast<int>(options.seed));
     HeadlessHooks hooks;
     hooks.onPresent = OnPresent;
