@@ -5,6 +5,7 @@
 
 #include "kit/headless.h"
 #include "stage/stage_loop.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,10 @@ TEST_F(WholeGame, BothAnimalsWinAndLose) {
             EXPECT_LE(last->hitPoints, 0.0f);
             EXPECT_EQ(last->fade, FadeEnd - 1);
         }
+        // With the game's own files, nothing is reported as missing, cut short or damaged.
+        const std::string log = ReadWholeFile("Log.txt");
+        EXPECT_EQ(log.find("picture \""), std::string::npos) << log;
+        EXPECT_EQ(log.find("music \""), std::string::npos) << log;
         // Back on the title after the stage, where Escape ends the program.
         EXPECT_EQ(run.frames.back().phase, GamePhase::AfterStage);
     }
