@@ -230,6 +230,10 @@ int Init(bool windowed) {
         SDL_Quit();
         return -1;
     }
+    // The frame loop runs on this thread; on a busy machine a raised priority is what keeps its
+    // wake-ups on time. Where the system refuses, the game runs as it is.
+    if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) != 0)
+        LogLine("frame thread keeps its normal priority (%s)", SDL_GetError());
     closing = false;
     focused = true;
     minimised = false;
