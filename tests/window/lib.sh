@@ -45,6 +45,18 @@ start_xvfb() {
 
 # Starts the game in $WORK/game (a working directory with data/ beside it) and waits for its window.
 start_game() {
+  local attempt
+  for attempt in 1 2 3; do
+    launch_game && return 0
+    # A connection the X server refused on a busy machine is the harness's trouble, not the game's.
+    grep -q 'no display to open a window on' "$WORK/game/Log.txt" 2>/dev/null && xdpyinfo >/dev/null 2>&1 ||
+      fail "the game exited before its window appeared"
+    echo "the game could not reach the X server (attempt $attempt); starting it again" >&2
+  done
+  fail "the game could not reach the X server"
+}
+
+launch_game() {
   mkdir -p "$WORK/game"
   ln -sfn "$SOURCE_DIR/data" "$WORK/game/data"
   rm -f "$WORK/game/Log.txt"
@@ -55,7 +67,11 @@ start_game() {
   for i in $(seq 1 $((WAIT_SECONDS * 10))); do
     WID=$(xdotool search --onlyvisible --name '^DxLib$' 2>/dev/null | head -n1 || true)
     [ -n "$WID" ] && break
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited before its window appeared"
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      wait "$GAME_PID" || true
+      GAME_PID=""
+      return 1
+    fi
     sleep 0.1
   done
   [ -n "$WID" ] || fail "no window titled DxLib appeared"
