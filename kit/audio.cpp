@@ -36,6 +36,7 @@ struct Music {
 };
 
 SDL_AudioDeviceID device = 0;
+bool audioStarted = false;
 Music* current = nullptr; // guarded by SDL_LockAudioDevice while a device is open
 
 void Callback(void*, Uint8* stream, int length) {
@@ -138,10 +139,12 @@ bool AudioInit(bool openDevice) {
     want.channels = OutputChannels;
     want.samples = 2048;
     want.callback = Callback;
+    audioStarted = true;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device) {
+        // The audio subsystem stays up until shut-down: quitting it joins a device-watching thread
+        // that sleeps in tenths of a second, which would hold up the first screen.
         LogLine("no sound: no audio device could be opened (%s)", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     const char* name = SDL_GetAudioDeviceName(0, 0);
@@ -152,11 +155,10 @@ bool AudioInit(bool openDevice) {
 
 void AudioShutdown() {
     StopCurrent();
-    if (device) {
-        SDL_CloseAudioDevice(device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (device) SDL_CloseAudioDevice(device);
+    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = 0;
+    audioStarted = false;
 }
 
 namespace {
