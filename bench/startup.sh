@@ -6,12 +6,9 @@ set -euo pipefail
 game=$(realpath "$1")
 runs=${2:-7}
 root=$(cd "$(dirname "$0")/.." && pwd)
+[ -n "${DISPLAY:-}" ] && [ -n "${BARNSTORM_OWN_XVFB:-}" ] || exec env BARNSTORM_OWN_XVFB=1 "$root/bench/with_xvfb.sh" "$0" "$@"
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+trap 'rm -rf "$work"' EXIT
 ln -s "$root/data" "$work/data"
 cd "$work"
 times=()
