@@ -25,7 +25,10 @@ constexpr ogg_int64_t LongestMusicSeconds = 15 * 60;
 constexpr long HighestRate = 768000;
 
 struct Music {
-    std::vector<Sint16> samples;        // interleaved stereo at OutputRate, sized before decoding
+    // Interleaved stereo at OutputRate. Sized (and so zeroed, page by page) by the decode itself, off
+    // the thread that starts the music: touching twenty fresh megabytes takes tens of milliseconds.
+    std::vector<Sint16> samples;
+    size_t frames = 0;                  // the length the output will have
     std::atomic<size_t> decoded{0};     // frames ready to play
     std::atomic<bool> finished{false};  // decoded holds the whole piece
     std::atomic<bool> cancel{false};
@@ -69,9 +72,19 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
         stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, OutputChannels,
                                     OutputRate);
     }
+    try {
+        music->samples.resize(music->frames * OutputChannels);
+    } catch (const std::bad_alloc&) {
+        LogFileFailure(music->name.c_str(), "music \"%s\" is too long to hold in memory", music->name.c_str());
+        if (stream) SDL_FreeAudioStream(stream);
+        ov_clear(file);
+        delete file;
+        music->finished.store(true, std::memory_order_release);
+        return;
+    }
     std::vector<char> chunk(DecodeChunkBytes);
     size_t filled = 0;
-    const size_t capacity = music->samples.size() / OutputChannels;
+    const size_t capacity = music->frames;
     auto append = [&](const char* bytes, size_t count) {
         const size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
         std::memcpy(music->samples.data() + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
@@ -214,17 +227,8 @@ Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channe
         return nullptr;
     }
     // The length the output will have, with room for the resampler's rounding.
-    const size_t frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
     auto* music = new Music;
-    try {
-        music->samples.resize(frames * OutputChannels);
-    } catch (const std::bad_alloc&) {
-        LogFileFailure(path, "music \"%s\" is too long to hold in memory", path);
-        ov_clear(opened);
-        delete opened;
-        delete music;
-        return nullptr;
-    }
+    music->frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
     if (!EndsItsStream(where))
         LogFileFailure(path, "music \"%s\" is cut short: playing the %.1f seconds there are", path,
                        static_cast<double>(total) / static_cast<double>(info->rate));
