@@ -105,6 +105,10 @@ TEST(GameFiles, EveryMusicFileDecodesToALengthThatSuitsItsUse) {
 
 class Catalogue : public HeadlessTest {
 protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        home = fs::current_path();
+    }
     void TearDown() override {
         fs::current_path(home);
         HeadlessTest::TearDown();
@@ -117,7 +121,7 @@ protected:
         fs::current_path(dir);
         LoadAssets();
     }
-    fs::path home = fs::current_path();
+    fs::path home; // the test's own directory, where its Log.txt is
 };
 
 TEST_F(Catalogue, LoadsEveryPicture) {

@@ -4,7 +4,25 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+std::filesystem::path startedIn;
+}
+
+// Each test runs in a working directory of its own, with data/ linked in, so that the Log.txt its
+// kit writes is its own even when ctest runs tests side by side.
 void HeadlessTest::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "barnstorm-test-runs" /
+                                      (std::string(info->test_suite_name()) + "." + info->name());
+    // A test may start the kit afresh within its body: step out of the directory before renewing it.
+    if (startedIn.empty())
+        startedIn = std::filesystem::current_path();
+    else
+        std::filesystem::current_path(startedIn);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directory_symlink(SourcePath("data"), dir / "data");
+    std::filesystem::current_path(dir);
     HeadlessReset();
     UseHeadlessPlatform(true);
     ASSERT_EQ(KitInit(), 0);
@@ -13,6 +31,7 @@ void HeadlessTest::SetUp() {
 void HeadlessTest::TearDown() {
     KitEnd();
     HeadlessReset();
+    if (!startedIn.empty()) std::filesystem::current_path(startedIn);
 }
 
 std::string SourcePath(const std::string& relative) { return std::string(BARNSTORM_SOURCE_DIR) + "/" + relative; }

@@ -8,7 +8,8 @@
 
 #include <string>
 
-// Starts the headless kit before each test and ends it after; every scripted device starts idle.
+// Starts the headless kit before each test, in a working directory of the test's own with data/
+// linked in, and ends it after; every scripted device starts idle.
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override;
