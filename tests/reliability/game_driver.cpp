@@ -122,26 +122,25 @@ GamePhase CurrentPhase() {
 // Found with stage-sim: with these seeds and keys the cow and the chicken run right through the storm
 // past the goal, then dodge the dog for a minute (or die trying). The traces are reproduced by
 // tests/reliability/find_plans.sh.
-PlayPlan WinningPlan(int animal) {
+namespace {
+// Right held through every mode of both stages: the whole plan but for the seed and the ending.
+PlayPlan RunningRight(int animal, int seed) {
     PlayPlan plan;
     plan.animal = animal;
-    plan.seed = animal == Cow ? 2 : 52;
-    plan.stageKeys[StageIntro] = KeyRightArrow;
-    plan.stageKeys[StageRun] = KeyRightArrow;
-    plan.stageKeys[BossIntro] = KeyRightArrow;
-    plan.stageKeys[BossRun] = KeyRightArrow;
+    plan.seed = seed;
+    for (int mode : {StageIntro, StageRun, BossIntro, BossRun}) plan.stageKeys[mode] = KeyRightArrow;
+    return plan;
+}
+} // namespace
+
+PlayPlan WinningPlan(int animal) {
+    PlayPlan plan = RunningRight(animal, animal == Cow ? 2 : 52);
     plan.afterStage = {{KeyX}, {KeyEscape}};
     return plan;
 }
 
 PlayPlan LosingPlan(int animal) {
-    PlayPlan plan;
-    plan.animal = animal;
-    plan.seed = animal == Cow ? 3 : 5;
-    plan.stageKeys[StageIntro] = KeyRightArrow;
-    plan.stageKeys[StageRun] = KeyRightArrow;
-    plan.stageKeys[BossIntro] = KeyRightArrow;
-    plan.stageKeys[BossRun] = KeyRightArrow;
+    PlayPlan plan = RunningRight(animal, animal == Cow ? 3 : 5);
     plan.afterStage = {{KeyEscape}};
     return plan;
 }

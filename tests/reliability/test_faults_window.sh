@@ -9,24 +9,6 @@ start_xvfb
 THIEF_PID=""
 trap 'cleanup; [ -n "$THIEF_PID" ] && kill "$THIEF_PID" 2>/dev/null || true' EXIT
 
-# Starts the game in $WORK/game with the data/ folder the caller left there (or none) and the
-# environment given as arguments (NAME=VALUE ...), then waits for its window.
-start_game_with() {
-  rm -f "$WORK/game/Log.txt"
-  (cd "$WORK/game" && exec env "$@" "$GAME") >"$WORK/game.out" 2>&1 &
-  GAME_PID=$!
-  local i
-  WID=""
-  for i in $(seq 1 $((WAIT_SECONDS * 10))); do
-    WID=$(xdotool search --onlyvisible --name '^DxLib$' 2>/dev/null | head -n1 || true)
-    [ -n "$WID" ] && break
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited before its window appeared"
-    sleep 0.1
-  done
-  [ -n "$WID" ] || fail "no window titled DxLib appeared"
-  xdotool windowfocus --sync "$WID" 2>/dev/null || true
-}
-
 logged() { [ -f "$WORK/game/Log.txt" ] && grep -q "$1" "$WORK/game/Log.txt"; }
 wait_logged() {
   local i
@@ -131,10 +113,8 @@ press z
 wait_for "the select screen" on_select
 press z
 wait_for "the stage intro's story" story_shown
-prompt_shown() { above "$(region_fraction 180 16 450 460 white)" 0.05; }
 wait_for "the prompt to start" prompt_shown
 xdotool keydown Right
-run_started() { ! story_shown && ! prompt_shown; }
 wait_for "the run to start" run_started
 shot && cp "$WORK/shot.png" "$WORK/previous.png"
 moving() {

@@ -45,9 +45,17 @@ start_xvfb() {
 
 # Starts the game in $WORK/game (a working directory with data/ beside it) and waits for its window.
 start_game() {
+  mkdir -p "$WORK/game"
+  ln -sfn "$SOURCE_DIR/data" "$WORK/game/data"
+  start_game_with
+}
+
+# Starts the game in $WORK/game with whatever data/ is there (or none) and the environment given as
+# arguments (NAME=VALUE ...), then waits for its window.
+start_game_with() {
   local attempt
   for attempt in 1 2 3; do
-    launch_game && return 0
+    launch_game "$@" && return 0
     # A connection the X server refused on a busy machine is the harness's trouble, not the game's.
     grep -q 'no display to open a window on' "$WORK/game/Log.txt" 2>/dev/null && xdpyinfo >/dev/null 2>&1 ||
       fail "the game exited before its window appeared"
@@ -58,9 +66,8 @@ start_game() {
 
 launch_game() {
   mkdir -p "$WORK/game"
-  ln -sfn "$SOURCE_DIR/data" "$WORK/game/data"
   rm -f "$WORK/game/Log.txt"
-  (cd "$WORK/game" && exec "$GAME") >"$WORK/game.out" 2>&1 &
+  (cd "$WORK/game" && exec env "$@" "$GAME") >"$WORK/game.out" 2>&1 &
   GAME_PID=$!
   local i
   WID=""
@@ -145,5 +152,7 @@ cursor_on_end() { above "$(region_mean 32 32 200 400)" 0.05 && below "$(region_m
 on_select() { above "$(region_mean 400 50 120 50)" 0.05 && below "$(region_mean 60 30 300 200)" 0.01; }
 chicken_chosen() { above "$(region_mean 6 150 8 100)" 0.1 && below "$(region_mean 6 150 468 100)" 0.01; }
 cow_chosen() { above "$(region_mean 6 150 468 100)" 0.1 && below "$(region_mean 6 150 8 100)" 0.01; }
-# The intro's first story line, white text at (150, 360).
+# The intro's first story line, white text at (150, 360), and its prompt at (450, 460).
 story_shown() { above "$(region_fraction 320 16 150 362 white)" 0.05; }
+prompt_shown() { above "$(region_fraction 180 16 450 460 white)" 0.05; }
+run_started() { ! story_shown && ! prompt_shown; }

@@ -49,10 +49,8 @@ wait_for "the frame over the cow" cow_chosen
 press z
 wait_for "the stage intro's story" story_shown
 # The prompt appears after three seconds, and only then does a key start the run.
-prompt_shown() { above "$(region_fraction 180 16 450 460 white)" 0.05; }
 wait_for "the prompt to start" prompt_shown
 press x
-run_started() { ! story_shown && ! prompt_shown; }
 wait_for "the run to start" run_started
 press Escape
 expect_exit 0 "Escape during the run"
