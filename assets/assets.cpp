@@ -5,7 +5,8 @@ ImageHandle PortraitImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle InfoFrameImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle InfoTextImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle BuImages[CharacterCount] = {InvalidImage, InvalidImage};
-ImageHandle DebrisImages[DebrisImageCount] = {InvalidImage, InvalidImage, InvalidImage, InvalidImage, InvalidImage};
+ImageHandle DebrisImages[DebrisImageCount] = {InvalidImage, InvalidImage, InvalidImage, InvalidImage,
+                                              InvalidImage};
 ImageHandle SheepdogImages[SheepdogFrameCount] = {InvalidImage, InvalidImage, InvalidImage};
 ImageHandle BackgroundImage = InvalidImage;
 ImageHandle RancherImage = InvalidImage;
@@ -38,8 +39,8 @@ int LoadAssets() {
     DebrisImages[Stone] = LoadImage("data/stone.bmp", 0);
     DebrisImages[RoofTile] = LoadImage("data/KAWARA.bmp", 0);
     DebrisImages[BigWood] = LoadImage("data/bigwood.bmp", 0);
-    LoadImageStrip("data/dog.bmp", SheepdogFrameCount, SheepdogFrameCount, 1, SheepdogFrameSize, SheepdogFrameSize,
-                   SheepdogImages, 0);
+    LoadImageStrip("data/dog.bmp", SheepdogFrameCount, SheepdogFrameCount, 1, SheepdogFrameSize,
+                   SheepdogFrameSize, SheepdogImages, 0);
     BackgroundImage = LoadImage("data/back-1.bmp", 0);
     GetImageSize(BackgroundImage, &BackgroundWidth, &BackgroundHeight);
     RancherImage = LoadImage("data/BOSS.bmp", 0);

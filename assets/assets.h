@@ -5,20 +5,20 @@
 
 #include "kit/kit.h"
 
-constexpr int CharacterCount = 2;    // indexed by Character: 0 Cow, 1 Chicken
-constexpr int DebrisImageCount = 5;  // 0-3 by DebrisKind, then the blood picture
+constexpr int CharacterCount = 2;   // indexed by Character: 0 Cow, 1 Chicken
+constexpr int DebrisImageCount = 5; // 0-3 by DebrisKind, then the blood picture
 constexpr int BloodImageIndex = 4;
 constexpr int SheepdogFrameCount = 3;
 constexpr int SheepdogFrameSize = 32;
 
-extern ImageHandle AnimalImages[CharacterCount];         // the animal in the stage
-extern ImageHandle PortraitImages[CharacterCount];       // select screen portraits
-extern ImageHandle InfoFrameImages[CharacterCount];      // select screen: the chosen animal's panel
-extern ImageHandle InfoTextImages[CharacterCount];       // select screen: drawn over that panel
-extern ImageHandle BuImages[CharacterCount];             // select screen: lower right
+extern ImageHandle AnimalImages[CharacterCount];    // the animal in the stage
+extern ImageHandle PortraitImages[CharacterCount];  // select screen portraits
+extern ImageHandle InfoFrameImages[CharacterCount]; // select screen: the chosen animal's panel
+extern ImageHandle InfoTextImages[CharacterCount];  // select screen: drawn over that panel
+extern ImageHandle BuImages[CharacterCount];        // select screen: lower right
 extern ImageHandle DebrisImages[DebrisImageCount];
-extern ImageHandle SheepdogImages[SheepdogFrameCount];   // cut from one strip; the stage draws frame 0
-extern ImageHandle BackgroundImage;                      // tiled across the stage by its width
+extern ImageHandle SheepdogImages[SheepdogFrameCount]; // cut from one strip; the stage draws frame 0
+extern ImageHandle BackgroundImage;                    // tiled across the stage by its width
 extern ImageHandle RancherImage;
 extern ImageHandle TitleImage;
 extern ImageHandle StartImage;

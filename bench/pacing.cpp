@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     const size_t n = intervals.size();
     const double drift = at.back() - static_cast<double>(n) * Period;
     std::printf("frames %zu\n", n);
-    std::printf("interval ms: min %.3f median %.3f max %.3f\n", intervals.front(), intervals[n / 2], intervals.back());
+    std::printf("interval ms: min %.3f median %.3f max %.3f\n", intervals.front(), intervals[n / 2],
+                intervals.back());
     std::printf("deviation from %.3f ms: median %.3f p99 %.3f max %.3f\n", Period, deviations[n / 2],
                 deviations[std::min(n - 1, n * 99 / 100)], deviations.back());
     std::printf("drift over %zu frames: %+.3f ms (%.3f s in all)\n", n, drift, at.back() / 1000.0);

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int WarmUpFrames = 3000;             // the storm reaches its steady size well before this
-constexpr float Unkillable = 1.0e9f;           // the animal must outlive the measurement
+constexpr int WarmUpFrames = 3000;   // the storm reaches its steady size well before this
+constexpr float Unkillable = 1.0e9f; // the animal must outlive the measurement
 
 bool kitUp = false;
 
@@ -28,7 +28,8 @@ void StartKit() {
     if (KitInit() != 0) std::fprintf(stderr, "the headless kit did not start\n");
     SeedRandom(42);
     LoadAssets();
-    if (BackgroundImage == InvalidImage) std::fprintf(stderr, "pictures not found: run from the repository root\n");
+    if (BackgroundImage == InvalidImage)
+        std::fprintf(stderr, "pictures not found: run from the repository root\n");
     kitUp = true;
 }
 
@@ -79,17 +80,23 @@ void MeasureMode(benchmark::State& state, int mode) {
     state.counters["capacity"] = static_cast<double>(DebrisArray.capacity());
 }
 
-void StageRunFrame(benchmark::State& state) { MeasureMode(state, StageRun); }
-void BossRunFrame(benchmark::State& state) { MeasureMode(state, BossRun); }
+void StageRunFrame(benchmark::State& state) {
+    MeasureMode(state, StageRun);
+}
+void BossRunFrame(benchmark::State& state) {
+    MeasureMode(state, BossRun);
+}
 
 // The motion law alone: bodies advanced per second, and a frame's cost for n bodies.
 void AdvanceBodies(benchmark::State& state) {
     const auto count = static_cast<size_t>(state.range(0));
     std::vector<Debris> bodies(count);
-    for (size_t i = 0; i < count; ++i) InitDebris(bodies[i], static_cast<int>(i % DebrisKindCount), 0.0f, 300.0f);
+    for (size_t i = 0; i < count; ++i)
+        InitDebris(bodies[i], static_cast<int>(i % DebrisKindCount), 0.0f, 300.0f);
     WindSpeed = -500.0f;
     for (auto _ : state) {
-        for (Debris& body : bodies) AdvanceBody(body, WindSpeed);
+        for (Debris& body : bodies)
+            AdvanceBody(body, WindSpeed);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(count));

@@ -35,15 +35,25 @@ void BuildKeyMaps() {
     };
     // Directions take the keypad key first and the arrow second.
     const Binding bindings[] = {
-        {InputDown, KeyPad2, KeyDownArrow}, {InputLeft, KeyPad4, KeyLeftArrow}, {InputRight, KeyPad6, KeyRightArrow},
-        {InputUp, KeyPad8, KeyUpArrow},     {InputButton1, KeyZ, 0},            {InputButton2, KeyX, 0},
-        {InputButton3, KeyC, 0},            {InputButton4, KeyA, 0},            {InputButton5, KeyS, 0},
-        {InputButton6, KeyD, 0},            {InputButton7, KeyQ, 0},            {InputButton8, KeyW, 0},
-        {InputButton9, KeyEscape, 0},       {InputButton10, KeySpace, 0},
+        {InputDown, KeyPad2, KeyDownArrow},
+        {InputLeft, KeyPad4, KeyLeftArrow},
+        {InputRight, KeyPad6, KeyRightArrow},
+        {InputUp, KeyPad8, KeyUpArrow},
+        {InputButton1, KeyZ, 0},
+        {InputButton2, KeyX, 0},
+        {InputButton3, KeyC, 0},
+        {InputButton4, KeyA, 0},
+        {InputButton5, KeyS, 0},
+        {InputButton6, KeyD, 0},
+        {InputButton7, KeyQ, 0},
+        {InputButton8, KeyW, 0},
+        {InputButton9, KeyEscape, 0},
+        {InputButton10, KeySpace, 0},
     };
     for (const Binding& b : bindings) {
         int slot = 0;
-        while ((1 << slot) != b.bit) ++slot;
+        while ((1 << slot) != b.bit)
+            ++slot;
         KeyMap[0][slot][0] = b.first;
         KeyMap[0][slot][1] = b.second;
     }
@@ -80,7 +90,8 @@ const PadState& RefreshPad(int index) {
     if (ReadJoypad(index + 1, &reading) == 0 || ReadJoypad(index + 1, &reading) == 0) {
         pad.axisX = ScaleAxis(reading.axisX);
         pad.axisY = ScaleAxis(reading.axisY);
-        for (int b = 0; b < 32; ++b) pad.buttons[b] = (reading.buttons >> b) & 1u ? KeyDownBit : 0;
+        for (int b = 0; b < 32; ++b)
+            pad.buttons[b] = (reading.buttons >> b) & 1u ? KeyDownBit : 0;
         padValid[index] = true;
     } else if (GetJoypadCount() < index + 1 || JoypadEventCount(index + 1) != padEvents[index]) {
         // Unplugged: a joypad that is gone holds nothing down.
@@ -117,7 +128,9 @@ int KeyboardBits(int mapIndex) {
     return bits;
 }
 
-bool IsLockKey(int code) { return code == KeyCapsLock || code == KeyKana || code == KeyKanji; }
+bool IsLockKey(int code) {
+    return code == KeyCapsLock || code == KeyKana || code == KeyKanji;
+}
 
 } // namespace
 
@@ -134,7 +147,9 @@ int ScaleAxis(int raw) {
     return raw < 0 ? -scaled : scaled;
 }
 
-void WaitWhileInactive() { WaitForActiveWindow(); }
+void WaitWhileInactive() {
+    WaitForActiveWindow();
+}
 
 int ReadInputState(int source) {
     WaitWhileInactive();
@@ -169,14 +184,16 @@ int CheckAnyInput() {
     for (int n = 1; n <= count; ++n)
         if (ReadInputState(n) != 0) return -1;
     MouseReading mouse;
-    if (ReadMouse(&mouse) == 0 && mouse.insideClientArea && IsWindowActive() && (mouse.buttons & MouseAnyButton))
+    if (ReadMouse(&mouse) == 0 && mouse.insideClientArea && IsWindowActive() &&
+        (mouse.buttons & MouseAnyButton))
         return -1;
     return 0;
 }
 
 int WaitAnyKey() {
     // Everything that counts must first be let go, so a key held from before does not end the wait.
-    while (PumpMessages() == 0 && CheckAnyInput() != 0) SleepMilliseconds(1);
+    while (PumpMessages() == 0 && CheckAnyInput() != 0)
+        SleepMilliseconds(1);
     int pressed = 0;
     while (PumpMessages() == 0) {
         pressed = CheckAnyInput();

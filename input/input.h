@@ -21,7 +21,9 @@ constexpr int InputButton8 = 0x800;
 constexpr int InputButton9 = 0x1000;
 constexpr int InputButton10 = 0x2000;
 // Button N (1-24) of a joypad is bit 1 << (N + 3); buttons beyond 24 set nothing.
-constexpr int InputButtonBit(int n) { return n >= 1 && n <= 24 ? 1 << (n + 3) : 0; }
+constexpr int InputButtonBit(int n) {
+    return n >= 1 && n <= 24 ? 1 << (n + 3) : 0;
+}
 constexpr int JoypadButtonsRead = 24;
 
 // ORed into a source to add the keyboard; the game passes joypad 1 with the keyboard.
@@ -53,21 +55,21 @@ constexpr int KeyRightArrow = 0xCD;
 constexpr int KeyDownArrow = 0xD0;
 
 // ---- Key maps and joypad state -----------------------------------------------------------------
-constexpr int InputSlots = 32;     // slot i belongs to bit 1 << i
-constexpr int KeysPerSlot = 4;     // a code of 0 or less is an empty place
+constexpr int InputSlots = 32; // slot i belongs to bit 1 << i
+constexpr int KeysPerSlot = 4; // a code of 0 or less is an empty place
 
 // For each joypad number (index 0 is joypad 1), the keys that set each bit. Built once, on the
 // first query; only joypad 1's map has keys.
 extern int KeyMap[16][InputSlots][KeysPerSlot];
 
-constexpr int AxisRange = 1000;        // axes read -1000 to 1000
+constexpr int AxisRange = 1000;              // axes read -1000 to 1000
 constexpr int DeadZonePerTenThousand = 3500; // 35 % of the travel on each side reads 0
 
 struct PadState {
-    std::int32_t axisX;          // negative is left; 0 inside the dead zone
-    std::int32_t axisY;          // negative is up
-    std::uint8_t buttons[32];    // button N is down when bit 7 of buttons[N - 1] is set
-    std::uint32_t lastRead;      // MilliClock of the last read
+    std::int32_t axisX;       // negative is left; 0 inside the dead zone
+    std::int32_t axisY;       // negative is up
+    std::uint8_t buttons[32]; // button N is down when bit 7 of buttons[N - 1] is set
+    std::uint32_t lastRead;   // MilliClock of the last read
 };
 
 // A raw stick position (-32768 to 32767) as the game's axis value, dead zone applied.

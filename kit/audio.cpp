@@ -28,13 +28,13 @@ struct Music {
     // Interleaved stereo at OutputRate. Sized (and so zeroed, page by page) by the decode itself, off
     // the thread that starts the music: touching twenty fresh megabytes takes tens of milliseconds.
     std::vector<Sint16> samples;
-    size_t frames = 0;                  // the length the output will have
-    std::atomic<size_t> decoded{0};     // frames ready to play
-    std::atomic<bool> finished{false};  // decoded holds the whole piece
+    size_t frames = 0;                 // the length the output will have
+    std::atomic<size_t> decoded{0};    // frames ready to play
+    std::atomic<bool> finished{false}; // decoded holds the whole piece
     std::atomic<bool> cancel{false};
-    size_t position = 0;                // next frame to play; touched only by the callback
+    size_t position = 0; // next frame to play; touched only by the callback
     bool loop = false;
-    std::string name;                   // as the game gave it, for Log.txt
+    std::string name; // as the game gave it, for Log.txt
     std::thread worker;
 };
 
@@ -69,13 +69,14 @@ void Callback(void*, Uint8* stream, int length) {
 void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
     SDL_AudioStream* stream = nullptr;
     if (rate != OutputRate || channels != OutputChannels) {
-        stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, OutputChannels,
-                                    OutputRate);
+        stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
+                                    OutputChannels, OutputRate);
     }
     try {
         music->samples.resize(music->frames * OutputChannels);
     } catch (const std::bad_alloc&) {
-        LogFileFailure(music->name.c_str(), "music \"%s\" is too long to hold in memory", music->name.c_str());
+        LogFileFailure(music->name.c_str(), "music \"%s\" is too long to hold in memory",
+                       music->name.c_str());
         if (stream) SDL_FreeAudioStream(stream);
         ov_clear(file);
         delete file;
@@ -87,15 +88,16 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
     const size_t capacity = music->frames;
     auto append = [&](const char* bytes, size_t count) {
         const size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
-        std::memcpy(music->samples.data() + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
+        std::memcpy(music->samples.data() + filled * OutputChannels, bytes,
+                    frames * OutputChannels * sizeof(Sint16));
         filled += frames;
         music->decoded.store(filled, std::memory_order_release);
     };
     int section = 0;
     bool failed = false;
     while (!music->cancel.load() && filled < capacity) {
-        const long got = ov_read(file, chunk.data(), static_cast<int>(chunk.size()), SDL_BYTEORDER == SDL_BIG_ENDIAN,
-                                 2, 1, &section);
+        const long got = ov_read(file, chunk.data(), static_cast<int>(chunk.size()),
+                                 SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
         if (got == OV_HOLE) continue;
         if (got < 0) {
             failed = true;
@@ -197,7 +199,8 @@ bool EndsItsStream(const char* path) {
         const size_t segments = tail[at + 26];
         if (at + PageHeaderBytes + segments > got) continue;
         size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) body += tail[at + PageHeaderBytes + i];
+        for (size_t i = 0; i < segments; ++i)
+            body += tail[at + PageHeaderBytes + i];
         // The last whole page decides; a page cut in two ends nothing.
         return at + PageHeaderBytes + segments + body <= got && (tail[at + 5] & EndOfStream) != 0;
     }

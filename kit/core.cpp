@@ -30,7 +30,8 @@ std::set<std::string> failedFiles;
 // pump may run, so every pumping, input, waiting or drawing call starts here.
 void HoldWhileInactive() {
     if (!platform) return;
-    while (!platform->closing() && !platform->active()) platform->waitForMessages(10);
+    while (!platform->closing() && !platform->active())
+        platform->waitForMessages(10);
 }
 
 #if defined(__linux__)
@@ -49,14 +50,20 @@ bool DebuggerAttached() {
     return attached;
 }
 #else
-bool DebuggerAttached() { return false; }
+bool DebuggerAttached() {
+    return false;
+}
 #endif
 
 } // namespace
 
-const Platform* CurrentPlatform() { return platform; }
+const Platform* CurrentPlatform() {
+    return platform;
+}
 
-void UseHeadlessPlatform(bool headless) { useHeadless = headless; }
+void UseHeadlessPlatform(bool headless) {
+    useHeadless = headless;
+}
 
 void LogOpen() {
     if (logFile) std::fclose(logFile);
@@ -77,7 +84,8 @@ void WriteLogLine(const char* format, va_list args) {
     flockfile(logFile);
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&seconds));
     std::fprintf(logFile, "%s.%03d ", stamp, static_cast<int>(millis));
@@ -159,7 +167,9 @@ int KitEnd() {
     return 0;
 }
 
-void WaitForActiveWindow() { HoldWhileInactive(); }
+void WaitForActiveWindow() {
+    HoldWhileInactive();
+}
 
 int PumpMessages() {
     if (!platform) return -1;
@@ -191,17 +201,33 @@ int WaitRetrace(int count) {
     return 0;
 }
 
-int ReadKeyboard(std::uint8_t keys[KeyCount]) { return platform ? platform->readKeyboard(keys) : -1; }
-std::uint32_t KeyboardEventCount() { return platform ? platform->keyboardEvents() : 0; }
-int GetJoypadCount() { return platform ? platform->joypadCount() : 0; }
+int ReadKeyboard(std::uint8_t keys[KeyCount]) {
+    return platform ? platform->readKeyboard(keys) : -1;
+}
+std::uint32_t KeyboardEventCount() {
+    return platform ? platform->keyboardEvents() : 0;
+}
+int GetJoypadCount() {
+    return platform ? platform->joypadCount() : 0;
+}
 int ReadJoypad(int number, JoypadReading* reading) {
     return platform && reading ? platform->readJoypad(number, reading) : -1;
 }
-std::uint32_t JoypadEventCount(int number) { return platform ? platform->joypadEvents(number) : 0; }
-int ReadMouse(MouseReading* reading) { return platform && reading ? platform->readMouse(reading) : -1; }
-int IsWindowActive() { return platform && platform->active() ? 1 : 0; }
-int IsWindowClosing() { return platform && platform->closing() ? 1 : 0; }
-std::uint32_t MilliClock() { return platform ? platform->millis() : SDL_GetTicks(); }
+std::uint32_t JoypadEventCount(int number) {
+    return platform ? platform->joypadEvents(number) : 0;
+}
+int ReadMouse(MouseReading* reading) {
+    return platform && reading ? platform->readMouse(reading) : -1;
+}
+int IsWindowActive() {
+    return platform && platform->active() ? 1 : 0;
+}
+int IsWindowClosing() {
+    return platform && platform->closing() ? 1 : 0;
+}
+std::uint32_t MilliClock() {
+    return platform ? platform->millis() : SDL_GetTicks();
+}
 
 void SleepMilliseconds(int ms) {
     if (platform)

@@ -10,8 +10,8 @@ namespace {
 
 struct Image {
     SDL_Surface* surface = nullptr;
-    SDL_Surface* mirrored = nullptr;  // made at load time: SDL's surface blits cannot flip
-    SDL_Texture* texture = nullptr;   // only for scaled or rotated drawing, made on first use
+    SDL_Surface* mirrored = nullptr; // made at load time: SDL's surface blits cannot flip
+    SDL_Texture* texture = nullptr;  // only for scaled or rotated drawing, made on first use
 };
 
 SDL_Surface* backBuffer = nullptr;
@@ -43,9 +43,11 @@ SDL_Surface* MirrorOf(SDL_Surface* source) {
     SDL_Surface* mirrored = SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, 16, BackBufferFormat);
     if (!mirrored) return nullptr;
     for (int y = 0; y < source->h; ++y) {
-        auto* from = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(source->pixels) + y * source->pitch);
+        auto* from =
+            reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(source->pixels) + y * source->pitch);
         auto* to = reinterpret_cast<Uint16*>(static_cast<Uint8*>(mirrored->pixels) + y * mirrored->pitch);
-        for (int x = 0; x < source->w; ++x) to[source->w - 1 - x] = from[x];
+        for (int x = 0; x < source->w; ++x)
+            to[source->w - 1 - x] = from[x];
     }
     Uint32 key;
     if (SDL_GetColorKey(source, &key) == 0) SDL_SetColorKey(mirrored, SDL_TRUE, key);
@@ -68,8 +70,8 @@ SDL_Surface* ToBackBufferFormat(SDL_Surface* loaded) {
         const Uint8* from = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch;
         auto* to = reinterpret_cast<Uint16*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
         for (int x = 0; x < rgb->w; ++x, from += 3) {
-            const bool transparent =
-                from[0] == transparentColour.r && from[1] == transparentColour.g && from[2] == transparentColour.b;
+            const bool transparent = from[0] == transparentColour.r && from[1] == transparentColour.g &&
+                                     from[2] == transparentColour.b;
             Uint16 pixel = To565(from[0], from[1], from[2]);
             if (!transparent && pixel == key) pixel ^= 1; // one step of blue: invisible, but opaque
             to[x] = transparent ? key : pixel;
@@ -175,7 +177,8 @@ void Blit(Image& image, int left, int top, int transparent, int mirror) {
 }
 
 // Scaled or rotated drawing goes through SDL's software renderer, which draws into the back buffer.
-void DrawTransformed(Image& image, float cx, float cy, double scale, double angle, int transparent, int mirror) {
+void DrawTransformed(Image& image, float cx, float cy, double scale, double angle, int transparent,
+                     int mirror) {
     if (!softwareRenderer) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         softwareRenderer = SDL_CreateSoftwareRenderer(backBuffer);
@@ -193,14 +196,16 @@ void DrawTransformed(Image& image, float cx, float cy, double scale, double angl
     SDL_SetTextureBlendMode(image.texture, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(image.texture, static_cast<Uint8>(brightR), static_cast<Uint8>(brightG),
                            static_cast<Uint8>(brightB));
-    const float w = static_cast<float>(image.surface->w * scale), h = static_cast<float>(image.surface->h * scale);
+    const float w = static_cast<float>(image.surface->w * scale),
+                h = static_cast<float>(image.surface->h * scale);
     const SDL_FRect destination{cx - w / 2, cy - h / 2, w, h};
     SDL_RenderCopyExF(softwareRenderer, image.texture, nullptr, &destination, angle * 180.0 / M_PI, nullptr,
                       mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     SDL_RenderFlush(softwareRenderer);
 }
 
-int DrawCentred(float x, float y, double scale, double angle, ImageHandle handle, int transparent, int mirror) {
+int DrawCentred(float x, float y, double scale, double angle, ImageHandle handle, int transparent,
+                int mirror) {
     WaitForActiveWindow();
     Image* image = Lookup(handle);
     if (!image || !backBuffer) return -1;
@@ -214,11 +219,15 @@ int DrawCentred(float x, float y, double scale, double angle, ImageHandle handle
     return 0;
 }
 
-int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+int Clamp255(int v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 } // namespace
 
-SDL_Surface* BackBuffer() { return backBuffer; }
+SDL_Surface* BackBuffer() {
+    return backBuffer;
+}
 
 void BrightnessOf(int* r, int* g, int* b) {
     *r = brightR;
@@ -237,7 +246,8 @@ bool DrawingInit() {
 }
 
 void DrawingShutdown() {
-    for (Image& image : images) FreeImage(image);
+    for (Image& image : images)
+        FreeImage(image);
     images.clear();
     if (softwareRenderer) SDL_DestroyRenderer(softwareRenderer);
     softwareRenderer = nullptr;
@@ -245,7 +255,9 @@ void DrawingShutdown() {
     backBuffer = nullptr;
 }
 
-int SetDrawTarget(int target) { return target == DrawTargetBackBuffer ? 0 : -1; }
+int SetDrawTarget(int target) {
+    return target == DrawTargetBackBuffer ? 0 : -1;
+}
 
 int SetClearColour(int r, int g, int b) {
     clearColour = SDL_Colour{static_cast<Uint8>(Clamp255(r)), static_cast<Uint8>(Clamp255(g)),
@@ -281,8 +293,10 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent) {
     return 0;
 }
 
-int DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image, int transparent, int mirror) {
-    return DrawCentred(static_cast<float>(x), static_cast<float>(y), scale, angle, image, transparent, mirror);
+int DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image, int transparent,
+                     int mirror) {
+    return DrawCentred(static_cast<float>(x), static_cast<float>(y), scale, angle, image, transparent,
+                       mirror);
 }
 
 int DrawImageRotatedF(float x, float y, double scale, double angle, ImageHandle image, int transparent,
@@ -299,17 +313,18 @@ ImageHandle LoadImage(const char* path, int /*flags*/) {
 int LoadImageStrip(const char* path, int count, int across, int down, int width, int height,
                    ImageHandle* handles, int /*flags*/) {
     if (!handles || count <= 0) return -1;
-    for (int i = 0; i < count; ++i) handles[i] = InvalidImage;
+    for (int i = 0; i < count; ++i)
+        handles[i] = InvalidImage;
     if (across <= 0 || down <= 0 || width <= 0 || height <= 0 || count > across * down) {
-        LogLine("picture strip \"%s\": impossible cut (%d frames of %dx%d, %d by %d)", path ? path : "", count,
-                width, height, across, down);
+        LogLine("picture strip \"%s\": impossible cut (%d frames of %dx%d, %d by %d)", path ? path : "",
+                count, width, height, across, down);
         return -1;
     }
     Image strip;
     if (!LoadPicture(path, &strip)) return -1;
     if (strip.surface->w < across * width || strip.surface->h < down * height) {
-        LogLine("picture strip \"%s\" is %dx%d, too small for %d by %d frames of %dx%d", path, strip.surface->w,
-                strip.surface->h, across, down, width, height);
+        LogLine("picture strip \"%s\" is %dx%d, too small for %d by %d frames of %dx%d", path,
+                strip.surface->w, strip.surface->h, across, down, width, height);
         FreeImage(strip);
         return -1;
     }
@@ -353,7 +368,8 @@ int GetImageSize(ImageHandle handle, int* width, int* height) {
 
 std::uint16_t BackBufferPixel565(int x, int y) {
     if (!backBuffer || x < 0 || y < 0 || x >= backBuffer->w || y >= backBuffer->h) return 0;
-    return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(backBuffer->pixels) + y * backBuffer->pitch)[x];
+    return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(backBuffer->pixels) +
+                                           y * backBuffer->pitch)[x];
 }
 
 void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b) {
@@ -364,4 +380,6 @@ void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b) {
     *b = b8;
 }
 
-int SaveBackBuffer(const char* path) { return backBuffer ? SDL_SaveBMP(backBuffer, path) : -1; }
+int SaveBackBuffer(const char* path) {
+    return backBuffer ? SDL_SaveBMP(backBuffer, path) : -1;
+}

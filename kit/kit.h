@@ -40,7 +40,7 @@ int WaitRetrace(int count);
 
 // ---- Drawing -----------------------------------------------------------------------------------
 
-using ImageHandle = int;                 // -1 when loading failed; drawing it draws nothing
+using ImageHandle = int; // -1 when loading failed; drawing it draws nothing
 constexpr ImageHandle InvalidImage = -1;
 constexpr int DrawTargetBackBuffer = -2; // the only draw target there is
 
@@ -52,7 +52,8 @@ int ClearScreen();
 // Top-left corner at (x, y). transparent != 0 leaves out the transparent colour.
 int DrawImage(int x, int y, ImageHandle image, int transparent);
 // Centred on (x, y), scaled, rotated by angle radians, mirrored left to right when mirror != 0.
-int DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image, int transparent, int mirror);
+int DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image, int transparent,
+                     int mirror);
 int DrawImageRotatedF(float x, float y, double scale, double angle, ImageHandle image, int transparent,
                       int mirror);
 // Scales the colours of every image and text drawn afterwards by r/255, g/255, b/255.
@@ -128,14 +129,14 @@ constexpr int MaxJoypads = 16;
 constexpr int KeyCount = 256;
 
 struct JoypadReading {
-    int axisX;                  // raw stick position, -32768 to 32767; negative is left
-    int axisY;                  // negative is up
-    std::uint32_t buttons;      // bit n-1 set while button n (1-based) is down
+    int axisX;             // raw stick position, -32768 to 32767; negative is left
+    int axisY;             // negative is up
+    std::uint32_t buttons; // bit n-1 set while button n (1-based) is down
 };
 
 struct MouseReading {
-    int buttons;                // bit 0 left, bit 1 right, bit 2 middle, ...
-    int insideClientArea;       // the pointer lies inside the 640x480 client area, edges included
+    int buttons;          // bit 0 left, bit 1 right, bit 2 middle, ...
+    int insideClientArea; // the pointer lies inside the 640x480 client area, edges included
 };
 
 // Copies the keyboard state: 0x80 in keys[code] while that key is down. -1 when it cannot be read.

@@ -13,12 +13,12 @@
 // a clock or a device goes through here.
 struct Platform {
     const char* name;
-    int (*init)(bool windowed);         // -1 when the platform cannot start
+    int (*init)(bool windowed); // -1 when the platform cannot start
     void (*shutdown)();
-    void (*pump)();                     // handle pending messages without blocking
-    void (*waitForMessages)(int ms);    // block up to ms for a message (used while inactive)
+    void (*pump)();                           // handle pending messages without blocking
+    void (*waitForMessages)(int ms);          // block up to ms for a message (used while inactive)
     void (*present)(SDL_Surface* backBuffer); // show the frame and wait for its retrace
-    void (*waitRetrace)();              // one retrace, handling messages meanwhile
+    void (*waitRetrace)();                    // one retrace, handling messages meanwhile
     bool (*active)();
     bool (*closing)();
     int (*readKeyboard)(std::uint8_t keys[KeyCount]);

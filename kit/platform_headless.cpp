@@ -44,7 +44,9 @@ int Init(bool) {
     return 0;
 }
 
-void Shutdown() { running = false; }
+void Shutdown() {
+    running = false;
+}
 
 void Pump() {
     if (state.hooks.onPump) state.hooks.onPump(state.hooks.context);
@@ -68,8 +70,12 @@ void Retrace() {
     if (state.hooks.onRetrace) state.hooks.onRetrace(state.hooks.context);
 }
 
-bool Active() { return state.active; }
-bool Closing() { return state.closing; }
+bool Active() {
+    return state.active;
+}
+bool Closing() {
+    return state.closing;
+}
 
 int ReadKeys(std::uint8_t keys[KeyCount]) {
     if (state.failKeyboardReads > 0) {
@@ -80,7 +86,9 @@ int ReadKeys(std::uint8_t keys[KeyCount]) {
     return 0;
 }
 
-std::uint32_t KeyboardEvents() { return state.keyboardEvents; }
+std::uint32_t KeyboardEvents() {
+    return state.keyboardEvents;
+}
 
 int JoypadCount() {
     for (int n = MaxJoypads; n >= 1; --n)
@@ -103,7 +111,9 @@ int ReadMouseState(MouseReading* reading) {
     return 0;
 }
 
-std::uint32_t Millis() { return static_cast<std::uint32_t>(state.millis); }
+std::uint32_t Millis() {
+    return static_cast<std::uint32_t>(state.millis);
+}
 
 void Sleep(int ms) {
     state.millis += ms < 0 ? 0 : ms;
@@ -113,8 +123,9 @@ void Sleep(int ms) {
 } // namespace
 
 const Platform HeadlessPlatform = {
-    "headless", Init, Shutdown, Pump, WaitForMessages, Present, Retrace, Active, Closing, ReadKeys, KeyboardEvents,
-    JoypadCount, ReadPad, JoypadEvents, ReadMouseState, Millis, Sleep, false,
+    "headless", Init,         Shutdown,       Pump,     WaitForMessages, Present,
+    Retrace,    Active,       Closing,        ReadKeys, KeyboardEvents,  JoypadCount,
+    ReadPad,    JoypadEvents, ReadMouseState, Millis,   Sleep,           false,
 };
 
 // The clock and the event counters carry on across resets: the input layer remembers when it last
@@ -123,14 +134,20 @@ void HeadlessReset() {
     const double millis = state.millis + 1000.0;
     const std::uint32_t keyboardEvents = state.keyboardEvents + 1;
     std::uint32_t padEvents[MaxJoypads + 1];
-    for (int n = 0; n <= MaxJoypads; ++n) padEvents[n] = state.joypads[n].events + 1;
+    for (int n = 0; n <= MaxJoypads; ++n)
+        padEvents[n] = state.joypads[n].events + 1;
     state = State{};
     state.millis = millis;
     state.keyboardEvents = keyboardEvents;
-    for (int n = 0; n <= MaxJoypads; ++n) state.joypads[n].events = padEvents[n];
+    for (int n = 0; n <= MaxJoypads; ++n)
+        state.joypads[n].events = padEvents[n];
 }
-void HeadlessSetHooks(const HeadlessHooks& hooks) { state.hooks = hooks; }
-void HeadlessFailInit(bool fail) { state.failInit = fail; }
+void HeadlessSetHooks(const HeadlessHooks& hooks) {
+    state.hooks = hooks;
+}
+void HeadlessFailInit(bool fail) {
+    state.failInit = fail;
+}
 
 void HeadlessSetKey(int code, bool down) {
     if (code < 0 || code >= KeyCount) return;
@@ -140,7 +157,8 @@ void HeadlessSetKey(int code, bool down) {
 }
 
 void HeadlessReleaseAllKeys() {
-    for (int code = 0; code < KeyCount; ++code) HeadlessSetKey(code, false);
+    for (int code = 0; code < KeyCount; ++code)
+        HeadlessSetKey(code, false);
 }
 
 void HeadlessSetJoypad(int number, const JoypadReading& reading) {
@@ -172,14 +190,30 @@ void HeadlessSetMouse(int buttons, bool insideClientArea) {
     state.mouse.insideClientArea = insideClientArea ? 1 : 0;
 }
 
-void HeadlessSetActive(bool active) { state.active = active; }
-void HeadlessRequestClose() { state.closing = true; }
-void HeadlessFailKeyboardReads(int count) { state.failKeyboardReads = count; }
-int HeadlessPresentedFrames() { return state.presented; }
-int HeadlessRetraces() { return state.retraces; }
-const char* HeadlessLastAudioPath() { return state.audioPath.c_str(); }
-int HeadlessLastAudioMode() { return state.audioMode; }
-int HeadlessDebugBreaks() { return state.debugBreaks; }
+void HeadlessSetActive(bool active) {
+    state.active = active;
+}
+void HeadlessRequestClose() {
+    state.closing = true;
+}
+void HeadlessFailKeyboardReads(int count) {
+    state.failKeyboardReads = count;
+}
+int HeadlessPresentedFrames() {
+    return state.presented;
+}
+int HeadlessRetraces() {
+    return state.retraces;
+}
+const char* HeadlessLastAudioPath() {
+    return state.audioPath.c_str();
+}
+int HeadlessLastAudioMode() {
+    return state.audioMode;
+}
+int HeadlessDebugBreaks() {
+    return state.debugBreaks;
+}
 
 void HeadlessNoteAudio(const char* path, int mode) {
     if (CurrentPlatform() != &HeadlessPlatform) return;
@@ -187,4 +221,6 @@ void HeadlessNoteAudio(const char* path, int mode) {
     state.audioMode = mode;
 }
 
-void HeadlessNoteDebugBreak() { ++state.debugBreaks; }
+void HeadlessNoteDebugBreak() {
+    ++state.debugBreaks;
+}

@@ -49,7 +49,8 @@ void HandleEvent(const SDL_Event& event);
 
 void PumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
+    while (SDL_PollEvent(&event))
+        HandleEvent(event);
 }
 
 // Waits for the next retrace of the timer, handling messages meanwhile. A game that fell more than a
@@ -81,7 +82,8 @@ void WaitNextRetrace() {
 void AttachJoypad(int deviceIndex) {
     if (SDL_JoystickGetDeviceInstanceID(deviceIndex) < 0) return;
     for (int n = 1; n <= MaxJoypads; ++n)
-        if (joypads[n].joystick && joypads[n].instance == SDL_JoystickGetDeviceInstanceID(deviceIndex)) return;
+        if (joypads[n].joystick && joypads[n].instance == SDL_JoystickGetDeviceInstanceID(deviceIndex))
+            return;
     for (int n = 1; n <= MaxJoypads; ++n) {
         if (joypads[n].joystick) continue;
         SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
@@ -181,7 +183,8 @@ bool DisplayRunsAt60Hz() {
 // brings vsync at 60 Hz; everywhere else the software renderer presents just as well.
 bool CreateRenderer() {
     vsync = DisplayRunsAt60Hz();
-    if (vsync) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (vsync)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
         // Present through the window's own surface (X11 shared memory), without SDL putting a GL
         // texture behind it.
@@ -218,9 +221,10 @@ int Init(bool windowed) {
         SDL_Quit();
         return -1;
     }
-    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth, ScreenHeight,
-                              flags);
+    const Uint32 flags =
+        SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
+                              ScreenHeight, flags);
     if (!window || !CreateRenderer()) {
         LogLine("the window could not be opened: %s", SDL_GetError());
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -294,17 +298,25 @@ void Present(SDL_Surface* backBuffer) {
     WaitNextRetrace();
 }
 
-void Retrace() { WaitNextRetrace(); }
+void Retrace() {
+    WaitNextRetrace();
+}
 
-bool Active() { return focused && !minimised; }
-bool Closing() { return closing; }
+bool Active() {
+    return focused && !minimised;
+}
+bool Closing() {
+    return closing;
+}
 
 int ReadKeys(std::uint8_t out[KeyCount]) {
     std::memcpy(out, keys, KeyCount);
     return 0;
 }
 
-std::uint32_t KeyboardEvents() { return keyboardEvents; }
+std::uint32_t KeyboardEvents() {
+    return keyboardEvents;
+}
 
 int JoypadCount() {
     for (int n = MaxJoypads; n >= 1; --n)
@@ -338,7 +350,9 @@ int ReadMouseState(MouseReading* reading) {
     return 0;
 }
 
-std::uint32_t Millis() { return SDL_GetTicks(); }
+std::uint32_t Millis() {
+    return SDL_GetTicks();
+}
 
 void Sleep(int ms) {
     SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
@@ -348,6 +362,7 @@ void Sleep(int ms) {
 } // namespace
 
 const Platform SdlPlatform = {
-    "SDL2", Init, Shutdown, PumpEvents, WaitForMessages, Present, Retrace, Active, Closing, ReadKeys, KeyboardEvents,
-    JoypadCount, ReadPad, JoypadEvents, ReadMouseState, Millis, Sleep, true,
+    "SDL2",  Init,         Shutdown,       PumpEvents, WaitForMessages, Present,
+    Retrace, Active,       Closing,        ReadKeys,   KeyboardEvents,  JoypadCount,
+    ReadPad, JoypadEvents, ReadMouseState, Millis,     Sleep,           true,
 };

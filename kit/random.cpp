@@ -34,8 +34,10 @@ std::uint32_t Twisted(std::uint32_t upper, std::uint32_t lower, std::uint32_t fa
 void Regenerate() {
     if (next == StateSize + 1) Seed(DefaultSeed);
     int k = 0;
-    for (; k < StateSize - Shift; ++k) state[k] = Twisted(state[k], state[k + 1], state[k + Shift]);
-    for (; k < StateSize - 1; ++k) state[k] = Twisted(state[k], state[k + 1], state[k + Shift - StateSize]);
+    for (; k < StateSize - Shift; ++k)
+        state[k] = Twisted(state[k], state[k + 1], state[k + Shift]);
+    for (; k < StateSize - 1; ++k)
+        state[k] = Twisted(state[k], state[k + 1], state[k + Shift - StateSize]);
     state[StateSize - 1] = Twisted(state[StateSize - 1], state[0], state[Shift - 1]);
     next = 0;
 }
@@ -58,6 +60,7 @@ int SeedRandom(int seed) {
 }
 
 int RandomUpTo(int n) {
-    const std::uint64_t scaled = static_cast<std::uint64_t>(RandomNext32()) * (static_cast<std::uint64_t>(n) + 1u);
+    const std::uint64_t scaled =
+        static_cast<std::uint64_t>(RandomNext32()) * (static_cast<std::uint64_t>(n) + 1u);
     return static_cast<int>(scaled >> 32);
 }

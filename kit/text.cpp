@@ -23,7 +23,7 @@ int fontIndex = 0;
 bool synthesiseBold = false;
 bool ttfStarted = false;
 int textSize = DefaultTextSize;
-std::unordered_map<int, TTF_Font*> fonts;              // by pixel size
+std::unordered_map<int, TTF_Font*> fonts;               // by pixel size
 std::unordered_map<std::uint64_t, SDL_Surface*> glyphs; // by size << 32 | code point
 
 bool HasAll(FcCharSet* charset) {
@@ -136,7 +136,8 @@ bool TextInit() {
 }
 
 void TextShutdown() {
-    for (auto& [key, surface] : glyphs) SDL_FreeSurface(surface);
+    for (auto& [key, surface] : glyphs)
+        SDL_FreeSurface(surface);
     glyphs.clear();
     for (auto& [size, font] : fonts)
         if (font) TTF_CloseFont(font);

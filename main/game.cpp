@@ -37,7 +37,8 @@ int RunGame() {
     ChangeWindowMode(1);
     if (KitInit() != 0) return -1;
     // Two starts in the same second play the same storm; that is the game's only seed.
-    SeedRandom(static_cast<int>(static_cast<unsigned>(static_cast<long long>(std::time(nullptr)) & 0xffffffffu)));
+    SeedRandom(
+        static_cast<int>(static_cast<unsigned>(static_cast<long long>(std::time(nullptr)) & 0xffffffffu)));
     LoadAssets();
     RunSceneSequence(Title);
     KitEnd();

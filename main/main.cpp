@@ -1,3 +1,5 @@
 #include "main/game.h"
 
-int main(int, char**) { return RunGame(); }
+int main(int, char**) {
+    return RunGame();
+}

@@ -18,7 +18,9 @@ constexpr Point InfoFrameAt{140, 350};
 constexpr Point InfoTextAt{165, 395};
 constexpr int RetracesAfterPicture = 10;
 
-void DrawCentred(Point at, ImageHandle image) { DrawImageRotated(at.x, at.y, 1.0, 0.0, image, 1, 0); }
+void DrawCentred(Point at, ImageHandle image) {
+    DrawImageRotated(at.x, at.y, 1.0, 0.0, image, 1, 0);
+}
 
 // Drawn in this order so that the frame lies over its portrait and the text over its panel.
 void DrawSelect() {
@@ -44,7 +46,8 @@ int RunCharacterSelect() {
         WaitAnyKey();
         if (IsKeyDown(KeyEscape)) return Quit;
         const int input = ReadInputState(InputPad1WithKeyboard);
-        if (input & InputButton1) return Stage; // before the directions: a direction pressed with it changes nothing
+        if (input & InputButton1)
+            return Stage; // before the directions: a direction pressed with it changes nothing
         // The choice follows the side pushed towards: the chicken stands left, the cow right.
         if (Character == Cow) {
             if (input & InputLeft) Character = Chicken;

@@ -16,26 +16,44 @@ namespace {
 
 struct Picture {
     const char* name;
-    bool sprite;        // drawn with parts left out: must hold the transparent colour
-    int width, height;  // 0: any
+    bool sprite;       // drawn with parts left out: must hold the transparent colour
+    int width, height; // 0: any
 };
 
 // Every picture the game loads, and the ending.
 const Picture Pictures[] = {
-    {"caw.bmp", true, 0, 0},           {"NIWATORI.bmp", true, 0, 0},         {"blood.bmp", true, 0, 0},
-    {"leaf.bmp", true, 0, 0},          {"stone.bmp", true, 0, 0},            {"KAWARA.bmp", true, 0, 0},
-    {"bigwood.bmp", true, 0, 0},       {"dog.bmp", true, 96, 32},            {"back-1.bmp", false, 0, 480},
-    {"BOSS.bmp", true, 0, 0},          {"title.bmp", false, 0, 0},           {"start.bmp", true, 0, 0},
-    {"end.bmp", true, 0, 0},           {"kubiwa.bmp", true, 0, 0},           {"choose-icon.bmp", true, 0, 0},
-    {"character-select.bmp", true, 0, 0}, {"flame.bmp", true, 0, 0},         {"CAW-flame.bmp", false, 0, 0},
-    {"NIWATORI-flame.bmp", false, 0, 0}, {"CAW-inst.bmp", true, 0, 0},       {"NIWATORI-inst.bmp", true, 0, 0},
-    {"select-caw.bmp", false, 0, 0},   {"select-NIWATORI.bmp", false, 0, 0}, {"USHI_BU.bmp", true, 0, 0},
-    {"NIWATORI_BU.bmp", true, 0, 0},   {"ending.bmp", false, 0, 0},
+    {"caw.bmp", true, 0, 0},
+    {"NIWATORI.bmp", true, 0, 0},
+    {"blood.bmp", true, 0, 0},
+    {"leaf.bmp", true, 0, 0},
+    {"stone.bmp", true, 0, 0},
+    {"KAWARA.bmp", true, 0, 0},
+    {"bigwood.bmp", true, 0, 0},
+    {"dog.bmp", true, 96, 32},
+    {"back-1.bmp", false, 0, 480},
+    {"BOSS.bmp", true, 0, 0},
+    {"title.bmp", false, 0, 0},
+    {"start.bmp", true, 0, 0},
+    {"end.bmp", true, 0, 0},
+    {"kubiwa.bmp", true, 0, 0},
+    {"choose-icon.bmp", true, 0, 0},
+    {"character-select.bmp", true, 0, 0},
+    {"flame.bmp", true, 0, 0},
+    {"CAW-flame.bmp", false, 0, 0},
+    {"NIWATORI-flame.bmp", false, 0, 0},
+    {"CAW-inst.bmp", true, 0, 0},
+    {"NIWATORI-inst.bmp", true, 0, 0},
+    {"select-caw.bmp", false, 0, 0},
+    {"select-NIWATORI.bmp", false, 0, 0},
+    {"USHI_BU.bmp", true, 0, 0},
+    {"NIWATORI_BU.bmp", true, 0, 0},
+    {"ending.bmp", false, 0, 0},
 };
 
 std::set<std::string> FilesIn(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -104,7 +122,7 @@ TEST(GameFiles, EveryMusicFileDecodesToALengthThatSuitsItsUse) {
 }
 
 class Catalogue : public HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         home = fs::current_path();
@@ -126,14 +144,19 @@ protected:
 
 TEST_F(Catalogue, LoadsEveryPicture) {
     LoadFromCopy([](const fs::path&) {});
-    const ImageHandle singles[] = {BackgroundImage, RancherImage, TitleImage, StartImage, EndImage,
-                                   KubiwaImage, ChooseIconImage, CharacterSelectImage, SelectFrameImage};
-    for (ImageHandle h : singles) EXPECT_NE(h, InvalidImage);
+    const ImageHandle singles[] = {BackgroundImage, RancherImage, TitleImage,      StartImage,
+                                   EndImage,        KubiwaImage,  ChooseIconImage, CharacterSelectImage,
+                                   SelectFrameImage};
+    for (ImageHandle h : singles)
+        EXPECT_NE(h, InvalidImage);
     for (int c : {Cow, Chicken})
-        for (ImageHandle h : {AnimalImages[c], PortraitImages[c], InfoFrameImages[c], InfoTextImages[c], BuImages[c]})
+        for (ImageHandle h :
+             {AnimalImages[c], PortraitImages[c], InfoFrameImages[c], InfoTextImages[c], BuImages[c]})
             EXPECT_NE(h, InvalidImage);
-    for (ImageHandle h : DebrisImages) EXPECT_NE(h, InvalidImage);
-    for (ImageHandle h : SheepdogImages) EXPECT_NE(h, InvalidImage);
+    for (ImageHandle h : DebrisImages)
+        EXPECT_NE(h, InvalidImage);
+    for (ImageHandle h : SheepdogImages)
+        EXPECT_NE(h, InvalidImage);
     int w = 0, h = 0;
     GetImageSize(BackgroundImage, &w, &h);
     EXPECT_EQ(BackgroundWidth, w);

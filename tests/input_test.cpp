@@ -6,7 +6,9 @@ namespace {
 
 class Input : public HeadlessTest {};
 
-JoypadReading Pad(int x, int y, std::uint32_t buttons = 0) { return JoypadReading{x, y, buttons}; }
+JoypadReading Pad(int x, int y, std::uint32_t buttons = 0) {
+    return JoypadReading{x, y, buttons};
+}
 
 TEST_F(Input, KeysSetTheirBits) {
     struct Case {
@@ -39,8 +41,10 @@ TEST_F(Input, KeysSetTheirBits) {
     };
     for (const Case& c : cases) {
         HeadlessReleaseAllKeys();
-        for (int k : c.keys) HeadlessSetKey(k, true);
-        EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), c.expected) << "first key " << (c.keys.empty() ? 0 : c.keys[0]);
+        for (int k : c.keys)
+            HeadlessSetKey(k, true);
+        EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), c.expected)
+            << "first key " << (c.keys.empty() ? 0 : c.keys[0]);
     }
     HeadlessReleaseAllKeys();
     HeadlessSetKey(KeyEscape, true);
@@ -53,8 +57,10 @@ TEST_F(Input, AxesHaveARangeAndADeadZone) {
         int raw, scaled;
     };
     // 35 % of 32767 is 11468: up to there the stick reads the centre.
-    const Case cases[] = {{0, 0}, {11468, 0}, {-11468, 0}, {11469, 1}, {-11469, -1}, {32767, 1000}, {-32768, -1000}};
-    for (const Case& c : cases) EXPECT_EQ(ScaleAxis(c.raw), c.scaled) << c.raw;
+    const Case cases[] = {{0, 0},       {11468, 0},    {-11468, 0},    {11469, 1},
+                          {-11469, -1}, {32767, 1000}, {-32768, -1000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ScaleAxis(c.raw), c.scaled) << c.raw;
 }
 
 TEST_F(Input, JoypadSetsDirectionsAndButtons) {

@@ -21,18 +21,21 @@ Rgb At(int x, int y) {
 Rgb In565(int r, int g, int b) {
     SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB565);
     Uint8 r8, g8, b8;
-    SDL_GetRGB(SDL_MapRGB(format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)), format, &r8,
-               &g8, &b8);
+    SDL_GetRGB(SDL_MapRGB(format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)),
+               format, &r8, &g8, &b8);
     SDL_FreeFormat(format);
     return Rgb{r8, g8, b8};
 }
 
-bool Same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool Same(Rgb a, Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 testing::AssertionResult Is(Rgb actual, Rgb expected) {
     if (Same(actual, expected)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << actual.r << "," << actual.g << "," << actual.b << ") instead of ("
-                                       << expected.r << "," << expected.g << "," << expected.b << ")";
+    return testing::AssertionFailure()
+           << "(" << actual.r << "," << actual.g << "," << actual.b << ") instead of (" << expected.r << ","
+           << expected.g << "," << expected.b << ")";
 }
 
 // Writes a 24-bit BMP whose pixels are given row by row.
@@ -57,7 +60,7 @@ constexpr Rgb Blue{0, 0, 255};
 constexpr Rgb NearMagenta{250, 2, 252}; // rounds to magenta's 16-bit value, yet is not magenta
 
 class KitDraw : public HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         dir = ScratchDirectory();
@@ -65,9 +68,10 @@ protected:
         SetClearColour(0, 0, 0);
         ClearScreen();
         // 4x2: top row red, magenta, near-magenta, blue; bottom row all blue.
-        sprite = LoadImage(WriteBmp(dir + "/sprite.bmp", 4, 2, {Red, Magenta, NearMagenta, Blue, Blue, Blue, Blue, Blue})
-                               .c_str(),
-                           0);
+        sprite = LoadImage(
+            WriteBmp(dir + "/sprite.bmp", 4, 2, {Red, Magenta, NearMagenta, Blue, Blue, Blue, Blue, Blue})
+                .c_str(),
+            0);
         ASSERT_NE(sprite, InvalidImage);
     }
     std::string dir;
@@ -126,7 +130,8 @@ TEST_F(KitDraw, TextDrawsGlyphsInItsColourAndSize) {
     auto countColour = [](int x0, int y0, int x1, int y1, Rgb colour) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += Same(At(x, y), colour);
+            for (int x = x0; x < x1; ++x)
+                n += Same(At(x, y), colour);
         return n;
     };
     const Rgb red = In565(255, 0, 0);
@@ -181,7 +186,8 @@ TEST_F(KitDraw, PicturesThatCannotBeLoadedGiveInvalidHandles) {
 TEST_F(KitDraw, StripsAreCutLeftToRight) {
     std::vector<Rgb> strip(6 * 2);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 6; ++x) strip[static_cast<size_t>(y * 6 + x)] = x < 2 ? Red : x < 4 ? Blue : Magenta;
+        for (int x = 0; x < 6; ++x)
+            strip[static_cast<size_t>(y * 6 + x)] = x < 2 ? Red : x < 4 ? Blue : Magenta;
     const std::string path = WriteBmp(dir + "/strip.bmp", 6, 2, strip);
     ImageHandle frames[3];
     ASSERT_EQ(LoadImageStrip(path.c_str(), 3, 3, 1, 2, 2, frames, 0), 0);
@@ -191,14 +197,16 @@ TEST_F(KitDraw, StripsAreCutLeftToRight) {
     EXPECT_EQ(h, 2);
     SetClearColour(0, 255, 0);
     ClearScreen();
-    for (int i = 0; i < 3; ++i) DrawImage(10 * i, 0, frames[i], 1);
+    for (int i = 0; i < 3; ++i)
+        DrawImage(10 * i, 0, frames[i], 1);
     EXPECT_TRUE(Is(At(0, 0), In565(255, 0, 0)));
     EXPECT_TRUE(Is(At(10, 0), In565(0, 0, 255)));
     EXPECT_TRUE(Is(At(20, 0), In565(0, 255, 0))) << "the key survives the cut";
     // A picture too small for the cut gives no frames at all.
     ImageHandle tooMany[3] = {7, 7, 7};
     EXPECT_EQ(LoadImageStrip(path.c_str(), 3, 3, 1, 4, 2, tooMany, 0), -1);
-    for (ImageHandle handle : tooMany) EXPECT_EQ(handle, InvalidImage);
+    for (ImageHandle handle : tooMany)
+        EXPECT_EQ(handle, InvalidImage);
 }
 
 } // namespace

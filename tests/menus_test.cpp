@@ -18,7 +18,7 @@ bool AnythingDrawnIn(int x0, int y0, int x1, int y1) {
 }
 
 class Menus : public HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         LoadAssets();
@@ -28,10 +28,10 @@ protected:
     // Plays RunTitle or RunCharacterSelect with the given key presses; records each frame's cursor row.
     int Play(int (*screen)(), std::vector<std::vector<int>> presses) {
         script.presses = std::move(presses);
-        script.onPresent = [this] { frames.push_back(Frame{AnythingDrawnIn(200, 350, 232, 390),
-                                                            AnythingDrawnIn(200, 400, 232, 440),
-                                                            AnythingDrawnIn(5, 100, 175, 250),
-                                                            AnythingDrawnIn(465, 100, 635, 250)}); };
+        script.onPresent = [this] {
+            frames.push_back(Frame{AnythingDrawnIn(200, 350, 232, 390), AnythingDrawnIn(200, 400, 232, 440),
+                                   AnythingDrawnIn(5, 100, 175, 250), AnythingDrawnIn(465, 100, 635, 250)});
+        };
         InstallKeyScript(&script);
         return screen();
     }
@@ -53,7 +53,7 @@ TEST_F(Menus, TitleStartsOrEnds) {
         {{{KeyDownArrow}, {KeyZ}}, Quit},
         {{{KeyPad2}, {KeyUpArrow}, {KeyZ}}, CharacterSelect},
         {{{KeyDownArrow, KeyZ}}, CharacterSelect}, // the button wins over a direction
-        {{{KeyEscape, KeyZ}}, Quit},                // Escape wins over everything
+        {{{KeyEscape, KeyZ}}, Quit},               // Escape wins over everything
         {{{KeyEnter}, {KeyLeftArrow}, {KeyZ}}, CharacterSelect},
     };
     for (const Case& c : cases) {
@@ -66,7 +66,8 @@ TEST_F(Menus, TitleStartsOrEnds) {
 }
 
 TEST_F(Menus, TitleCursorMovesOncePerPressAndOnlyTowardsTheOtherEntry) {
-    EXPECT_EQ(Play(RunTitle, {{KeyDownArrow}, {KeyDownArrow}, {KeyUpArrow}, {KeyUpArrow}, {KeyEscape}}), Quit);
+    EXPECT_EQ(Play(RunTitle, {{KeyDownArrow}, {KeyDownArrow}, {KeyUpArrow}, {KeyUpArrow}, {KeyEscape}}),
+              Quit);
     ASSERT_EQ(frames.size(), 5u);
     const bool onStart[] = {true, false, false, true, true};
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -113,7 +114,9 @@ TEST_F(Menus, SelectFrameStandsOverTheChosenPortrait) {
     Character = Cow;
     script.presses = {{KeyLeftArrow}, {KeyEscape}};
     std::vector<std::pair<bool, bool>> edges;
-    script.onPresent = [&] { edges.emplace_back(AnythingDrawnIn(7, 92, 14, 250), AnythingDrawnIn(467, 92, 474, 250)); };
+    script.onPresent = [&] {
+        edges.emplace_back(AnythingDrawnIn(7, 92, 14, 250), AnythingDrawnIn(467, 92, 474, 250));
+    };
     InstallKeyScript(&script);
     EXPECT_EQ(RunCharacterSelect(), Quit);
     ASSERT_EQ(edges.size(), 2u);

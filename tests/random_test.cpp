@@ -15,7 +15,8 @@ TEST(Random, MatchesTheReferenceSequence) {
         {4357, {2867219139u, 1585203162u, 3113124129u, 589403970u, 1044672925u, 330565676u, 4125320456u}},
         {1, {3556162021u, 4012392791u, 221657543u, 2524562135u, 2383753642u, 232418228u, 1157195907u}},
         {0, {477480905u, 3667282373u, 2229421029u, 899856095u, 1355199074u, 4217746537u, 451286093u}},
-        {0xdeadbeef, {1446745592u, 353357745u, 905235918u, 1868098800u, 4162753390u, 2545225832u, 2871472611u}},
+        {0xdeadbeef,
+         {1446745592u, 353357745u, 905235918u, 1868098800u, 4162753390u, 2545225832u, 2871472611u}},
     };
     const int positions[] = {0, 1, 2, 623, 624, 1247, 1248};
     for (const Case& c : cases) {
@@ -43,9 +44,11 @@ TEST(Random, UpToScalesTheHighBits) {
 TEST(Random, SameSeedSameSequenceAndRangeHolds) {
     SeedRandom(12345);
     int first[50];
-    for (int& v : first) v = RandomUpTo(600);
+    for (int& v : first)
+        v = RandomUpTo(600);
     SeedRandom(12345);
-    for (int v : first) EXPECT_EQ(RandomUpTo(600), v);
+    for (int v : first)
+        EXPECT_EQ(RandomUpTo(600), v);
     for (int i = 0; i < 10000; ++i) {
         const int v = RandomUpTo(179);
         ASSERT_GE(v, 0);

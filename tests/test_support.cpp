@@ -34,7 +34,9 @@ void HeadlessTest::TearDown() {
     if (!startedIn.empty()) std::filesystem::current_path(startedIn);
 }
 
-std::string SourcePath(const std::string& relative) { return std::string(BARNSTORM_SOURCE_DIR) + "/" + relative; }
+std::string SourcePath(const std::string& relative) {
+    return std::string(BARNSTORM_SOURCE_DIR) + "/" + relative;
+}
 
 std::string ScratchDirectory() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -64,11 +66,13 @@ void OnSleepScripted(void* context) {
     bool anyDown = false;
     std::uint8_t keys[KeyCount];
     if (ReadKeyboard(keys) == 0)
-        for (std::uint8_t k : keys) anyDown |= (k & 0x80) != 0;
+        for (std::uint8_t k : keys)
+            anyDown |= (k & 0x80) != 0;
     if (anyDown) {
         HeadlessReleaseAllKeys();
     } else if (script->next < script->presses.size()) {
-        for (int code : script->presses[script->next]) HeadlessSetKey(code, true);
+        for (int code : script->presses[script->next])
+            HeadlessSetKey(code, true);
         ++script->next;
     } else if (script->closeWhenDone) {
         HeadlessRequestClose();

@@ -11,7 +11,7 @@
 // Starts the headless kit before each test, in a working directory of the test's own with data/
 // linked in, and ends it after; every scripted device starts idle.
 class HeadlessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };

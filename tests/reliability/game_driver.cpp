@@ -128,7 +128,8 @@ PlayPlan RunningRight(int animal, int seed) {
     PlayPlan plan;
     plan.animal = animal;
     plan.seed = seed;
-    for (int mode : {StageIntro, StageRun, BossIntro, BossRun}) plan.stageKeys[mode] = KeyRightArrow;
+    for (int mode : {StageIntro, StageRun, BossIntro, BossRun})
+        plan.stageKeys[mode] = KeyRightArrow;
     return plan;
 }
 } // namespace
