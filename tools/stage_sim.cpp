@@ -2,12 +2,17 @@
 // prints one trace line per presented frame, to reproduce a run exactly and check it frame by frame.
 //
 //   stage-sim --seed N --character cow|chicken [--frames M] < inputs
+//   stage-sim --help
 //
 // N seeds the generator (0 to 4294967295). Line k of the input is the InputState (decimal or 0x-hex)
 // that the frame ending with the k-th presented frame reads; frames after the last line read 0. The
 // bits are held as keys on the headless keyboard (arrows, Z, X, ...), so they go through the real
 // input layer; Escape (0x1000) is never held. The window closes after the M-th presented frame
 // (default 100000). Waits for retraces and for a key return at once.
+//
+// The input is read a line at a time as the frames need it, so an endless input (`yes 0 | ...`) is
+// fine: the run stops after M frames. A bad line stops the run before the frame that would read it is
+// printed (nothing at all is printed when the first two lines hold a bad one); exit status 2.
 //
 // Trace, one line per presented frame (the ending picture's frame included):
 //   F frame mode x y vx vy hitPoints jumpsLeft cooldownLeft facing wind cameraX invincible fade
@@ -23,11 +28,11 @@
 #include "stage/sheepdog.h"
 #include "stage/stage_loop.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -59,11 +64,36 @@ int HoldableBits() {
     return bits;
 }
 
-void Usage() {
+void Usage(std::FILE* to) {
     std::fputs("usage: stage-sim --seed N --character cow|chicken [--frames M] < inputs\n"
+               "       stage-sim --help\n"
                "  N: 0 to 4294967295; M: presented frames before the window closes (default 100000)\n"
                "  inputs: one InputState per frame and line, decimal or 0x-hex\n",
-               stderr);
+               to);
+}
+
+// At most this much of a bad line or argument is quoted back: the rest could be megabytes.
+constexpr std::size_t QuotedChars = 40;
+
+// Text from a file or a command line, shortened and with control bytes escaped, fit for a message.
+std::string Quoted(const std::string& text, bool longer = false) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size() && i < QuotedChars; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (std::isprint(c)) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    out += '"';
+    if (longer || text.size() > QuotedChars) out += " (cut short)";
+    return out;
 }
 
 // A whole string of decimal digits, or 0x followed by hex digits, no larger than max.
@@ -94,76 +124,103 @@ bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* valu
     return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options* options) {
+enum class Parsed { Run, Help, Bad };
+
+// Says what is wrong with the command line (naming the option and the value) on stderr.
+Parsed ParseOptions(int argc, char** argv, Options* options) {
     bool haveSeed = false, haveCharacter = false, haveFrames = false;
+    auto bad = [](const std::string& why) {
+        std::fprintf(stderr, "stage-sim: %s\n", why.c_str());
+        return Parsed::Bad;
+    };
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help") return Parsed::Help;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (i + 1 >= argc) return false;
+        if (name != "--seed" && name != "--character" && name != "--frames")
+            return bad("unknown option " + Quoted(name));
+        if ((name == "--seed" && haveSeed) || (name == "--character" && haveCharacter) ||
+            (name == "--frames" && haveFrames))
+            return bad(name + " is given twice");
+        if (i + 1 >= argc) return bad(name + " needs a value");
         const std::string value = argv[++i];
         std::uint64_t number = 0;
-        if (name == "--seed" && !haveSeed) {
-            if (!ParseNumber(value, UINT32_MAX, &number)) return false;
+        if (name == "--seed") {
+            if (!ParseNumber(value, UINT32_MAX, &number))
+                return bad("--seed " + Quoted(value) + ": not a number from 0 to 4294967295");
             options->seed = static_cast<std::uint32_t>(number);
             haveSeed = true;
-        } else if (name == "--character" && !haveCharacter) {
+        } else if (name == "--character") {
             if (value == "cow")
                 options->character = Cow;
             else if (value == "chicken")
                 options->character = Chicken;
             else
-                return false;
+                return bad("--character " + Quoted(value) + ": not cow or chicken");
             haveCharacter = true;
-        } else if (name == "--frames" && !haveFrames) {
-            if (!ParseNumber(value, INT_MAX, &options->frames)) return false;
-            haveFrames = true;
         } else {
-            return false;
+            if (!ParseNumber(value, INT_MAX, &options->frames))
+                return bad("--frames " + Quoted(value) + ": not a number from 0 to 2147483647");
+            haveFrames = true;
         }
     }
-    return haveSeed && haveCharacter;
+    if (!haveSeed) return bad("--seed is missing");
+    if (!haveCharacter) return bad("--character is missing");
+    return Parsed::Run;
 }
 
-// Reads every line before the run starts, so a bad line stops the tool before it prints anything.
-bool ReadInputs(std::FILE* in, std::vector<int>* inputs) {
-    std::string line;
-    int number = 0;
-    for (int c = std::fgetc(in);; c = std::fgetc(in)) {
-        if (c != EOF && c != '\n') {
-            line += static_cast<char>(c);
-            continue;
-        }
-        if (c == EOF && line.empty()) return true;
-        ++number;
-        std::size_t first = line.find_first_not_of(" \t\r");
-        std::size_t last = line.find_last_not_of(" \t\r");
-        const std::string text = first == std::string::npos ? "" : line.substr(first, last - first + 1);
-        std::uint64_t value = 0;
-        if (!ParseNumber(text, UINT32_MAX, &value) ||
-            (value & ~static_cast<std::uint64_t>(HoldableBits())) != 0) {
-            std::fprintf(stderr, "stage-sim: input line %d: \"%s\" is not an InputState of held keys %#x\n",
-                         number, text.c_str(), HoldableBits());
-            return false;
-        }
-        inputs->push_back(static_cast<int>(value));
-        line.clear();
-        if (c == EOF) return true;
-    }
-}
+// The lines a bad input line can hold before the rest of it is only skipped. Good lines are short:
+// "4294967295" or "0xffffffff", maybe with blanks around.
+constexpr std::size_t LongestKeptLine = 256;
 
 struct Replay {
-    std::vector<int> inputs;
+    std::FILE* in = stdin;
     std::uint64_t frames = DefaultFrames;
+    std::size_t linesRead = 0;
+    bool inputEnded = false;
+    bool badInput = false;
+    int held = 0; // the input the next frame reads
 };
 Replay replay;
+
+// Reads the next input line into replay.held (0 once the input has ended). On a bad line, says so on
+// stderr and returns false. Never holds more than LongestKeptLine bytes of a line.
+bool ReadNextInput() {
+    replay.held = 0;
+    if (replay.inputEnded) return true;
+    std::string line;
+    bool cut = false;
+    int c;
+    while ((c = std::fgetc(replay.in)) != EOF && c != '\n') {
+        if (line.size() < LongestKeptLine)
+            line += static_cast<char>(c);
+        else
+            cut = true;
+    }
+    if (c == EOF) {
+        replay.inputEnded = true;
+        if (line.empty()) return true;
+    }
+    ++replay.linesRead;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    const std::string text = first == std::string::npos ? "" : line.substr(first, last - first + 1);
+    std::uint64_t value = 0;
+    if (cut || !ParseNumber(text, UINT32_MAX, &value) ||
+        (value & ~static_cast<std::uint64_t>(HoldableBits())) != 0) {
+        std::fprintf(stderr, "stage-sim: input line %zu: %s is not an InputState of held keys %#x\n",
+                     replay.linesRead, Quoted(text, cut).c_str(), HoldableBits());
+        replay.badInput = true;
+        return false;
+    }
+    replay.held = static_cast<int>(value);
+    return true;
+}
 
 void Hold(int input) {
     for (const HeldKey& held : HeldKeys)
         HeadlessSetKey(held.key, (input & held.bit) != 0);
-}
-
-// Line k (1-based) is read by the frames up to the k-th present.
-int InputOfLine(std::size_t line) {
-    return line >= 1 && line <= replay.inputs.size() ? replay.inputs[line - 1] : 0;
 }
 
 void PrintTrace(int frame) {
@@ -186,10 +243,17 @@ void PrintTrace(int frame) {
     }
 }
 
+// Line k (1-based) is read by the frames up to the k-th present, so line k + 1 is read here, before
+// the k-th frame is printed: a bad line stops the trace at the last frame whose input was good.
 void OnPresent(void*) {
+    if (replay.badInput) return;
     const int frame = HeadlessPresentedFrames();
+    if (!ReadNextInput()) {
+        HeadlessRequestClose();
+        return;
+    }
     PrintTrace(frame);
-    Hold(InputOfLine(static_cast<std::size_t>(frame) + 1));
+    Hold(replay.held);
     if (static_cast<std::uint64_t>(frame) == replay.frames) HeadlessRequestClose();
 }
 
@@ -211,12 +275,18 @@ void OnSleep(void*) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, &options)) {
-        Usage();
+    switch (ParseOptions(argc, argv, &options)) {
+    case Parsed::Help:
+        Usage(stdout);
+        return 0;
+    case Parsed::Bad:
+        Usage(stderr);
         return UsageExit;
+    case Parsed::Run:
+        break;
     }
-    if (!ReadInputs(stdin, &replay.inputs)) return UsageExit;
     replay.frames = options.frames;
+    if (!ReadNextInput()) return UsageExit;
 
     UseHeadlessPlatform(true);
     if (KitInit() != 0) {
@@ -228,7 +298,7 @@ int main(int argc, char** argv) {
     SeedRandom(static_cast<int>(options.seed));
     Character = options.character;
     Player = PlayerRecord{};
-    Hold(InputOfLine(1));
+    Hold(replay.held);
     if (replay.frames == 0) HeadlessRequestClose();
     HeadlessHooks hooks;
     hooks.onPresent = OnPresent;
@@ -236,9 +306,13 @@ int main(int argc, char** argv) {
     HeadlessSetHooks(hooks);
 
     int scene = RunStage();
-    if (scene == BossStage) scene = RunBossStage();
+    if (scene == BossStage && !replay.badInput) scene = RunBossStage();
+    KitEnd();
+    if (replay.badInput) {
+        std::fflush(stdout);
+        return UsageExit;
+    }
     std::printf("end %d\n", scene);
     std::fflush(stdout);
-    KitEnd();
     return 0;
 }

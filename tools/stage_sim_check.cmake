@@ -17,32 +17,60 @@ endfunction()
 
 file(WRITE ${scratch}/empty.txt "")
 
-# Bad arguments: usage on stderr, exit 2, nothing run.
-# (Arguments separated by commas here.)
+# Bad arguments: a message naming the option (and its value), usage on stderr, exit 2, nothing run.
+# (Each case: the arguments separated by commas, then what the message must say.)
 set(bad_arguments
-  "none"
-  "--seed,42"
-  "--character,cow"
-  "--seed,x,--character,cow"
-  "--seed,-1,--character,cow"
-  "--seed,4294967296,--character,cow"
-  "--seed,42,--character,dog"
-  "--seed,42,--character,cow,--frames,-1"
-  "--seed,42,--character,cow,--frames,12x"
-  "--seed,42,--character,cow,--frames"
-  "--seed,42,--seed,43,--character,cow"
-  "--seed,42,--character,cow,--speed,2")
-foreach(arguments IN LISTS bad_arguments)
+  "none" "--seed is missing"
+  "--seed,42" "--character is missing"
+  "--character,cow" "--seed is missing"
+  "--seed,x,--character,cow" "--seed \"x\": not a number"
+  "--seed,-1,--character,cow" "--seed \"-1\": not a number"
+  "--seed,4294967296,--character,cow" "--seed \"4294967296\": not a number"
+  "--seed,42,--character,dog" "--character \"dog\": not cow or chicken"
+  "--seed,42,--character,cow,--frames,-1" "--frames \"-1\": not a number"
+  "--seed,42,--character,cow,--frames,12x" "--frames \"12x\": not a number"
+  "--seed,42,--character,cow,--frames" "--frames needs a value"
+  "--seed,42,--seed,43,--character,cow" "--seed is given twice"
+  "--seed,42,--character,cow,--speed,2" "unknown option \"--speed\"")
+while(bad_arguments)
+  list(POP_FRONT bad_arguments arguments message)
   string(REPLACE "," " " shown "${arguments}")
   string(REPLACE "," ";" arguments "${arguments}")
   if(arguments STREQUAL "none")
     set(arguments "")
   endif()
   run_sim(${scratch}/empty.txt out code err ${arguments})
-  if(NOT code EQUAL 2 OR NOT err MATCHES "usage: stage-sim" OR NOT out STREQUAL "")
+  string(FIND "${err}" "stage-sim: ${message}" said)
+  if(NOT code EQUAL 2 OR said EQUAL -1 OR NOT err MATCHES "usage: stage-sim" OR NOT out STREQUAL "")
     message(SEND_ERROR "'stage-sim ${shown}': exit ${code}, stderr '${err}', stdout '${out}'")
   endif()
-endforeach()
+endwhile()
+
+# --help: the usage on stdout, exit 0, whatever else is on the line.
+run_sim(${scratch}/empty.txt out code err --seed x --help)
+if(NOT code EQUAL 0 OR NOT out MATCHES "^usage: stage-sim" OR NOT err STREQUAL "")
+  message(SEND_ERROR "--help: exit ${code}, stderr '${err}', stdout '${out}'")
+endif()
+
+# An endless input: the run reads what its frames need and stops after --frames. (The time limit only
+# ends a hang; it is far above any run.)
+execute_process(COMMAND yes 0x4 COMMAND ${STAGE_SIM} --seed 42 --character cow --frames 200
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE codes TIMEOUT 300)
+string(REGEX MATCHALL "[^\n]+" trace "${out}")
+list(LENGTH trace count)
+if(NOT count EQUAL 201 OR NOT out MATCHES "F 200 [^\n]*\nend 4\n$")
+  message(SEND_ERROR "endless input: ${count} lines (want 200 frames and the end line), status ${codes}: ${err}")
+endif()
+
+# A huge bad line is quoted only in part.
+string(REPEAT "7" 1000000 huge)
+file(WRITE ${scratch}/huge-line.txt "0\n0\n${huge}\n")
+run_sim(${scratch}/huge-line.txt out code err --seed 42 --character cow)
+string(LENGTH "${err}" err_length)
+if(NOT code EQUAL 2 OR NOT err MATCHES "input line 3: \"7777" OR err_length GREATER 200)
+  string(SUBSTRING "${err}" 0 300 shown)
+  message(SEND_ERROR "a huge bad line: exit ${code}, ${err_length} bytes of stderr: '${shown}'")
+endif()
 
 # A bad input line stops the tool before it prints anything.
 file(WRITE ${scratch}/bad-input.txt "0x4\n0x1000\n")
