@@ -90,6 +90,18 @@ int DrawTextFormat(int x, int y, Colour colour, const char* format, ...)
 #endif
     ;
 
+// ---- Translation -------------------------------------------------------------------------------
+
+// The text to draw for a text as written (the Japanese, or the prompt in English): its translation in
+// the catalogue of the language the player chose, or the text itself when that language is the one
+// written, no catalogue is active or it has no entry. The result stays valid until KitEnd. Every text
+// the game draws is marked with it (`xgettext --keyword=Translate --keyword=TranslateLater`).
+const char* Translate(const char* text);
+// Marks a text held in a table for the catalogue; it is passed through Translate where it is drawn.
+constexpr const char* TranslateLater(const char* text) {
+    return text;
+}
+
 // ---- Sound -------------------------------------------------------------------------------------
 
 constexpr int PlayOnce = 1;

@@ -57,16 +57,16 @@ struct TextLine {
     const char* text;
 };
 constexpr TextLine StageStory[] = {
-    {150, 360, "いつまでも飼われるだけの畜生でいいのか？"},
-    {150, 380, "柵が嵐で壊れた今こそ、逃げて自由を手に入れろ!"},
+    {150, 360, TranslateLater("いつまでも飼われるだけの畜生でいいのか？")},
+    {150, 380, TranslateLater("柵が嵐で壊れた今こそ、逃げて自由を手に入れろ!")},
 };
 constexpr TextLine BossStory[] = {
-    {150, 360, "逃げた家畜を連れ戻そうと、牧羊犬を連れた牧場主が現れた。"},
-    {150, 380, "しかしどうやら、牧羊犬はすでに疲れているようだ。"},
-    {150, 400, "牧羊犬に捕まらないように、犬が疲れ果てるまで・・・"},
-    {150, 430, "・・・60秒間、逃げ切るのだ!！"},
+    {150, 360, TranslateLater("逃げた家畜を連れ戻そうと、牧羊犬を連れた牧場主が現れた。")},
+    {150, 380, TranslateLater("しかしどうやら、牧羊犬はすでに疲れているようだ。")},
+    {150, 400, TranslateLater("牧羊犬に捕まらないように、犬が疲れ果てるまで・・・")},
+    {150, 430, TranslateLater("・・・60秒間、逃げ切るのだ!！")},
 };
-constexpr TextLine Prompt{450, 460, "Hit Any Key to Start"};
+constexpr TextLine Prompt{450, 460, TranslateLater("Hit Any Key to Start")};
 constexpr int BarX = 10, BarY = 10;
 constexpr int CountdownX = 580, CountdownY = 20;
 constexpr int EndingX = 70, EndingY = 60;
@@ -178,11 +178,12 @@ void DrawTexts() {
     SetTextSize(StoryTextSize);
     if (StageMode == StageIntro)
         for (const TextLine& line : StageStory)
-            DrawText(line.x, line.y, line.text, white, 0);
+            DrawText(line.x, line.y, Translate(line.text), white, 0);
     if (StageMode == BossIntro)
         for (const TextLine& line : BossStory)
-            DrawText(line.x, line.y, line.text, white, 0);
-    if (IsIntro() && Elapsed > IntroWaitSeconds) DrawText(Prompt.x, Prompt.y, Prompt.text, white, 0);
+            DrawText(line.x, line.y, Translate(line.text), white, 0);
+    if (IsIntro() && Elapsed > IntroWaitSeconds)
+        DrawText(Prompt.x, Prompt.y, Translate(Prompt.text), white, 0);
     DrawText(BarX, BarY, HitPointBar(Player.hitPoints), MakeColour(255, 0, 0), 0);
 }
 
