@@ -182,16 +182,23 @@ title_shown() {
   [ "$colours" -gt 200 ]
 }
 
-# Holds Escape until the game has gone: it reads the keyboard once a frame, so a quick tap could
-# fall between two frames. Sets game_status.
+# Presses Escape until the game has gone. Each press is held for half a second, so that the game,
+# which reads the keys between frames, sees it however busy the machine is; and each press is let go
+# again, because a key already down when the title screen starts waiting for a key (in the ten
+# retraces after the picture is shown) must be released before a press counts. Sets game_status.
 quit_with_escape() {
-  xdotool mousemove 320 240 keydown Escape
-  local deadline=$((SECONDS + bound))
+  local deadline=$((SECONDS + bound)) held
+  xdotool mousemove 320 240
   while game_running; do
-    [ "$SECONDS" -lt "$deadline" ] || { xdotool keyup Escape; fail "the game did not quit on Escape"; }
+    [ "$SECONDS" -lt "$deadline" ] || fail "the game did not quit on Escape"
+    xdotool keydown Escape
+    for held in 1 2 3 4 5; do
+      game_running || break
+      sleep 0.1
+    done
+    xdotool keyup Escape
     sleep 0.1
   done
-  xdotool keyup Escape
   game_status=0
   wait "$game_pid" || game_status=$?
   game_pid=""
