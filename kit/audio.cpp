@@ -24,13 +24,20 @@ constexpr ogg_int64_t LongestMusicSeconds = 15 * 60;
 // turn into a filter of gigabytes (and which does not even fit the int it takes).
 constexpr long HighestRate = 768000;
 
+// The first frames of a track are decoded into a small buffer of their own before the whole track's
+// buffer is sized, so that the new music plays from the next callback on instead of after the
+// tens of milliseconds that sizing takes.
+constexpr size_t HeadFrames = 8192;
+
 struct Music {
     // Interleaved stereo at OutputRate. Sized (and so zeroed, page by page) by the decode itself, off
     // the thread that starts the music: touching twenty fresh megabytes takes tens of milliseconds.
     std::vector<Sint16> samples;
-    size_t frames = 0;                 // the length the output will have
-    std::atomic<size_t> decoded{0};    // frames ready to play
-    std::atomic<bool> finished{false}; // decoded holds the whole piece
+    Sint16 head[HeadFrames * OutputChannels];
+    size_t frames = 0;                  // the length the output will have
+    std::atomic<size_t> headDecoded{0}; // frames ready in head while samples is not sized yet
+    std::atomic<size_t> decoded{0};     // frames ready to play from samples, the head's included
+    std::atomic<bool> finished{false};  // decoded holds the whole piece
     std::atomic<bool> cancel{false};
     size_t position = 0; // next frame to play; touched only by the callback
     bool loop = false;
@@ -42,14 +49,39 @@ SDL_AudioDeviceID device = 0;
 bool audioStarted = false;
 Music* current = nullptr; // guarded by SDL_LockAudioDevice while a device is open
 
-void Callback(void*, Uint8* stream, int length) {
-    std::memset(stream, 0, static_cast<size_t>(length));
+// A change of music lets the old track run on for this long, ramped down to silence, so that it ends
+// at zero instead of mid-wave (a click); the new track starts at once beneath it.
+constexpr size_t FadeFrames = 256; // 5.8 ms at OutputRate
+// Mute ramps the same way, so that muting does not click either.
+constexpr int GainSteps = static_cast<int>(FadeFrames);
+
+// What is left of the old track's fade, already ramped; the callback mixes it from fadeAt on.
+Sint16 fadeTail[FadeFrames * OutputChannels];
+size_t fadeAt = FadeFrames;
+std::atomic<bool> muted{false};
+int gainStep = GainSteps; // GainSteps is full volume, 0 silence; touched only by the mixer
+
+Sint16 Saturate(int value) {
+    return static_cast<Sint16>(value > 32767 ? 32767 : (value < -32768 ? -32768 : value));
+}
+
+// The current track's next frames into out (already silent); stops early where the decode has not
+// arrived yet.
+void PlayMusic(Sint16* out, size_t wanted) {
     Music* music = current;
     if (!music) return;
-    auto* out = reinterpret_cast<Sint16*>(stream);
-    size_t wanted = static_cast<size_t>(length) / (sizeof(Sint16) * OutputChannels);
     while (wanted > 0) {
         const size_t ready = music->decoded.load(std::memory_order_acquire);
+        const size_t inHead = music->headDecoded.load(std::memory_order_acquire);
+        if (music->position >= ready && music->position < inHead) {
+            const size_t frames = std::min(wanted, inHead - music->position);
+            std::memcpy(out, music->head + music->position * OutputChannels,
+                        frames * OutputChannels * sizeof(Sint16));
+            out += frames * OutputChannels;
+            music->position += frames;
+            wanted -= frames;
+            continue;
+        }
         if (music->position >= ready) {
             if (!music->finished.load(std::memory_order_acquire) || !music->loop || ready == 0) return;
             music->position = 0; // the loop joins end to start with no gap
@@ -64,6 +96,64 @@ void Callback(void*, Uint8* stream, int length) {
     }
 }
 
+void MixFade(Sint16* out, size_t wanted) {
+    for (; wanted > 0 && fadeAt < FadeFrames; --wanted, ++fadeAt) {
+        for (int c = 0; c < OutputChannels; ++c, ++out)
+            *out = Saturate(*out + fadeTail[fadeAt * OutputChannels + c]);
+    }
+}
+
+void ApplyGain(Sint16* out, size_t frames) {
+    const int target = muted.load(std::memory_order_relaxed) ? 0 : GainSteps;
+    if (gainStep == target && target == GainSteps) return;
+    for (size_t i = 0; i < frames; ++i) {
+        if (gainStep < target) ++gainStep;
+        if (gainStep > target) --gainStep;
+        for (int c = 0; c < OutputChannels; ++c, ++out)
+            *out = static_cast<Sint16>(*out * gainStep / GainSteps);
+    }
+}
+
+// Sets aside the next FadeFrames of the track the callback was playing, ramped down to zero, on top
+// of what is left of a fade still running. Called with the device locked.
+void CaptureFade(Music* music) {
+    Sint16 tail[FadeFrames * OutputChannels] = {};
+    const size_t left = FadeFrames - fadeAt;
+    std::memcpy(tail, fadeTail + fadeAt * OutputChannels, left * OutputChannels * sizeof(Sint16));
+    if (music) {
+        const size_t ready = music->decoded.load(std::memory_order_acquire);
+        const size_t inHead = music->headDecoded.load(std::memory_order_acquire);
+        const bool wraps = music->loop && music->finished.load(std::memory_order_acquire) && ready > 0;
+        size_t at = music->position;
+        for (size_t i = 0; i < FadeFrames; ++i, ++at) {
+            if (at >= ready && at >= inHead && wraps) at = 0;
+            const Sint16* frame = at < ready    ? music->samples.data() + at * OutputChannels
+                                  : at < inHead ? music->head + at * OutputChannels
+                                                : nullptr;
+            if (!frame) break;
+            const int weight = static_cast<int>(FadeFrames - i);
+            for (int c = 0; c < OutputChannels; ++c) {
+                const int sample = frame[c];
+                tail[i * OutputChannels + c] =
+                    Saturate(tail[i * OutputChannels + c] + sample * weight / static_cast<int>(FadeFrames));
+            }
+        }
+    }
+    std::memcpy(fadeTail, tail, sizeof tail);
+    fadeAt = 0;
+}
+
+void Mix(Sint16* out, size_t frames) {
+    std::memset(out, 0, frames * OutputChannels * sizeof(Sint16));
+    PlayMusic(out, frames);
+    MixFade(out, frames);
+    ApplyGain(out, frames);
+}
+
+void Callback(void*, Uint8* stream, int length) {
+    Mix(reinterpret_cast<Sint16*>(stream), static_cast<size_t>(length) / (sizeof(Sint16) * OutputChannels));
+}
+
 // Decodes into music->samples, converting rate and channel count when the file differs from the
 // output. Runs on the worker thread; owns `file` and clears it.
 void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
@@ -72,30 +162,36 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
         stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
                                     OutputChannels, OutputRate);
     }
-    try {
-        music->samples.resize(music->frames * OutputChannels);
-    } catch (const std::bad_alloc&) {
-        LogFileFailure(music->name.c_str(), "music \"%s\" is too long to hold in memory",
-                       music->name.c_str());
-        if (stream) SDL_FreeAudioStream(stream);
-        ov_clear(file);
-        delete file;
-        music->finished.store(true, std::memory_order_release);
-        return;
-    }
     std::vector<char> chunk(DecodeChunkBytes);
     size_t filled = 0;
     const size_t capacity = music->frames;
+    bool sized = false, tooLong = false;
+    // Moves what the head holds into the whole track's buffer; the callback switches over unawares.
+    auto size = [&] {
+        try {
+            music->samples.resize(music->frames * OutputChannels);
+        } catch (const std::bad_alloc&) {
+            LogFileFailure(music->name.c_str(), "music \"%s\" is too long to hold in memory",
+                           music->name.c_str());
+            tooLong = true;
+            return;
+        }
+        std::memcpy(music->samples.data(), music->head, filled * OutputChannels * sizeof(Sint16));
+        music->decoded.store(filled, std::memory_order_release);
+        sized = true;
+    };
     auto append = [&](const char* bytes, size_t count) {
         const size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
-        std::memcpy(music->samples.data() + filled * OutputChannels, bytes,
-                    frames * OutputChannels * sizeof(Sint16));
+        if (!sized && filled + frames > HeadFrames) size();
+        if (tooLong) return;
+        Sint16* into = sized ? music->samples.data() : music->head;
+        std::memcpy(into + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
         filled += frames;
-        music->decoded.store(filled, std::memory_order_release);
+        (sized ? music->decoded : music->headDecoded).store(filled, std::memory_order_release);
     };
     int section = 0;
     bool failed = false;
-    while (!music->cancel.load() && filled < capacity) {
+    while (!music->cancel.load() && !tooLong && filled < capacity) {
         const long got = ov_read(file, chunk.data(), static_cast<int>(chunk.size()),
                                  SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
         if (got == OV_HOLE) continue;
@@ -120,6 +216,8 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
             append(chunk.data(), static_cast<size_t>(converted));
         SDL_FreeAudioStream(stream);
     }
+    // A track shorter than the head still loops from the whole track's buffer.
+    if (!sized && !tooLong && !music->cancel.load()) size();
     if (failed)
         LogFileFailure(music->name.c_str(),
                        "music \"%s\" is damaged: playing the %.1f seconds before the damage",
@@ -133,6 +231,7 @@ void StopCurrent() {
     Music* old = current;
     if (!old) return;
     if (device) SDL_LockAudioDevice(device);
+    CaptureFade(old);
     current = nullptr;
     if (device) SDL_UnlockAudioDevice(device);
     old->cancel.store(true);
@@ -143,6 +242,8 @@ void StopCurrent() {
 } // namespace
 
 bool AudioInit(bool openDevice) {
+    fadeAt = FadeFrames;
+    gainStep = muted.load() ? 0 : GainSteps;
     if (!openDevice) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogLine("no sound: audio could not start: %s", SDL_GetError());
@@ -261,6 +362,25 @@ int PlayAudioFile(const char* path, int mode) {
     current = music;
     if (device) SDL_UnlockAudioDevice(device);
     return 0;
+}
+
+void MixAudio(Sint16* stereo, size_t frames) {
+    if (device) SDL_LockAudioDevice(device);
+    Mix(stereo, frames);
+    if (device) SDL_UnlockAudioDevice(device);
+}
+
+void WaitForMusicDecode() {
+    Music* music = current;
+    if (music && music->worker.joinable()) music->worker.join();
+}
+
+void SetMusicMuted(bool mute) {
+    muted.store(mute);
+}
+
+bool MusicMuted() {
+    return muted.load();
 }
 
 long DecodeMusicFile(const char* path) {

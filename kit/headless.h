@@ -44,6 +44,14 @@ const char* HeadlessLastAudioPath();
 int HeadlessLastAudioMode();
 int HeadlessDebugBreaks();
 
+// The headless platform opens no sound device; a test pulls what one would play instead.
+constexpr int HeadlessAudioRate = 44100; // frames per second, two interleaved channels
+// Mixes the next frames of music (stereo, 2 * frames samples) as the device's callback would.
+void HeadlessPullAudio(std::int16_t* stereo, int frames);
+// Waits until the playing track is decoded whole, so that what a pull returns does not depend on
+// how far the decoding thread has got.
+void HeadlessWaitForMusic();
+
 // The back buffer, read back for drawing tests: RGB565 pixel at (x, y), and as 8-bit channels.
 std::uint16_t BackBufferPixel565(int x, int y);
 void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b);

@@ -215,6 +215,14 @@ int HeadlessDebugBreaks() {
     return state.debugBreaks;
 }
 
+void HeadlessPullAudio(std::int16_t* stereo, int frames) {
+    if (stereo && frames > 0) MixAudio(stereo, static_cast<size_t>(frames));
+}
+
+void HeadlessWaitForMusic() {
+    WaitForMusicDecode();
+}
+
 void HeadlessNoteAudio(const char* path, int mode) {
     if (CurrentPlatform() != &HeadlessPlatform) return;
     state.audioPath = path ? path : "";

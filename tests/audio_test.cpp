@@ -1,0 +1,72 @@
+// Music as the device hears it, pulled from the headless audio path: a change of track lets the old
+// one run on for a few milliseconds ramped down to zero beneath the new one, instead of cutting it.
+#include "test_support.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+
+constexpr int FadeFrames = 256;             // the kit's fade: 5.8 ms
+constexpr int IntoTheTrack = 2 * 44100 + 7; // well inside the title music, where it is loud
+constexpr int Compared = 4096;
+
+Samples Pull(int frames) {
+    Samples samples(static_cast<size_t>(frames) * 2);
+    HeadlessPullAudio(samples.data(), frames);
+    return samples;
+}
+
+// What a track plays from its start (silence for a file that cannot be played), with nothing of an
+// earlier track fading beneath it.
+Samples Fresh(const char* path, int mode, int skip, int frames) {
+    PlayAudioFile(nullptr, PlayOnce);
+    Pull(FadeFrames);
+    PlayAudioFile(path, mode);
+    HeadlessWaitForMusic();
+    if (skip > 0) Pull(skip);
+    return Pull(frames);
+}
+
+int Saturate(int value) {
+    return value > 32767 ? 32767 : (value < -32768 ? -32768 : value);
+}
+
+using AudioTest = HeadlessTest;
+
+TEST_F(AudioTest, ChangingTrackRampsTheOldOneToZeroBeneathTheNewOne) {
+    struct Case {
+        const char* next;
+        int mode;
+    };
+    const Case cases[] = {
+        {"data/way.ogg", PlayOnce},  // title -> stage
+        {"data/boss.ogg", PlayLoop}, // the boss's music over the stage's
+        {nullptr, PlayOnce},         // stopped: the soak's way of freeing the music
+        {"data/missing.ogg", PlayOnce},
+    };
+    const Samples old = Fresh("data/title.ogg", PlayLoop, IntoTheTrack, FadeFrames);
+    // Cut here, the old track would jump from this loud a sample straight to the new one.
+    ASSERT_GT(std::abs(old[0]) + std::abs(old[1]), 2000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next ? c.next : "(stop)");
+        const Samples next = Fresh(c.next, c.mode, 0, Compared);
+        Fresh("data/title.ogg", PlayLoop, IntoTheTrack, 0);
+        PlayAudioFile(c.next, c.mode);
+        HeadlessWaitForMusic();
+        const Samples heard = Pull(Compared);
+        for (int i = 0; i < Compared * 2; ++i) {
+            const int frame = i / 2;
+            const int faded = frame < FadeFrames ? old[i] * (FadeFrames - frame) / FadeFrames : 0;
+            ASSERT_EQ(heard[i], Saturate(next[i] + faded)) << "sample " << i;
+        }
+        // The ramp's last step is within 1/256 of the old track's level: no step to hear.
+        for (int c2 = 0; c2 < 2; ++c2)
+            EXPECT_LE(std::abs(heard[(FadeFrames - 1) * 2 + c2] - next[(FadeFrames - 1) * 2 + c2]), 128);
+    }
+}
+
+} // namespace
