@@ -26,12 +26,57 @@ bool presentedOnce = false;
 std::mutex failedFilesLock;
 std::set<std::string> failedFiles;
 
+// The kit's own keys, DirectInput codes.
+constexpr int KitKeyPause = 0xC5;
+constexpr int KitKeyP = 0x19;
+constexpr int KitKeyMute = 0x32; // M
+
+// Pause: the game stands still exactly as it does behind an inactive window, while the last frame
+// shown stays on screen dimmed, with a word on how to go on. The overlay is the kit's own picture;
+// the game's back buffer is left as the game drew it.
+bool pauseWanted = false;
+SDL_Surface* shownFrame = nullptr; // a copy of the last frame presented
+SDL_Surface* overlay = nullptr;
+constexpr Uint8 PausedDim = 96; // of 255
+constexpr int PausedTextSize = 32;
+constexpr int ResumeTextSize = 16;
+
+void ShowPauseOverlay() {
+    if (!shownFrame || !overlay) return;
+    SDL_SetSurfaceColorMod(shownFrame, PausedDim, PausedDim, PausedDim);
+    SDL_BlitSurface(shownFrame, nullptr, overlay, nullptr);
+    SDL_SetSurfaceColorMod(shownFrame, 255, 255, 255);
+    const char* paused = Translate("PAUSED");
+    const char* resume = Translate("P, Pause or the pad's Start: play on");
+    const SDL_Colour white{255, 255, 255, 255};
+    const int pausedY = ScreenHeight / 2 - PausedTextSize;
+    DrawTextOn(overlay, PausedTextSize, (ScreenWidth - TextWidth(PausedTextSize, paused)) / 2, pausedY,
+               paused, white);
+    DrawTextOn(overlay, ResumeTextSize, (ScreenWidth - TextWidth(ResumeTextSize, resume)) / 2,
+               pausedY + PausedTextSize + ResumeTextSize, resume, white);
+    platform->show(overlay);
+}
+
+// Holds while paused, the window's messages handled all the while; the frame shown before the
+// pause comes back when it ends.
+void HoldWhilePaused() {
+    if (!pauseWanted || !platform || platform->closing()) return;
+    LogLine("paused");
+    ShowPauseOverlay();
+    while (pauseWanted && !platform->closing())
+        platform->waitForMessages(10);
+    if (shownFrame) platform->show(shownFrame);
+    LogLine("playing on");
+}
+
 // Both platforms are running the same loop; while the window is inactive nothing but the message
-// pump may run, so every pumping, input, waiting or drawing call starts here.
-void HoldWhileInactive() {
+// pump may run, so every pumping, input, waiting or drawing call starts here. A pause holds there
+// too, except just before a frame is presented: that frame is shown first.
+void HoldWhileInactive(bool mayPause = true) {
     if (!platform) return;
     while (!platform->closing() && !platform->active())
         platform->waitForMessages(10);
+    if (mayPause) HoldWhilePaused();
 }
 
 #if defined(__linux__)
@@ -149,6 +194,9 @@ int KitInit() {
     }
     platform = chosen;
     presentedOnce = false;
+    pauseWanted = false;
+    shownFrame = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
+    overlay = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
     if (!TextInit()) LogLine("no font: texts will not be drawn");
     AudioInit(chosen->wantsAudioDevice);
     LogLine("started");
@@ -161,10 +209,31 @@ int KitEnd() {
     TextShutdown();
     DrawingShutdown();
     platform->shutdown();
+    SDL_FreeSurface(shownFrame);
+    SDL_FreeSurface(overlay);
+    shownFrame = overlay = nullptr;
+    pauseWanted = false;
     platform = nullptr;
     LogLine("shut down");
     LogClose();
     return 0;
+}
+
+bool TakeKitKey(int code, bool down, bool repeat) {
+    if (code != KitKeyPause && code != KitKeyP && code != KitKeyMute) return false;
+    if (down && !repeat) {
+        if (code == KitKeyMute) {
+            SetMusicMuted(!MusicMuted());
+            LogLine(MusicMuted() ? "music muted" : "music on");
+        } else {
+            pauseWanted = !pauseWanted;
+        }
+    }
+    return true;
+}
+
+void PadStartPressed() {
+    pauseWanted = !pauseWanted;
 }
 
 void WaitForActiveWindow() {
@@ -180,8 +249,11 @@ int PumpMessages() {
 
 int PresentFrame() {
     if (!platform) return -1;
-    HoldWhileInactive();
-    platform->present(BackBuffer());
+    HoldWhileInactive(false);
+    SDL_Surface* frame = BackBuffer();
+    if (shownFrame)
+        std::memcpy(shownFrame->pixels, frame->pixels, static_cast<size_t>(frame->h) * frame->pitch);
+    platform->present(frame);
     if (!presentedOnce) {
         // Wall-clock time, so that start-up can be measured from outside, from the moment of exec.
         presentedOnce = true;
@@ -189,6 +261,7 @@ int PresentFrame() {
         LogLine("first frame presented at %.6f s after the epoch",
                 std::chrono::duration<double>(now).count());
     }
+    HoldWhilePaused();
     return 0;
 }
 

@@ -24,6 +24,8 @@ void HeadlessSetHooks(const HeadlessHooks& hooks);
 // Makes the next KitInit fail, as it does with no display.
 void HeadlessFailInit(bool fail);
 
+// Keys go through the kit first, as on a real keyboard: the kit's own (P, Pause, M) act on the kit
+// and never reach the game.
 void HeadlessSetKey(int code, bool down);
 void HeadlessReleaseAllKeys();
 // Plugs in (or updates) joypad number 1-16; Unplug removes it.
@@ -51,6 +53,9 @@ void HeadlessPullAudio(std::int16_t* stereo, int frames);
 // Waits until the playing track is decoded whole, so that what a pull returns does not depend on
 // how far the decoding thread has got.
 void HeadlessWaitForMusic();
+
+// What the screen shows at (x, y): the frame last presented, or the pause overlay over it.
+std::uint16_t HeadlessShownPixel565(int x, int y);
 
 // The back buffer, read back for drawing tests: RGB565 pixel at (x, y), and as 8-bit channels.
 std::uint16_t BackBufferPixel565(int x, int y);

@@ -18,6 +18,7 @@ struct Platform {
     void (*pump)();                           // handle pending messages without blocking
     void (*waitForMessages)(int ms);          // block up to ms for a message (used while inactive)
     void (*present)(SDL_Surface* backBuffer); // show the frame and wait for its retrace
+    void (*show)(SDL_Surface* picture);       // show a picture at once (the pause overlay)
     void (*waitRetrace)();                    // one retrace, handling messages meanwhile
     bool (*active)();
     bool (*closing)();
@@ -72,6 +73,18 @@ void LogFileFailure(const char* path, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+
+// The keys the kit takes for itself (pause, mute): a platform hands every key change here first,
+// as a DirectInput code, and records it for the game only when this returns false. repeat marks a
+// key held down long enough to repeat.
+bool TakeKitKey(int code, bool down, bool repeat);
+// A mapped pad's Start button: pause and resume, like P.
+void PadStartPressed();
+
+// Text on a picture of the kit's own (the pause overlay), in the default font at a pixel size of its
+// own, untouched by the game's text size and brightness. TextWidth is the width it would take.
+int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour);
+int TextWidth(int size, const char* text);
 
 // Headless bookkeeping the shared code reports to.
 void HeadlessNoteAudio(const char* path, int mode);

@@ -21,6 +21,7 @@ struct State {
     bool closing = false;
     std::uint8_t keys[KeyCount]{};
     std::uint32_t keyboardEvents = 0;
+    bool kitKeysHeld[KeyCount]{};
     int failKeyboardReads = 0;
     Joypad joypads[MaxJoypads + 1];
     MouseReading mouse{};
@@ -28,6 +29,7 @@ struct State {
     int presented = 0;
     int retraces = 0;
     int debugBreaks = 0;
+    SDL_Surface* shown = nullptr; // the picture on screen: the last frame presented, or the pause overlay
     std::string audioPath;
     int audioMode = 0;
 };
@@ -46,6 +48,7 @@ int Init(bool) {
 
 void Shutdown() {
     running = false;
+    state.shown = nullptr;
 }
 
 void Pump() {
@@ -57,7 +60,12 @@ void WaitForMessages(int ms) {
     Pump();
 }
 
-void Present(SDL_Surface*) {
+void Show(SDL_Surface* picture) {
+    state.shown = picture;
+}
+
+void Present(SDL_Surface* backBuffer) {
+    state.shown = backBuffer;
     ++state.presented;
     state.millis += RetraceMilliseconds;
     if (state.hooks.onPresent) state.hooks.onPresent(state.hooks.context);
@@ -123,9 +131,9 @@ void Sleep(int ms) {
 } // namespace
 
 const Platform HeadlessPlatform = {
-    "headless", Init,         Shutdown,       Pump,     WaitForMessages, Present,
-    Retrace,    Active,       Closing,        ReadKeys, KeyboardEvents,  JoypadCount,
-    ReadPad,    JoypadEvents, ReadMouseState, Millis,   Sleep,           false,
+    "headless",   Init,           Shutdown, Pump,     WaitForMessages, Present,     Show,
+    Retrace,      Active,         Closing,  ReadKeys, KeyboardEvents,  JoypadCount, ReadPad,
+    JoypadEvents, ReadMouseState, Millis,   Sleep,    false,
 };
 
 // The clock and the event counters carry on across resets: the input layer remembers when it last
@@ -151,6 +159,11 @@ void HeadlessFailInit(bool fail) {
 
 void HeadlessSetKey(int code, bool down) {
     if (code < 0 || code >= KeyCount) return;
+    // A real keyboard repeats a held key; the first press is all the kit's own keys act on.
+    if (TakeKitKey(code, down, down && state.kitKeysHeld[code])) {
+        state.kitKeysHeld[code] = down; // never the game's: only to tell a press from a repeat
+        return;
+    }
     const std::uint8_t value = down ? 0x80 : 0x00;
     if (state.keys[code] != value) ++state.keyboardEvents;
     state.keys[code] = value;
@@ -211,6 +224,12 @@ const char* HeadlessLastAudioPath() {
 int HeadlessLastAudioMode() {
     return state.audioMode;
 }
+std::uint16_t HeadlessShownPixel565(int x, int y) {
+    const SDL_Surface* shown = state.shown;
+    if (!shown || x < 0 || y < 0 || x >= shown->w || y >= shown->h) return 0;
+    return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(shown->pixels) + y * shown->pitch)[x];
+}
+
 int HeadlessDebugBreaks() {
     return state.debugBreaks;
 }

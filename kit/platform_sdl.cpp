@@ -148,6 +148,7 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const int code = DirectInputCodeOf(event.key.keysym.scancode);
+        if (TakeKitKey(code, event.type == SDL_KEYDOWN, event.key.repeat != 0)) break;
         if (code > 0 && !event.key.repeat) {
             keys[code] = event.type == SDL_KEYDOWN ? 0x80 : 0x00;
             ++keyboardEvents;
@@ -276,11 +277,15 @@ void WaitForMessages(int ms) {
     retraceIndex = 0;
 }
 
-void Present(SDL_Surface* backBuffer) {
-    SDL_UpdateTexture(screen, nullptr, backBuffer->pixels, backBuffer->pitch);
+void Show(SDL_Surface* picture) {
+    SDL_UpdateTexture(screen, nullptr, picture->pixels, picture->pitch);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, screen, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+}
+
+void Present(SDL_Surface* backBuffer) {
+    Show(backBuffer);
     if (vsync) {
         const Clock::time_point now = Clock::now();
         const auto frame = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastPresent).count();
@@ -362,7 +367,7 @@ void Sleep(int ms) {
 } // namespace
 
 const Platform SdlPlatform = {
-    "SDL2",  Init,         Shutdown,       PumpEvents, WaitForMessages, Present,
-    Retrace, Active,       Closing,        ReadKeys,   KeyboardEvents,  JoypadCount,
-    ReadPad, JoypadEvents, ReadMouseState, Millis,     Sleep,           true,
+    "SDL2", Init,    Shutdown, PumpEvents,     WaitForMessages, Present, Show,         Retrace,
+    Active, Closing, ReadKeys, KeyboardEvents, JoypadCount,     ReadPad, JoypadEvents, ReadMouseState,
+    Millis, Sleep,   true,
 };

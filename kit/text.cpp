@@ -157,27 +157,39 @@ Colour MakeColour(int r, int g, int b) {
     return (clamp(r) << 16) | (clamp(g) << 8) | clamp(b);
 }
 
-int DrawText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*/) {
-    WaitForActiveWindow();
-    SDL_Surface* target = BackBuffer();
+int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour) {
     if (!text || !target || !ttfStarted || fontPath.empty()) return -1;
-    int br, bg, bb;
-    BrightnessOf(&br, &bg, &bb);
-    const Uint8 r = static_cast<Uint8>(((colour >> 16) & 0xFF) * br / 255);
-    const Uint8 g = static_cast<Uint8>(((colour >> 8) & 0xFF) * bg / 255);
-    const Uint8 b = static_cast<Uint8>((colour & 0xFF) * bb / 255);
     int penX = x;
     for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        SDL_Surface* glyph = Glyph(textSize, NextCodePoint(p));
+        SDL_Surface* glyph = Glyph(size, NextCodePoint(p));
         if (!glyph) continue;
         Uint8 mr, mg, mb;
         SDL_GetSurfaceColorMod(glyph, &mr, &mg, &mb);
-        if (mr != r || mg != g || mb != b) SDL_SetSurfaceColorMod(glyph, r, g, b);
+        if (mr != colour.r || mg != colour.g || mb != colour.b)
+            SDL_SetSurfaceColorMod(glyph, colour.r, colour.g, colour.b);
         SDL_Rect destination{penX, y, glyph->w, glyph->h};
         SDL_BlitSurface(glyph, nullptr, target, &destination);
         penX += glyph->w;
     }
     return 0;
+}
+
+int TextWidth(int size, const char* text) {
+    if (!text || !ttfStarted || fontPath.empty()) return 0;
+    int width = 0;
+    for (auto p = reinterpret_cast<const unsigned char*>(text); *p;)
+        if (SDL_Surface* glyph = Glyph(size, NextCodePoint(p))) width += glyph->w;
+    return width;
+}
+
+int DrawText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*/) {
+    WaitForActiveWindow();
+    int br, bg, bb;
+    BrightnessOf(&br, &bg, &bb);
+    const SDL_Colour scaled{static_cast<Uint8>(((colour >> 16) & 0xFF) * br / 255),
+                            static_cast<Uint8>(((colour >> 8) & 0xFF) * bg / 255),
+                            static_cast<Uint8>((colour & 0xFF) * bb / 255), 255};
+    return DrawTextOn(BackBuffer(), textSize, x, y, text, scaled);
 }
 
 int DrawTextFormat(int x, int y, Colour colour, const char* format, ...) {
