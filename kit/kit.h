@@ -16,6 +16,13 @@ constexpr int ScreenHeight = 480;
 // Called before KitInit: 1 opens a window (the game always asks for one), 0 asks for full screen.
 int ChangeWindowMode(int windowed);
 
+// The player's choice of display, made by the shell from the command line before KitInit. It
+// overrides what the game asks of ChangeWindowMode. scale 0 leaves the window's scale as it was.
+constexpr int DisplayAsSaved = 0;
+constexpr int DisplayWindow = 1;
+constexpr int DisplayFullscreen = 2;
+void ChooseDisplay(int display, int scale);
+
 // Opens the window (title "DxLib", 640x480 client area, 16-bit colour back buffer), starts drawing,
 // text, sound and the input devices, and creates Log.txt in the working directory.
 // Returns 0, or -1 when the kit cannot start (no display, for instance).

@@ -8,12 +8,19 @@
 
 #include <cstdint>
 
+// How the 640x480 picture reaches the screen: a window of scale times its size, or the whole
+// desktop in its own resolution.
+struct DisplayMode {
+    bool fullscreen = false;
+    int scale = 1;
+};
+
 // One platform under the kit: the SDL2 window or the headless stand-in used by tests and tools.
 // Drawing, text, images, sound decoding and random numbers are shared; only what touches a window,
 // a clock or a device goes through here.
 struct Platform {
     const char* name;
-    int (*init)(bool windowed); // -1 when the platform cannot start
+    int (*init)(const DisplayMode& mode); // -1 when the platform cannot start
     void (*shutdown)();
     void (*pump)();                           // handle pending messages without blocking
     void (*waitForMessages)(int ms);          // block up to ms for a message (used while inactive)

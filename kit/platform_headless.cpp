@@ -39,7 +39,7 @@ bool running = false;
 
 constexpr double RetraceMilliseconds = 1000.0 / 60.0;
 
-int Init(bool) {
+int Init(const DisplayMode&) {
     if (state.failInit) return -1;
     running = true;
     LogLine("headless platform: no window, no sound device");

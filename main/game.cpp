@@ -6,6 +6,7 @@
 #include "menus/title.h"
 #include "stage/stage_loop.h"
 
+#include <cstdint>
 #include <ctime>
 
 int Character = Chicken;
@@ -33,12 +34,31 @@ void RunSceneSequence(int first) {
     }
 }
 
-int RunGame() {
+namespace {
+int KitDisplayOf(DisplayChoice choice) {
+    switch (choice) {
+    case DisplayChoice::Window:
+        return DisplayWindow;
+    case DisplayChoice::Fullscreen:
+        return DisplayFullscreen;
+    default:
+        return DisplayAsSaved;
+    }
+}
+} // namespace
+
+int RunGame(const GameOptions& options) {
     ChangeWindowMode(1);
+    ChooseDisplay(KitDisplayOf(options.display), options.scale);
     if (KitInit() != 0) return -1;
-    // Two starts in the same second play the same storm; that is the game's only seed.
-    SeedRandom(
-        static_cast<int>(static_cast<unsigned>(static_cast<long long>(std::time(nullptr)) & 0xffffffffu)));
+    // Two starts in the same second play the same storm: without --seed, that is the game's seed.
+    const std::uint32_t seed =
+        options.seedGiven
+            ? options.seed
+            : static_cast<std::uint32_t>(static_cast<long long>(std::time(nullptr)) & 0xffffffffu);
+    LogLine("seed %u (%s)", static_cast<unsigned>(seed),
+            options.seedGiven ? "given with --seed" : "from the clock");
+    SeedRandom(static_cast<int>(seed));
     LoadAssets();
     RunSceneSequence(Title);
     KitEnd();

@@ -1,5 +1,11 @@
 #include "main/game.h"
+#include "main/options.h"
 
-int main(int, char**) {
-    return RunGame();
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    GameOptions options;
+    const int exitCode = HandleCommandLine(argc, argv, &options, stdout, stderr);
+    if (exitCode != StartGame) return exitCode;
+    return RunGame(options);
 }

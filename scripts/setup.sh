@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libvorbis-dev libfontconfig-dev
   fonts-ipafont-gothic
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick faketime
+  xvfb xdotool x11-utils imagemagick faketime openbox
   clang llvm libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file
 )
 

@@ -17,7 +17,6 @@ struct Driver {
     const GameHook* hook = nullptr;
     std::vector<std::vector<int>> chords; // menu chords, then the plan's chords after the stage
     size_t nextChord = 0;
-    bool seeded = false;
     bool stageBegan = false;
     int presentsAtClose = -1;
     GameRun* run = nullptr;
@@ -158,14 +157,7 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook) {
         driver.chords.push_back(chord);
 
     HeadlessHooks hooks;
-    hooks.onPump = [](void*) {
-        if (!driver.seeded) {
-            // RunGame seeded from the clock just before; the first pump comes before any draw.
-            SeedRandom(driver.plan->seed);
-            driver.seeded = true;
-        }
-        Act(GameEvent::Pump);
-    };
+    hooks.onPump = [](void*) { Act(GameEvent::Pump); };
     hooks.onRetrace = [](void*) { Act(GameEvent::Retrace); };
     hooks.onPresent = [](void*) { Act(GameEvent::Present); };
     hooks.onSleep = [](void*) { Act(GameEvent::Sleep); };
@@ -173,7 +165,10 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook) {
 
     Character = Chicken; // as at start-up
     UseHeadlessPlatform(true);
-    run.result = RunGame();
+    GameOptions options;
+    options.seedGiven = true;
+    options.seed = static_cast<std::uint32_t>(plan.seed);
+    run.result = RunGame(options);
     if (driver.presentsAtClose >= 0)
         run.framesAfterClose = HeadlessPresentedFrames() - driver.presentsAtClose;
     driver = Driver{};

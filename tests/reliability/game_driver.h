@@ -22,7 +22,7 @@ enum class GamePhase { Title, Select, StageIntro, StageRun, BossIntro, BossRun, 
 const char* PhaseName(GamePhase phase);
 
 struct PlayPlan {
-    int seed = 1;                             // reseeds the generator at the game's first message pump
+    int seed = 1;                             // the storm, given to RunGame as --seed gives it
     int animal = Cow;                         // picked on the select screen with Left or Right
     int stageKeys[4] = {};                    // key (DirectInput code, 0 for none) held in each StageMode
     std::vector<std::vector<int>> afterStage; // chords for the any-key waits once the stage is over
@@ -53,8 +53,8 @@ using GameHook = std::function<bool(GameEvent event, GamePhase phase)>;
 PlayPlan WinningPlan(int animal);
 PlayPlan LosingPlan(int animal);
 
-// Runs RunGame() on the headless platform (the test must not have started the kit). Leaves the
-// headless state reset afterwards.
+// Runs RunGame(), seeded as the plan says, on the headless platform (the test must not have started the kit).
+// Leaves the headless state reset afterwards.
 GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook = nullptr);
 
 // The phase the game is in right now (valid while PlayWholeGame runs).

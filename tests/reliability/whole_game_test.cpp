@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,37 @@ TEST_F(WholeGame, BothAnimalsWinAndLose) {
         // Back on the title after the stage, where Escape ends the program.
         EXPECT_EQ(run.frames.back().phase, GamePhase::AfterStage);
     }
+}
+
+// A storm a player reports is replayed from its seed: the same seed and the same keys show the same
+// screens, frame for frame, and Log.txt names the seed; another seed brings another storm.
+TEST_F(WholeGame, SameSeedSameScreens) {
+    constexpr int FramesCompared = 1500; // the menus, the intro and well into the storm
+    std::vector<std::uint64_t> screens;
+    const GameHook fingerprint = [&screens](GameEvent event, GamePhase) {
+        if (event != GameEvent::Present) return false;
+        std::uint64_t hash = 1469598103934665603u; // FNV-1a over a grid of pixels fine enough for debris
+        for (int y = 0; y < ScreenHeight; y += 4)
+            for (int x = 0; x < ScreenWidth; x += 4)
+                hash = (hash ^ BackBufferPixel565(x, y)) * 1099511628211u;
+        screens.push_back(hash);
+        return static_cast<int>(screens.size()) >= FramesCompared;
+    };
+    auto play = [&](int seed) {
+        screens.clear();
+        PlayPlan plan = LosingPlan(Chicken);
+        plan.seed = seed;
+        PlayWholeGame(plan, fingerprint);
+        return screens;
+    };
+    const std::vector<std::uint64_t> first = play(7);
+    EXPECT_NE(ReadWholeFile("Log.txt").find("seed 7 (given with --seed)"), std::string::npos)
+        << ReadWholeFile("Log.txt");
+    const std::vector<std::uint64_t> again = play(7);
+    const std::vector<std::uint64_t> other = play(8);
+    ASSERT_EQ(first.size(), static_cast<size_t>(FramesCompared));
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
 }
 
 } // namespace

@@ -7,6 +7,11 @@ set -euo pipefail
 
 WAIT_SECONDS=${WAIT_SECONDS:-30}
 WORK=$(mktemp -d)
+# The Xvfb screen (WIDTHxHEIGHTxDEPTH) and the arguments the game starts with; set them before use.
+XVFB_SCREEN=${XVFB_SCREEN:-1024x768x24}
+GAME_ARGS=()
+# The game remembers the player's display choices: never in the real home of whoever runs the tests.
+export XDG_CONFIG_HOME="$WORK/config"
 XVFB_PID=""
 GAME_PID=""
 WID=""
@@ -20,8 +25,11 @@ fail() {
   exit 1
 }
 
+WM_PID=""
+
 cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
 }
@@ -30,7 +38,7 @@ trap cleanup EXIT
 # Starts Xvfb on a free display number and exports DISPLAY.
 start_xvfb() {
   local fifo="$WORK/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   local i
   for i in $(seq 1 $((WAIT_SECONDS * 10))); do
@@ -41,6 +49,19 @@ start_xvfb() {
     sleep 0.1
   done
   fail "Xvfb did not start"
+}
+
+# Starts a window manager on the Xvfb display, for tests of what only a window manager does: a
+# fullscreen window takes the whole screen because the window manager gives it that.
+start_wm() {
+  HOME="$WORK" openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  WM_PID=$!
+  local i
+  for i in $(seq 1 $((WAIT_SECONDS * 10))); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start"
 }
 
 # Starts the game in $WORK/game (a working directory with data/ beside it) and waits for its window.
@@ -67,7 +88,7 @@ start_game_with() {
 launch_game() {
   mkdir -p "$WORK/game"
   rm -f "$WORK/game/Log.txt"
-  (cd "$WORK/game" && exec env "$@" "$GAME") >"$WORK/game.out" 2>&1 &
+  (cd "$WORK/game" && exec env "$@" "$GAME" "${GAME_ARGS[@]}") >"$WORK/game.out" 2>&1 &
   GAME_PID=$!
   local i
   WID=""

@@ -1,0 +1,175 @@
+#include "main/options.h"
+
+#include <cstring>
+
+#ifndef BARNSTORM_VERSION
+#define BARNSTORM_VERSION "unknown"
+#endif
+
+namespace {
+
+// A whole decimal number (or 0x and hex digits) from min to max, nothing else.
+bool ParseWhole(const char* text, std::uint64_t min, std::uint64_t max, std::uint64_t* value) {
+    int base = 10;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    }
+    if (*text == '\0') return false;
+    std::uint64_t result = 0;
+    for (; *text; ++text) {
+        int digit;
+        if (*text >= '0' && *text <= '9')
+            digit = *text - '0';
+        else if (base == 16 && *text >= 'a' && *text <= 'f')
+            digit = *text - 'a' + 10;
+        else if (base == 16 && *text >= 'A' && *text <= 'F')
+            digit = *text - 'A' + 10;
+        else
+            return false;
+        result = result * base + digit;
+        if (result > max) return false;
+    }
+    if (result < min) return false;
+    *value = result;
+    return true;
+}
+
+// One option. value is null for an option without an argument. Returns false with *error set.
+using ApplyOption = bool (*)(GameOptions* options, const char* value, std::string* error);
+
+struct OptionSpec {
+    const char* name;
+    const char* argument; // how the help names its value; null for an option that takes none
+    const char* help;
+    ApplyOption apply;
+};
+
+// Every option barnstorm knows, in the order --help lists them. Adding an option is one row here
+// (and a field in GameOptions).
+const OptionSpec OptionSpecs[] = {
+    {"--scale", "N", "window N times 640x480 (1 up to what fits the screen)",
+     [](GameOptions* options, const char* value, std::string* error) {
+         std::uint64_t scale = 0;
+         if (!ParseWhole(value, 1, MaxScaleOption, &scale)) {
+             *error = "--scale needs a whole number from 1 to " + std::to_string(MaxScaleOption) + ", not '" +
+                      value + "'";
+             return false;
+         }
+         options->scale = static_cast<int>(scale);
+         return true;
+     }},
+    {"--fullscreen", nullptr, "fill the screen (F11 or Alt+Enter switches while playing)",
+     [](GameOptions* options, const char*, std::string*) {
+         options->display = DisplayChoice::Fullscreen;
+         return true;
+     }},
+    {"--window", nullptr, "play in a window",
+     [](GameOptions* options, const char*, std::string*) {
+         options->display = DisplayChoice::Window;
+         return true;
+     }},
+    {"--seed", "N", "play the storm of seed N (0 to 4294967295) instead of the clock's",
+     [](GameOptions* options, const char* value, std::string* error) {
+         std::uint64_t seed = 0;
+         if (!ParseWhole(value, 0, UINT32_MAX, &seed)) {
+             *error = std::string("--seed needs a whole number from 0 to 4294967295, not '") + value + "'";
+             return false;
+         }
+         options->seed = static_cast<std::uint32_t>(seed);
+         options->seedGiven = true;
+         return true;
+     }},
+    {"--help", nullptr, "show this help and exit",
+     [](GameOptions* options, const char*, std::string*) {
+         options->help = true;
+         return true;
+     }},
+    {"--version", nullptr, "show the version and exit",
+     [](GameOptions* options, const char*, std::string*) {
+         options->version = true;
+         return true;
+     }},
+};
+
+const OptionSpec* FindOption(const char* name, std::size_t length) {
+    for (const OptionSpec& spec : OptionSpecs)
+        if (std::strlen(spec.name) == length && std::strncmp(spec.name, name, length) == 0) return &spec;
+    return nullptr;
+}
+
+} // namespace
+
+bool ParseOptions(int argc, const char* const* argv, GameOptions* options, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        if (std::strcmp(word, "--") == 0) {
+            if (i + 1 < argc) {
+                *error = std::string("unexpected argument '") + argv[i + 1] + "'";
+                return false;
+            }
+            return true;
+        }
+        if (word[0] != '-' || word[1] == '\0') {
+            *error = std::string("unexpected argument '") + word + "'";
+            return false;
+        }
+        const char* equals = std::strchr(word, '=');
+        const std::size_t nameLength = equals ? static_cast<std::size_t>(equals - word) : std::strlen(word);
+        const OptionSpec* spec = FindOption(word, nameLength);
+        if (!spec) {
+            *error = "unknown option '" + std::string(word, nameLength) + "'";
+            return false;
+        }
+        const char* value = nullptr;
+        if (spec->argument) {
+            if (equals) {
+                value = equals + 1;
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                *error =
+                    std::string(spec->name) + " needs a value (" + spec->name + " " + spec->argument + ")";
+                return false;
+            }
+        } else if (equals) {
+            *error = std::string(spec->name) + " takes no value";
+            return false;
+        }
+        if (!spec->apply(options, value, error)) return false;
+    }
+    return true;
+}
+
+std::string UsageText() {
+    std::string text = "usage: barnstorm [OPTION]...\n"
+                       "Flee a storm-wrecked farm as a cow or a chicken.\n\n";
+    for (const OptionSpec& spec : OptionSpecs) {
+        std::string left =
+            std::string("  ") + spec.name + (spec.argument ? std::string(" ") + spec.argument : "");
+        left.resize(left.size() < 20 ? 20 : left.size() + 1, ' ');
+        text += left + spec.help + "\n";
+    }
+    text += "\nThe display and scale chosen last are remembered in\n"
+            "${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. The game writes Log.txt in the\n"
+            "directory it runs from. Keys and more: man 6 barnstorm.\n";
+    return text;
+}
+
+int HandleCommandLine(int argc, const char* const* argv, GameOptions* options, std::FILE* out,
+                      std::FILE* err) {
+    std::string error;
+    if (!ParseOptions(argc, argv, options, &error)) {
+        std::fprintf(err, "barnstorm: %s\n%s", error.c_str(), UsageText().c_str());
+        return UsageErrorExit;
+    }
+    if (options->help) {
+        std::fputs(UsageText().c_str(), out);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs("barnstorm " BARNSTORM_VERSION "\n", out);
+        return 0;
+    }
+    return StartGame;
+}

@@ -1,0 +1,131 @@
+// The command line: what each argument vector starts, prints and exits with.
+#include "main/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CommandLine {
+    int exitCode;
+    GameOptions options;
+    std::string out;
+    std::string err;
+};
+
+std::string Drain(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+}
+
+CommandLine Parse(std::vector<const char*> words) {
+    words.insert(words.begin(), "barnstorm");
+    CommandLine result;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    result.exitCode =
+        HandleCommandLine(static_cast<int>(words.size()), words.data(), &result.options, out, err);
+    result.out = Drain(out);
+    result.err = Drain(err);
+    return result;
+}
+
+struct Started {
+    std::vector<const char*> words;
+    DisplayChoice display;
+    int scale;
+    bool seedGiven;
+    std::uint32_t seed;
+};
+
+TEST(CommandLineTest, OptionsThatStartTheGame) {
+    const Started cases[] = {
+        {{}, DisplayChoice::AsSaved, 0, false, 0},
+        {{"--scale", "2"}, DisplayChoice::AsSaved, 2, false, 0},
+        {{"--scale=3"}, DisplayChoice::AsSaved, 3, false, 0},
+        {{"--scale", "64"}, DisplayChoice::AsSaved, 64, false, 0},
+        {{"--fullscreen"}, DisplayChoice::Fullscreen, 0, false, 0},
+        {{"--window"}, DisplayChoice::Window, 0, false, 0},
+        {{"--fullscreen", "--window"}, DisplayChoice::Window, 0, false, 0},
+        {{"--window", "--fullscreen", "--scale", "2"}, DisplayChoice::Fullscreen, 2, false, 0},
+        {{"--seed", "7"}, DisplayChoice::AsSaved, 0, true, 7},
+        {{"--seed", "0"}, DisplayChoice::AsSaved, 0, true, 0},
+        {{"--seed=4294967295"}, DisplayChoice::AsSaved, 0, true, 4294967295u},
+        {{"--seed", "0x2A"}, DisplayChoice::AsSaved, 0, true, 42},
+        {{"--seed", "1", "--seed", "9"}, DisplayChoice::AsSaved, 0, true, 9},
+        {{"--scale", "2", "--"}, DisplayChoice::AsSaved, 2, false, 0},
+    };
+    for (const Started& c : cases) {
+        const CommandLine run = Parse(c.words);
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.words.begin(), c.words.end())));
+        EXPECT_EQ(run.exitCode, StartGame);
+        EXPECT_EQ(run.options.display, c.display);
+        EXPECT_EQ(run.options.scale, c.scale);
+        EXPECT_EQ(run.options.seedGiven, c.seedGiven);
+        EXPECT_EQ(run.options.seed, c.seed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(CommandLineTest, HelpAndVersionPrintToStdoutAndExitZero) {
+    const CommandLine help = Parse({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out, UsageText());
+    EXPECT_EQ(help.err, "");
+    for (const char* option : {"--scale N", "--fullscreen", "--window", "--seed N", "--help", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from the help";
+
+    const CommandLine version = Parse({"--scale", "2", "--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("barnstorm ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
+    EXPECT_EQ(version.err, "");
+}
+
+struct Refused {
+    std::vector<const char*> words;
+    const char* message; // the part of the message that names the mistake
+};
+
+TEST(CommandLineTest, MistakesPrintAMessageAndTheUsageToStderrAndExitTwo) {
+    const Refused cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
+        {{"level1"}, "unexpected argument 'level1'"},
+        {{"-"}, "unexpected argument '-'"},
+        {{"--", "--help"}, "unexpected argument '--help'"},
+        {{"--scale"}, "--scale needs a value"},
+        {{"--scale", "0"}, "not '0'"},
+        {{"--scale", "65"}, "not '65'"},
+        {{"--scale", "2x"}, "not '2x'"},
+        {{"--scale", "-1"}, "not '-1'"},
+        {{"--scale="}, "not ''"},
+        {{"--scale", "--fullscreen"}, "not '--fullscreen'"},
+        {{"--seed", "4294967296"}, "not '4294967296'"},
+        {{"--seed", "99999999999999999999999"}, "not '99999999999999999999999'"},
+        {{"--seed", "seven"}, "not 'seven'"},
+        {{"--seed", "0x"}, "not '0x'"},
+        {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--help", "--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const Refused& c : cases) {
+        const CommandLine run = Parse(c.words);
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.words.begin(), c.words.end())));
+        EXPECT_EQ(run.exitCode, UsageErrorExit);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("barnstorm: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(UsageText()), std::string::npos) << "no usage after the message";
+    }
+}
+
+} // namespace
