@@ -58,7 +58,9 @@ start_wm() {
   WM_PID=$!
   local i
   for i in $(seq 1 $((WAIT_SECONDS * 10))); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    # Openbox names its theme once it has loaded it, the last of its start-up: only from then on
+    # does it map new windows at once.
+    xprop -root _OB_THEME 2>/dev/null | grep -q '=' && return 0
     sleep 0.1
   done
   fail "the window manager did not start"

@@ -5,6 +5,8 @@
 # Usage: test_command_line.sh GAME SOURCE_DIR XCLOSE
 GAME=$1 SOURCE_DIR=$2 XCLOSE=$3
 XVFB_SCREEN=1920x1080x24
+# A window manager maps the game's window; on a loaded machine it may take its time.
+WAIT_SECONDS=60
 source "$(dirname "$0")/lib.sh"
 
 # Runs the game with the given arguments in a fresh directory; sets CODE, OUT and ERR.
