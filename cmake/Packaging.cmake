@@ -1,15 +1,18 @@
-# Installing barnstorm the way Linux games are installed, and its Debian package.
+# Installing barnstorm the way Debian installs games, and its Debian package.
 #
-#   <prefix>/bin/barnstorm                                  the game
-#   <prefix>/bin/barnstorm-launcher                         what the menu entry starts (see below)
-#   <prefix>/share/barnstorm/data/...                       pictures and music
+#   <prefix>/games/barnstorm                                the game
+#   <prefix>/games/barnstorm-launcher                       what the menu entry starts (see below)
+#   <prefix>/share/games/barnstorm/data/...                 pictures and music
 #   <prefix>/share/applications/<id>.desktop                the application-menu entry
 #   <prefix>/share/metainfo/<id>.metainfo.xml               AppStream metadata for software centres
 #   <prefix>/share/icons/hicolor/<size>/apps/barnstorm.png  the icon
+#   <prefix>/share/man/man6/barnstorm*.6.gz                 the manual pages
 #   <prefix>/share/doc/barnstorm/copyright                  the licence
 #
-# The kit finds data/ relative to the working directory first, then in <exe dir>/../share/barnstorm/,
-# so bin/ and share/ are fixed here rather than taken from GNUInstallDirs.
+# Debian's games policy puts game programs in /usr/games and their data in /usr/share/games/<name>.
+# The kit finds data/ relative to the working directory first, then in
+# <exe dir>/../share/games/barnstorm/ (kit/paths.cpp), so these places are fixed here rather than
+# taken from GNUInstallDirs.
 #
 # The game writes Log.txt into its working directory. barnstorm-launcher, which the menu entry runs,
 # starts it in ${XDG_STATE_HOME:-~/.local/state}/barnstorm so that the log lands there.
@@ -18,18 +21,35 @@
 # nothing else the build may come to install (tests, tools, benchmarks) ends up in it.
 
 set(BARNSTORM_APP_ID io.github.barnstorm.Barnstorm)
-set(BARNSTORM_BINDIR bin)
+set(BARNSTORM_BINDIR games)
 set(BARNSTORM_SHAREDIR share)
+set(BARNSTORM_DATADIR ${BARNSTORM_SHAREDIR}/games/barnstorm)
+set(BARNSTORM_MANPAGES barnstorm.6 barnstorm-launcher.6)
+
+# Manual pages go in compressed to the highest level and without a time stamp, as Debian wants them.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(compressed_manpages "")
+foreach(page ${BARNSTORM_MANPAGES})
+  set(copy ${CMAKE_BINARY_DIR}/packaging/${page})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${page} ${copy}
+    COMMAND ${GZIP_EXECUTABLE} -9nf ${copy}
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${page}
+    COMMENT "Compressing the manual page ${page}")
+  list(APPEND compressed_manpages ${copy}.gz)
+endforeach()
+add_custom_target(manpages ALL DEPENDS ${compressed_manpages})
 
 install(TARGETS barnstorm RUNTIME DESTINATION ${BARNSTORM_BINDIR} COMPONENT game)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/barnstorm-launcher DESTINATION ${BARNSTORM_BINDIR} COMPONENT game)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${BARNSTORM_SHAREDIR}/barnstorm/data COMPONENT game)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${BARNSTORM_DATADIR}/data COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${BARNSTORM_APP_ID}.desktop
   DESTINATION ${BARNSTORM_SHAREDIR}/applications COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${BARNSTORM_APP_ID}.metainfo.xml
   DESTINATION ${BARNSTORM_SHAREDIR}/metainfo COMPONENT game)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor
   DESTINATION ${BARNSTORM_SHAREDIR}/icons COMPONENT game FILES_MATCHING PATTERN "barnstorm.png")
+install(FILES ${compressed_manpages} DESTINATION ${BARNSTORM_SHAREDIR}/man/man6 COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${BARNSTORM_SHAREDIR}/doc/barnstorm
   RENAME copyright COMPONENT game)
 

@@ -1,6 +1,7 @@
 // Where the game's own files are found. The game names them relative to the working directory
 // ("data/title.bmp"), as it always has; an installed game started from anywhere else finds them in
-// the share directory beside its executable (<prefix>/bin/../share/barnstorm/).
+// its data directory, placed as Debian's games policy asks: the game in <prefix>/games, its data in
+// <prefix>/share/games/barnstorm (cmake/Packaging.cmake installs them so).
 #include "kit/kit_internal.h"
 
 #include <cstdio>
@@ -8,7 +9,9 @@
 
 namespace {
 
-std::string installedRoot; // "<prefix>/share/barnstorm/", or empty when not known
+constexpr const char* DataFromExecutable = "../share/games/barnstorm/";
+
+std::string installedRoot; // "<prefix>/share/games/barnstorm/", or empty when not known
 
 bool Exists(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
@@ -26,7 +29,7 @@ bool IsAbsolute(const char* path) {
 void PathsInit() {
     installedRoot.clear();
     if (char* base = SDL_GetBasePath()) {
-        installedRoot = std::string(base) + "../share/barnstorm/";
+        installedRoot = std::string(base) + DataFromExecutable;
         SDL_free(base);
     }
 }

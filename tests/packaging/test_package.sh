@@ -89,16 +89,17 @@ version=$(dpkg-deb -f "$deb" Version)
 echo "== what the package holds"
 dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$' | sort >"$scratch/contents"
 expected=(
-  ./usr/bin/barnstorm ./usr/bin/barnstorm-launcher
+  ./usr/games/barnstorm ./usr/games/barnstorm-launcher
   "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml"
   ./usr/share/doc/barnstorm/copyright
+  ./usr/share/man/man6/barnstorm.6.gz ./usr/share/man/man6/barnstorm-launcher.6.gz
 )
 for size in 16x16 32x32 48x48 64x64 128x128 256x256; do
   expected+=("./usr/share/icons/hicolor/$size/apps/barnstorm.png")
 done
-for file in "$source_dir"/data/*; do
-  expected+=("./usr/share/barnstorm/data/$(basename "$file")")
-done
+while IFS= read -r file; do
+  expected+=("./usr/share/games/barnstorm/$file")
+done < <(cd "$source_dir" && find data -type f)
 printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
 diff -u "$scratch/expected" "$scratch/contents" ||
   fail "the package holds other files than the game's (- missing, + unexpected)"
@@ -141,7 +142,7 @@ else
   echo "== installed by dpkg -x into a scratch root"
   prefix=$scratch/root/usr
 fi
-[ -x "$prefix/bin/barnstorm" ] || fail "no executable at $prefix/bin/barnstorm"
+[ -x "$prefix/games/barnstorm" ] || fail "no executable at $prefix/games/barnstorm"
 
 # --- An X server of our own -------------------------------------------------------------------------
 # A 640x480 screen: the window, the game's size, covers it exactly, so the root window is the game.
@@ -218,9 +219,9 @@ check_log() { # Log.txt
 }
 
 # --- The installed game, started from a directory without data/ ------------------------------------
-echo "== $prefix/bin/barnstorm, started from an empty directory"
+echo "== $prefix/games/barnstorm, started from an empty directory"
 mkdir "$scratch/elsewhere"
-(cd "$scratch/elsewhere" && exec "$prefix/bin/barnstorm") >"$scratch/game.out" 2>"$scratch/game.err" &
+(cd "$scratch/elsewhere" && exec "$prefix/games/barnstorm") >"$scratch/game.out" 2>"$scratch/game.err" &
 game_pid=$!
 wait_for "the game window" game_window_shown
 wait_for "the title screen" title_shown "$artefacts/title-screen.png"
@@ -235,7 +236,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/$app_id.desktop")
 command=$(sed -E 's/ ?%[fFuUdDnNickvm]//g' <<<"$exec_line")
 echo "== Exec=$exec_line, with XDG_STATE_HOME in the scratch directory"
 mkdir "$scratch/menu" "$scratch/state"
-(cd "$scratch/menu" && XDG_STATE_HOME="$scratch/state" PATH="$prefix/bin:$PATH" exec $command) \
+(cd "$scratch/menu" && XDG_STATE_HOME="$scratch/state" PATH="$prefix/games:$PATH" exec $command) \
   >"$scratch/game.out" 2>"$scratch/game.err" &
 game_pid=$!
 wait_for "the game window" game_window_shown
