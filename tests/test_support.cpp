@@ -12,7 +12,7 @@ std::filesystem::path startedIn;
 // kit writes is its own even when ctest runs tests side by side.
 void HeadlessTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "barnstorm-test-runs" /
+    const std::filesystem::path dir = std::filesystem::path(BARNSTORM_SCRATCH_DIR) / "runs" /
                                       (std::string(info->test_suite_name()) + "." + info->name());
     // A test may start the kit afresh within its body: step out of the directory before renewing it.
     if (startedIn.empty())
@@ -40,7 +40,7 @@ std::string SourcePath(const std::string& relative) {
 
 std::string ScratchDirectory() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "barnstorm-tests" /
+    std::filesystem::path dir = std::filesystem::path(BARNSTORM_SCRATCH_DIR) / "files" /
                                 (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
