@@ -7,7 +7,8 @@
 #   <prefix>/share/metainfo/<id>.metainfo.xml               AppStream metadata for software centres
 #   <prefix>/share/icons/hicolor/<size>/apps/barnstorm.png  the icon
 #   <prefix>/share/man/man6/barnstorm*.6.gz                 the manual pages
-#   <prefix>/share/doc/barnstorm/copyright                  the licence
+#   <prefix>/share/doc/barnstorm/copyright                  who holds what, under which licence
+#   <prefix>/share/doc/barnstorm/changelog.gz               the changes, in Debian's format
 #
 # Debian's games policy puts game programs in /usr/games and their data in /usr/share/games/<name>.
 # The kit finds data/ relative to the working directory first, then in
@@ -26,19 +27,23 @@ set(BARNSTORM_SHAREDIR share)
 set(BARNSTORM_DATADIR ${BARNSTORM_SHAREDIR}/games/barnstorm)
 set(BARNSTORM_MANPAGES barnstorm.6 barnstorm-launcher.6)
 
-# Manual pages go in compressed to the highest level and without a time stamp, as Debian wants them.
+# Manual pages and the changelog go in compressed to the highest level and without a time stamp,
+# as Debian wants them. packaging/changelog is kept in Debian's format (dpkg-parsechangelog reads it);
+# its newest entry is the version being packaged.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
-set(compressed_manpages "")
-foreach(page ${BARNSTORM_MANPAGES})
-  set(copy ${CMAKE_BINARY_DIR}/packaging/${page})
+set(compressed_docs "")
+foreach(file ${BARNSTORM_MANPAGES} changelog)
+  set(copy ${CMAKE_BINARY_DIR}/packaging/${file})
   add_custom_command(OUTPUT ${copy}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${page} ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${file} ${copy}
     COMMAND ${GZIP_EXECUTABLE} -9nf ${copy}
-    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${page}
-    COMMENT "Compressing the manual page ${page}")
-  list(APPEND compressed_manpages ${copy}.gz)
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${file}
+    COMMENT "Compressing ${file}")
+  list(APPEND compressed_docs ${copy}.gz)
 endforeach()
-add_custom_target(manpages ALL DEPENDS ${compressed_manpages})
+add_custom_target(packaging-docs ALL DEPENDS ${compressed_docs})
+set(compressed_manpages ${compressed_docs})
+list(FILTER compressed_manpages INCLUDE REGEX "\\.6\\.gz$")
 
 install(TARGETS barnstorm RUNTIME DESTINATION ${BARNSTORM_BINDIR} COMPONENT game)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/barnstorm-launcher DESTINATION ${BARNSTORM_BINDIR} COMPONENT game)
@@ -50,19 +55,24 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${BARNSTORM_APP_ID}.metainfo.xml
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor
   DESTINATION ${BARNSTORM_SHAREDIR}/icons COMPONENT game FILES_MATCHING PATTERN "barnstorm.png")
 install(FILES ${compressed_manpages} DESTINATION ${BARNSTORM_SHAREDIR}/man/man6 COMPONENT game)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${BARNSTORM_SHAREDIR}/doc/barnstorm
-  RENAME copyright COMPONENT game)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  DESTINATION ${BARNSTORM_SHAREDIR}/doc/barnstorm COMPONENT game)
 
 # The Debian package: `cpack -G DEB` in the build directory makes barnstorm_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME barnstorm)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The barnstorm developers")
-set(CPACK_PACKAGE_CONTACT "The barnstorm developers")
+set(CPACK_PACKAGE_CONTACT "Barnstorm developers <barnstorm@users.noreply.github.com>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "flee a storm-wrecked farm as a cow or a chicken")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A small 2D action game. A storm has broken the fence: play a cow or a chicken and flee the
-farm, running through wind and flying debris, then keep away from the rancher's sheepdog.")
+# Lines of the long description stay under 80 characters, as Debian asks.
+set(CPACK_PACKAGE_DESCRIPTION "A small 2D action game. A storm has broken the fence: play a cow or a
+chicken and flee the farm, running right through wind and flying debris
+(leaves, roof tiles, planks, stones), then keep away from the rancher's
+sheepdog for 60 seconds. The cow is heavy and hard to blow about; the chicken
+is light and can jump three times in the air. Played with the keyboard or a
+joypad.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -8,7 +8,7 @@ packages=(
   fonts-ipafont-gothic
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick faketime openbox
-  clang llvm libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file
+  clang llvm libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian man-db
 )
 
 if [ "$(id -u)" -eq 0 ]; then

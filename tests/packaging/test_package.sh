@@ -2,8 +2,8 @@
 # The Debian package, end to end: build it with cpack, check what it holds and what it depends on,
 # install it, start the installed game under Xvfb from a directory without data/, see the title
 # screen, quit with Escape (exit code 0) and read its Log.txt; then start it the way the menu entry
-# does and check that the log lands in the XDG state directory; lint the .desktop file and the
-# AppStream metainfo.
+# does and check that the log lands in the XDG state directory; lint the package with lintian, the
+# .desktop file and the AppStream metainfo.
 #
 #   test_package.sh BUILD_DIR [SOURCE_DIR]
 #
@@ -91,7 +91,7 @@ dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$' | sort >"$scratch/contents
 expected=(
   ./usr/games/barnstorm ./usr/games/barnstorm-launcher
   "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml"
-  ./usr/share/doc/barnstorm/copyright
+  ./usr/share/doc/barnstorm/copyright ./usr/share/doc/barnstorm/changelog.gz
   ./usr/share/man/man6/barnstorm.6.gz ./usr/share/man/man6/barnstorm-launcher.6.gz
 )
 for size in 16x16 32x32 48x48 64x64 128x128 256x256; do
@@ -104,17 +104,32 @@ printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
 diff -u "$scratch/expected" "$scratch/contents" ||
   fail "the package holds other files than the game's (- missing, + unexpected)"
 
+echo "== lintian"
+# Any error or warning fails; info-level notes are printed for the record. An override, if one is
+# ever needed, goes into the package with a comment that says why it is right for this package.
+lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 ||
+  { cat "$scratch/lintian.log" >&2; fail "lintian finds errors or warnings in the package"; }
+grep -v '^running with root privileges is not recommended!$' "$scratch/lintian.log" || true
+! grep -Eq '^[EW]: ' "$scratch/lintian.log" || fail "lintian reports errors or warnings"
+
 # Unpacked for the linters in every case, and as the installation when not installing into the system.
 dpkg -x "$deb" "$scratch/root"
 
 echo "== desktop-file-validate, appstreamcli validate"
 desktop-file-validate "$scratch/root/usr/share/applications/$app_id.desktop" ||
   fail "desktop-file-validate rejects the .desktop file"
-appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/$app_id.metainfo.xml" ||
+appstreamcli validate --pedantic --no-net "$scratch/root/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "appstreamcli rejects the metainfo"
 appstreamcli validate-tree --no-net "$scratch/root/usr" || fail "appstreamcli rejects the installed tree"
-grep -q "<release version=\"$version\"" "$scratch/root/usr/share/metainfo/$app_id.metainfo.xml" ||
-  fail "the metainfo has no release entry for version $version"
+# The changelog's newest entry is this version, and the metainfo gives the same release its date.
+changelog=$(zcat "$scratch/root/usr/share/doc/barnstorm/changelog.gz" | dpkg-parsechangelog -l - 2>&1) ||
+  fail "dpkg-parsechangelog cannot read changelog.gz: $changelog"
+[ "$(sed -n 's/^Version: //p' <<<"$changelog")" = "$version" ] ||
+  fail "the changelog's newest entry is not version $version"
+release_date=$(date -u -d "$(sed -n 's/^Date: //p' <<<"$changelog")" +%F)
+grep -q "<release version=\"$version\" date=\"$release_date\"" \
+  "$scratch/root/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the metainfo has no release entry for version $version dated $release_date, as the changelog has"
 
 # --- Installing it --------------------------------------------------------------------------------
 mode=${BARNSTORM_PACKAGE_INSTALL:-auto}
