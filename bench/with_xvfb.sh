@@ -8,4 +8,6 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
+# Measured as a first start: no display choice remembered from the player's own games.
+export XDG_CONFIG_HOME="$work/config"
 "$@"

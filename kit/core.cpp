@@ -20,8 +20,6 @@ namespace {
 const Platform* platform = nullptr;
 bool useHeadless = false;
 bool windowed = true;
-int chosenDisplay = DisplayAsSaved;
-int chosenScale = 0;
 std::FILE* logFile = nullptr;
 bool presentedOnce = false;
 // Files whose failure Log.txt already tells of. Music is decoded on a worker thread, hence the lock.
@@ -177,11 +175,6 @@ int ChangeWindowMode(int windowedMode) {
     return 0;
 }
 
-void ChooseDisplay(int display, int scale) {
-    chosenDisplay = display;
-    chosenScale = scale;
-}
-
 int KitInit() {
     if (platform) return 0;
     LogOpen();
@@ -193,16 +186,16 @@ int KitInit() {
         LogClose();
         return -1;
     }
-    DisplayMode mode;
-    mode.fullscreen = chosenDisplay == DisplayAsSaved ? !windowed : chosenDisplay == DisplayFullscreen;
-    if (chosenScale > 0) mode.scale = chosenScale;
-    if (chosen->init(mode) != 0) {
+    SettingsLoad();
+    DisplayMode mode = StartingDisplay(windowed);
+    if (chosen->init(&mode) != 0) {
         DrawingShutdown();
         LogLine("the kit could not start");
         LogClose();
         return -1;
     }
     platform = chosen;
+    DisplayStarted(mode);
     presentedOnce = false;
     pauseWanted = false;
     shownFrame = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);

@@ -54,6 +54,10 @@ void HeadlessPullAudio(std::int16_t* stereo, int frames);
 // how far the decoding thread has got.
 void HeadlessWaitForMusic();
 
+// The display the kit opened or last switched to: fullscreen or not, and the window's scale.
+bool HeadlessFullscreen();
+int HeadlessWindowScale();
+
 // What the screen shows at (x, y): the frame last presented, or the pause overlay over it.
 std::uint16_t HeadlessShownPixel565(int x, int y);
 

@@ -16,11 +16,14 @@ constexpr int ScreenHeight = 480;
 // Called before KitInit: 1 opens a window (the game always asks for one), 0 asks for full screen.
 int ChangeWindowMode(int windowed);
 
-// The player's choice of display, made by the shell from the command line before KitInit. It
-// overrides what the game asks of ChangeWindowMode. scale 0 leaves the window's scale as it was.
+// The player's choice of display, made by the shell from the command line before KitInit: a window
+// scale times 640x480 (0 for the scale saved last), and the window or the whole screen (AsSaved for
+// the one saved last). Either overrides the settings and what the game asks of ChangeWindowMode, and
+// is saved in the settings as the player's latest choice.
 constexpr int DisplayAsSaved = 0;
 constexpr int DisplayWindow = 1;
 constexpr int DisplayFullscreen = 2;
+constexpr int MaxWindowScale = 64;
 void ChooseDisplay(int display, int scale);
 
 // Opens the window (title "DxLib", 640x480 client area, 16-bit colour back buffer), starts drawing,
@@ -35,6 +38,22 @@ int KitEnd();
 // window is closing. While the window is inactive or minimised it keeps handling messages until the
 // window is active again (or closing), so the game stands still.
 int PumpMessages();
+
+// ---- Settings ----------------------------------------------------------------------------------
+// The player's choices that outlast a run (the display, the scale, ...), kept as key=value lines in
+// ${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. KitInit reads the file afresh; a file that
+// cannot be read, or a line in it that is not key=value, is logged and ignored, never fatal.
+// Keys and values are single lines of printable text, without surrounding blanks; a key has no '='.
+
+// The value of key, or fallback when there is none. The text stays valid until the key is set again.
+const char* GetSetting(const char* key, const char* fallback);
+// A whole number from min to max, or fallback when the value is missing or anything else.
+int GetSettingNumber(const char* key, int min, int max, int fallback);
+// Sets key to value and, when that changes it, writes the whole file at once, atomically (a crash
+// while saving leaves the old file or the new, never half of one). Returns 0, or -1 for a key or
+// value that is not allowed, or when the file cannot be written: that is logged once, and the value
+// holds until the game ends.
+int SetSetting(const char* key, const char* value);
 
 // ---- Frame timing ------------------------------------------------------------------------------
 

@@ -20,7 +20,8 @@ struct DisplayMode {
 // a clock or a device goes through here.
 struct Platform {
     const char* name;
-    int (*init)(const DisplayMode& mode); // -1 when the platform cannot start
+    // -1 when the platform cannot start. A window scale that does not fit the screen is lowered.
+    int (*init)(DisplayMode* mode);
     void (*shutdown)();
     void (*pump)();                           // handle pending messages without blocking
     void (*waitForMessages)(int ms);          // block up to ms for a message (used while inactive)
@@ -69,6 +70,15 @@ bool MusicMuted();
 // runs, and lets it go. Returns the frames decoded, or -1 when PlayAudioFile would have refused it.
 // For the fuzzer and fault tests; the game never calls it.
 long DecodeMusicFile(const char* path);
+
+// The display to start in: the command line's choice, else the settings, else the game's request.
+DisplayMode StartingDisplay(bool gameWantsWindow);
+// Called by KitInit with the display the platform opened; saves the command line's choice.
+void DisplayStarted(const DisplayMode& mode);
+const DisplayMode& CurrentDisplay();
+
+// Reads the settings file afresh (KitInit does, once Log.txt is open to tell of a broken one).
+void SettingsLoad();
 
 // Log.txt, opened afresh by KitInit.
 void LogOpen();

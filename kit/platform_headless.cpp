@@ -29,6 +29,7 @@ struct State {
     int presented = 0;
     int retraces = 0;
     int debugBreaks = 0;
+    DisplayMode display;
     SDL_Surface* shown = nullptr; // the picture on screen: the last frame presented, or the pause overlay
     std::string audioPath;
     int audioMode = 0;
@@ -39,9 +40,10 @@ bool running = false;
 
 constexpr double RetraceMilliseconds = 1000.0 / 60.0;
 
-int Init(const DisplayMode&) {
+int Init(DisplayMode* mode) {
     if (state.failInit) return -1;
     running = true;
+    state.display = *mode;
     LogLine("headless platform: no window, no sound device");
     return 0;
 }
@@ -228,6 +230,13 @@ std::uint16_t HeadlessShownPixel565(int x, int y) {
     const SDL_Surface* shown = state.shown;
     if (!shown || x < 0 || y < 0 || x >= shown->w || y >= shown->h) return 0;
     return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(shown->pixels) + y * shown->pitch)[x];
+}
+
+bool HeadlessFullscreen() {
+    return state.display.fullscreen;
+}
+int HeadlessWindowScale() {
+    return state.display.scale;
 }
 
 int HeadlessDebugBreaks() {

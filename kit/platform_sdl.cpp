@@ -203,7 +203,7 @@ bool CreateRenderer() {
     return screen != nullptr;
 }
 
-int Init(const DisplayMode& mode) {
+int Init(DisplayMode* mode) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // crisp pixels when scaled on HiDPI screens
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -223,9 +223,9 @@ int Init(const DisplayMode& mode) {
         return -1;
     }
     const Uint32 flags =
-        SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (mode.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              ScreenWidth * mode.scale, ScreenHeight * mode.scale, flags);
+                              ScreenWidth * mode->scale, ScreenHeight * mode->scale, flags);
     if (!window || !CreateRenderer()) {
         LogLine("the window could not be opened: %s", SDL_GetError());
         if (renderer) SDL_DestroyRenderer(renderer);

@@ -1,5 +1,7 @@
 #include "main/options.h"
 
+#include "kit/kit.h"
+
 #include <cstring>
 
 #ifndef BARNSTORM_VERSION
@@ -51,8 +53,8 @@ const OptionSpec OptionSpecs[] = {
     {"--scale", "N", "window N times 640x480 (1 up to what fits the screen)",
      [](GameOptions* options, const char* value, std::string* error) {
          std::uint64_t scale = 0;
-         if (!ParseWhole(value, 1, MaxScaleOption, &scale)) {
-             *error = "--scale needs a whole number from 1 to " + std::to_string(MaxScaleOption) + ", not '" +
+         if (!ParseWhole(value, 1, MaxWindowScale, &scale)) {
+             *error = "--scale needs a whole number from 1 to " + std::to_string(MaxWindowScale) + ", not '" +
                       value + "'";
              return false;
          }

@@ -14,9 +14,6 @@ constexpr int StartGame = -1;
 // The display the player asked for; AsSaved leaves it to the saved settings.
 enum class DisplayChoice { AsSaved, Window, Fullscreen };
 
-// The bounds ParseOptions accepts; whether a scale fits the screen is the kit's to judge.
-constexpr int MaxScaleOption = 64;
-
 struct GameOptions {
     bool help = false;
     bool version = false;

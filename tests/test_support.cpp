@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,8 @@ void HeadlessTest::SetUp() {
     std::filesystem::create_directories(dir);
     std::filesystem::create_directory_symlink(SourcePath("data"), dir / "data");
     std::filesystem::current_path(dir);
+    // The player's settings of whoever runs the tests are none of theirs.
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     HeadlessReset();
     UseHeadlessPlatform(true);
     ASSERT_EQ(KitInit(), 0);

@@ -9,7 +9,8 @@
 #include <string>
 
 // Starts the headless kit before each test, in a working directory of the test's own with data/
-// linked in, and ends it after; every scripted device starts idle.
+// linked in and XDG_CONFIG_HOME in config/ there, and ends it after; every scripted device starts
+// idle.
 class HeadlessTest : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -8,6 +8,7 @@
 #include "stage/stage_loop.h"
 #include "tests/test_support.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -181,6 +182,7 @@ void GameInScratchDirectory::SetUp() {
     directory = ScratchDirectory();
     std::filesystem::create_directory_symlink(SourcePath("data"), directory / "data");
     std::filesystem::current_path(directory);
+    setenv("XDG_CONFIG_HOME", (directory / "config").c_str(), 1);
 }
 
 void GameInScratchDirectory::TearDown() {

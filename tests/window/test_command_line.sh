@@ -71,7 +71,7 @@ grep -Eq 'seed [0-9]+ \(from the clock\)' "$WORK/game/Log.txt" || fail "Log.txt 
 wait_exit
 echo "ok: the seed in Log.txt"
 
-# The display options.
+# The display options, and the choice they make remembered for the next start (no options).
 start_wm
 client_size() { xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 while IFS='|' read -r args size; do
@@ -83,11 +83,17 @@ while IFS='|' read -r args size; do
   "$XCLOSE" "$WID"
   wait_exit
   [ "$EXIT_CODE" = 0 ] || fail "'$args': closing the window exited with $EXIT_CODE"
-  echo "ok: $args gives $size"
+  echo "ok: '$args' gives $size"
 done <<'EOF'
 --scale 2|1280x960
---window|640x480
+|1280x960
 --fullscreen|1920x1080
+|1920x1080
+--window|1280x960
+--scale 1|640x480
+|640x480
 EOF
+grep -qx 'display=window' "$XDG_CONFIG_HOME/barnstorm/settings.conf" || fail "the display chosen last is not saved"
+grep -qx 'scale=1' "$XDG_CONFIG_HOME/barnstorm/settings.conf" || fail "the scale chosen last is not saved"
 
 echo "command line test passed"

@@ -1,0 +1,199 @@
+// The settings file: what is saved comes back at the next start, a broken file or an unwritable
+// directory never stops the game, and a failed save leaves the old file whole.
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/resource.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsTest : public HeadlessTest {
+  protected:
+    // Where HeadlessTest points XDG_CONFIG_HOME.
+    fs::path Directory() const { return fs::path(std::getenv("XDG_CONFIG_HOME")) / "barnstorm"; }
+    fs::path File() const { return Directory() / "settings.conf"; }
+    void Restart() {
+        KitEnd();
+        ASSERT_EQ(KitInit(), 0);
+    }
+    // Writes the file and starts the kit again so that it reads it.
+    void StartWith(const std::string& bytes) {
+        fs::create_directories(Directory());
+        WriteFile(File().string(), bytes);
+        Restart();
+    }
+    int FilesInDirectory() const {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(Directory())) {
+            (void)entry;
+            ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(SettingsTest, SavedChoicesComeBackAtTheNextStart) {
+    EXPECT_STREQ(GetSetting("display", "none"), "none");
+    EXPECT_EQ(SetSetting("display", "fullscreen"), 0);
+    EXPECT_EQ(SetSetting("scale", "3"), 0);
+    EXPECT_EQ(SetSetting("display", "window"), 0); // a key set again keeps its place
+    Restart();
+    EXPECT_STREQ(GetSetting("display", "none"), "window");
+    EXPECT_EQ(GetSettingNumber("scale", 1, 64, 1), 3);
+    EXPECT_EQ(ReadWholeFile(File().string()), "# barnstorm settings, written by the game\n"
+                                              "display=window\n"
+                                              "scale=3\n");
+    EXPECT_EQ(FilesInDirectory(), 1) << "a temporary file was left behind";
+    EXPECT_EQ(fs::status(Directory()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(SettingsTest, KeysOfOthersSurviveASave) {
+    StartWith("# mine\nvolume = 7\r\n\ndisplay=fullscreen");
+    EXPECT_STREQ(GetSetting("volume", ""), "7");
+    EXPECT_EQ(SetSetting("scale", "2"), 0);
+    Restart();
+    EXPECT_STREQ(GetSetting("volume", ""), "7");
+    EXPECT_STREQ(GetSetting("display", ""), "fullscreen");
+    EXPECT_STREQ(GetSetting("scale", ""), "2");
+}
+
+TEST_F(SettingsTest, KeysAndValuesThatCannotBeWrittenBackAreRefused) {
+    for (const char* key : {"", "a=b", "#x", " x", "x\n", "x\ty"})
+        EXPECT_EQ(SetSetting(key, "1"), -1) << "key '" << key << "'";
+    for (const char* value : {"a\nb", " 1", "1 ", "\x1b"})
+        EXPECT_EQ(SetSetting("x", value), -1) << "value '" << value << "'";
+    EXPECT_FALSE(fs::exists(File())) << "a refused setting was written";
+    EXPECT_EQ(SetSetting("x", ""), 0);
+}
+
+TEST_F(SettingsTest, ABrokenFileIsLoggedAndIgnored) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* display; // what GetSetting then gives, "-" for nothing
+    };
+    const Case cases[] = {
+        {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), "-"},
+        {"lines without =", "display fullscreen\nscale: 2\n", "-"},
+        {"a good line among bad ones", "=3\ndisplay=fullscreen\n\x01\x02\n", "fullscreen"},
+        {"far too large", std::string(100 * 1024, 'x'), "-"},
+        {"a line far too long", "display=fullscreen\nkey=" + std::string(5000, 'v') + "\n", "fullscreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith(c.bytes);
+        EXPECT_STREQ(GetSetting("display", "-"), c.display);
+        const std::string log = ReadWholeFile("Log.txt");
+        EXPECT_NE(log.find("settings: "), std::string::npos) << log;
+        EXPECT_NE(log.find("ignored"), std::string::npos) << log;
+        // The kit started, and the next save writes a clean file.
+        EXPECT_EQ(SetSetting("scale", "2"), 0);
+        const std::string saved = ReadWholeFile(File().string());
+        EXPECT_NE(saved.find("scale=2\n"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find('\x01'), std::string::npos);
+        EXPECT_LT(saved.size(), 200u);
+        fs::remove(File());
+    }
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsLoggedAndIgnored) {
+    fs::create_directories(File()); // a directory where the file should be
+    Restart();
+    EXPECT_STREQ(GetSetting("display", "-"), "-");
+    const std::string log = ReadWholeFile("Log.txt");
+    EXPECT_NE(log.find("cannot be read"), std::string::npos) << log;
+    EXPECT_EQ(SetSetting("display", "window"), -1);
+    EXPECT_STREQ(GetSetting("display", "-"), "window");
+}
+
+TEST_F(SettingsTest, AnUnwritableDirectoryIsLoggedOnceAndPlayGoesOn) {
+    // A file where the directory should be: no one, not even root, can make a directory there.
+    const std::string blocked = ScratchDirectory() + "/not-a-directory";
+    WriteFile(blocked, "");
+    setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+    Restart();
+    EXPECT_EQ(SetSetting("display", "fullscreen"), -1);
+    EXPECT_EQ(SetSetting("scale", "2"), -1);
+    // The choice holds for the rest of the run.
+    EXPECT_STREQ(GetSetting("display", "-"), "fullscreen");
+    EXPECT_EQ(GetSettingNumber("scale", 1, 64, 1), 2);
+    const std::string log = ReadWholeFile("Log.txt");
+    const size_t first = log.find("settings: cannot be saved");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("settings: cannot be saved", first + 1), std::string::npos) << "logged twice:\n"
+                                                                                   << log;
+}
+
+TEST_F(SettingsTest, ASaveThatFailsHalfwayLeavesTheOldFileWhole) {
+    StartWith("display=fullscreen\nscale=2\n");
+    const std::string before = ReadWholeFile(File().string());
+    // The disk fills after a few bytes: writing in place would have cut the file short.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const int result = SetSetting("display", "window");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ReadWholeFile(File().string()), before);
+    EXPECT_EQ(FilesInDirectory(), 1) << "the temporary file was left behind";
+}
+
+TEST_F(SettingsTest, NumbersOutOfRangeOrNotNumbersGiveTheFallback) {
+    StartWith("a=3\nb=0\nc=65\nd=2x\ne=\nf=-1\ng=99999999999999999999\n");
+    EXPECT_EQ(GetSettingNumber("a", 1, 64, 9), 3);
+    for (const char* key : {"b", "c", "d", "e", "f", "g", "missing"})
+        EXPECT_EQ(GetSettingNumber(key, 1, 64, 9), 9) << key;
+}
+
+// The display the kit opens: the command line's choice, else the saved one, else a 640x480 window;
+// what the command line chose is saved.
+TEST_F(SettingsTest, TheDisplayComesFromTheCommandLineElseTheSettings) {
+    struct Case {
+        const char* saved;
+        int display, scale; // ChooseDisplay's arguments
+        bool fullscreen;
+        int windowScale;
+        const char* savedAfter;
+    };
+    const Case cases[] = {
+        {"", DisplayAsSaved, 0, false, 1, ""},
+        {"display=fullscreen\nscale=3\n", DisplayAsSaved, 0, true, 3, "display=fullscreen\nscale=3\n"},
+        {"display=window\nscale=2\n", DisplayAsSaved, 0, false, 2, "display=window\nscale=2\n"},
+        {"display=sideways\nscale=huge\n", DisplayAsSaved, 0, false, 1, "display=sideways\nscale=huge\n"},
+        {"display=fullscreen\n", DisplayWindow, 0, false, 1, "display=window\n"},
+        {"", DisplayFullscreen, 0, true, 1, "display=fullscreen\n"},
+        {"display=fullscreen\nscale=3\n", DisplayAsSaved, 2, true, 2, "display=fullscreen\nscale=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("saved \"") + c.saved + "\", chosen " + std::to_string(c.display) + "/" +
+                     std::to_string(c.scale));
+        fs::remove_all(Directory());
+        if (*c.saved) {
+            fs::create_directories(Directory());
+            WriteFile(File().string(), c.saved);
+        }
+        ChooseDisplay(c.display, c.scale);
+        Restart();
+        ChooseDisplay(DisplayAsSaved, 0);
+        EXPECT_EQ(HeadlessFullscreen(), c.fullscreen);
+        EXPECT_EQ(HeadlessWindowScale(), c.windowScale);
+        std::string after = fs::exists(File()) ? ReadWholeFile(File().string()) : "";
+        const std::string header = "# barnstorm settings, written by the game\n";
+        if (after.rfind(header, 0) == 0) after.erase(0, header.size());
+        EXPECT_EQ(after, c.savedAfter);
+    }
+}
+
+} // namespace
