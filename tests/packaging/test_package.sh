@@ -100,6 +100,9 @@ done
 while IFS= read -r file; do
   expected+=("./usr/share/games/barnstorm/$file")
 done < <(cd "$source_dir" && find data -type f)
+for po in "$source_dir"/po/*.po; do # a catalogue for each translation, where gettext looks
+  [ -e "$po" ] && expected+=("./usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/barnstorm.mo")
+done
 printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
 diff -u "$scratch/expected" "$scratch/contents" ||
   fail "the package holds other files than the game's (- missing, + unexpected)"
