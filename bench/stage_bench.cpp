@@ -24,7 +24,6 @@ bool kitUp = false;
 
 void StartKit() {
     if (kitUp) return;
-    UseHeadlessPlatform(true);
     if (KitInit() != 0) std::fprintf(stderr, "the headless kit did not start\n");
     SeedRandom(42);
     LoadAssets();

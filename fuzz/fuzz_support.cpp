@@ -19,7 +19,6 @@ void StartFuzzKit() {
         std::perror("fuzz: set-up");
         std::abort();
     }
-    UseHeadlessPlatform(true);
     if (KitInit() != 0) {
         std::fputs("fuzz: the headless kit did not start\n", stderr);
         std::abort();

@@ -346,7 +346,7 @@ Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channe
 } // namespace
 
 int PlayAudioFile(const char* path, int mode) {
-    HeadlessNoteAudio(path, mode);
+    PlatformNoteMusic(path, mode);
     StopCurrent();
     OggVorbis_File* file = nullptr;
     int rate = 0, channels = 0;

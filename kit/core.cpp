@@ -17,8 +17,7 @@
 
 namespace {
 
-const Platform* platform = nullptr;
-bool useHeadless = false;
+bool started = false; // between a KitInit that succeeded and KitEnd
 bool windowed = true;
 std::FILE* logFile = nullptr;
 bool presentedOnce = false;
@@ -54,18 +53,18 @@ void ShowPauseOverlay() {
                paused, white);
     DrawTextOn(overlay, ResumeTextSize, (ScreenWidth - TextWidth(ResumeTextSize, resume)) / 2,
                pausedY + PausedTextSize + ResumeTextSize, resume, white);
-    platform->show(overlay);
+    PlatformShow(overlay);
 }
 
 // Holds while paused, the window's messages handled all the while; the frame shown before the
 // pause comes back when it ends.
 void HoldWhilePaused() {
-    if (!pauseWanted || !platform || platform->closing()) return;
+    if (!pauseWanted || !started || PlatformClosing()) return;
     LogLine("paused");
     ShowPauseOverlay();
-    while (pauseWanted && !platform->closing())
-        platform->waitForMessages(10);
-    if (shownFrame) platform->show(shownFrame);
+    while (pauseWanted && !PlatformClosing())
+        PlatformWaitForMessages(10);
+    if (shownFrame) PlatformShow(shownFrame);
     LogLine("playing on");
 }
 
@@ -73,9 +72,9 @@ void HoldWhilePaused() {
 // pump may run, so every pumping, input, waiting or drawing call starts here. A pause holds there
 // too, except just before a frame is presented: that frame is shown first.
 void HoldWhileInactive(bool mayPause = true) {
-    if (!platform) return;
-    while (!platform->closing() && !platform->active())
-        platform->waitForMessages(10);
+    if (!started) return;
+    while (!PlatformClosing() && !PlatformActive())
+        PlatformWaitForMessages(10);
     if (mayPause) HoldWhilePaused();
 }
 
@@ -101,14 +100,6 @@ bool DebuggerAttached() {
 #endif
 
 } // namespace
-
-const Platform* CurrentPlatform() {
-    return platform;
-}
-
-void UseHeadlessPlatform(bool headless) {
-    useHeadless = headless;
-}
 
 void LogOpen() {
     if (logFile) std::fclose(logFile);
@@ -160,7 +151,7 @@ void LogFileFailure(const char* path, const char* format, ...) {
 }
 
 void RaiseDebugBreak() {
-    HeadlessNoteDebugBreak();
+    PlatformNoteDebugBreak();
     if (DebuggerAttached()) {
 #if defined(__linux__)
         std::raise(SIGTRAP);
@@ -176,10 +167,9 @@ int ChangeWindowMode(int windowedMode) {
 }
 
 int KitInit() {
-    if (platform) return 0;
+    if (started) return 0;
     LogOpen();
-    const Platform* chosen = useHeadless ? &HeadlessPlatform : &SdlPlatform;
-    LogLine("barnstorm starting on the %s platform", chosen->name);
+    LogLine("barnstorm starting on the %s platform", PlatformName);
     PathsInit();
     if (!DrawingInit()) {
         LogLine("could not make the back buffer: %s", SDL_GetError());
@@ -188,35 +178,35 @@ int KitInit() {
     }
     SettingsLoad();
     DisplayMode mode = StartingDisplay(windowed);
-    if (chosen->init(&mode) != 0) {
+    if (PlatformInit(&mode) != 0) {
         DrawingShutdown();
         LogLine("the kit could not start");
         LogClose();
         return -1;
     }
-    platform = chosen;
+    started = true;
     DisplayStarted(mode);
     presentedOnce = false;
     pauseWanted = false;
     shownFrame = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
     overlay = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
     if (!TextInit()) LogLine("no font: texts will not be drawn");
-    AudioInit(chosen->wantsAudioDevice);
+    AudioInit(PlatformOpensAudioDevice);
     LogLine("started");
     return 0;
 }
 
 int KitEnd() {
-    if (!platform) return -1;
+    if (!started) return -1;
     AudioShutdown();
     TextShutdown();
     DrawingShutdown();
-    platform->shutdown();
+    PlatformShutdown();
     SDL_FreeSurface(shownFrame);
     SDL_FreeSurface(overlay);
     shownFrame = overlay = nullptr;
     pauseWanted = false;
-    platform = nullptr;
+    started = false;
     LogLine("shut down");
     LogClose();
     return 0;
@@ -244,19 +234,19 @@ void WaitForActiveWindow() {
 }
 
 int PumpMessages() {
-    if (!platform) return -1;
+    if (!started) return -1;
     HoldWhileInactive();
-    platform->pump();
-    return platform->closing() ? -1 : 0;
+    PlatformPump();
+    return PlatformClosing() ? -1 : 0;
 }
 
 int PresentFrame() {
-    if (!platform) return -1;
+    if (!started) return -1;
     HoldWhileInactive(false);
     SDL_Surface* frame = BackBuffer();
     if (shownFrame)
         std::memcpy(shownFrame->pixels, frame->pixels, static_cast<size_t>(frame->h) * frame->pitch);
-    platform->present(frame);
+    PlatformPresent(frame);
     if (!presentedOnce) {
         // Wall-clock time, so that start-up can be measured from outside, from the moment of exec.
         presentedOnce = true;
@@ -269,45 +259,45 @@ int PresentFrame() {
 }
 
 int WaitRetrace(int count) {
-    if (!platform) return -1;
+    if (!started) return -1;
     for (int i = 0; i < count; ++i) {
         HoldWhileInactive();
-        platform->waitRetrace();
+        PlatformWaitRetrace();
     }
     return 0;
 }
 
 int ReadKeyboard(std::uint8_t keys[KeyCount]) {
-    return platform ? platform->readKeyboard(keys) : -1;
+    return started ? PlatformReadKeyboard(keys) : -1;
 }
 std::uint32_t KeyboardEventCount() {
-    return platform ? platform->keyboardEvents() : 0;
+    return started ? PlatformKeyboardEvents() : 0;
 }
 int GetJoypadCount() {
-    return platform ? platform->joypadCount() : 0;
+    return started ? PlatformJoypadCount() : 0;
 }
 int ReadJoypad(int number, JoypadReading* reading) {
-    return platform && reading ? platform->readJoypad(number, reading) : -1;
+    return started && reading ? PlatformReadJoypad(number, reading) : -1;
 }
 std::uint32_t JoypadEventCount(int number) {
-    return platform ? platform->joypadEvents(number) : 0;
+    return started ? PlatformJoypadEvents(number) : 0;
 }
 int ReadMouse(MouseReading* reading) {
-    return platform && reading ? platform->readMouse(reading) : -1;
+    return started && reading ? PlatformReadMouse(reading) : -1;
 }
 int IsWindowActive() {
-    return platform && platform->active() ? 1 : 0;
+    return started && PlatformActive() ? 1 : 0;
 }
 int IsWindowClosing() {
-    return platform && platform->closing() ? 1 : 0;
+    return started && PlatformClosing() ? 1 : 0;
 }
 std::uint32_t MilliClock() {
-    return platform ? platform->millis() : SDL_GetTicks();
+    return started ? PlatformMillis() : SDL_GetTicks();
 }
 
 void SleepMilliseconds(int ms) {
-    if (platform)
-        platform->sleep(ms);
+    if (started)
+        PlatformSleep(ms);
     else
         SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
 }

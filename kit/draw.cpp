@@ -365,21 +365,3 @@ int GetImageSize(ImageHandle handle, int* width, int* height) {
     if (height) *height = image->surface->h;
     return 0;
 }
-
-std::uint16_t BackBufferPixel565(int x, int y) {
-    if (!backBuffer || x < 0 || y < 0 || x >= backBuffer->w || y >= backBuffer->h) return 0;
-    return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(backBuffer->pixels) +
-                                           y * backBuffer->pitch)[x];
-}
-
-void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b) {
-    Uint8 r8 = 0, g8 = 0, b8 = 0;
-    if (backBuffer) SDL_GetRGB(BackBufferPixel565(x, y), backBuffer->format, &r8, &g8, &b8);
-    *r = r8;
-    *g = g8;
-    *b = b8;
-}
-
-int SaveBackBuffer(const char* path) {
-    return backBuffer ? SDL_SaveBMP(backBuffer, path) : -1;
-}

@@ -1,5 +1,6 @@
-// The headless platform: the kit with no window, no sleeping and no sound device, for tests and
-// developer tools that run the real game code. Devices, focus and closing are scripted through the
+// The headless platform (library kit-headless): the kit with no window, no sleeping and no sound
+// device, for tests and developer tools that run the real game code; a program that links it instead
+// of kit-sdl gets it from KitInit. Devices, focus and closing are scripted through the
 // calls below; retraces are counted, not waited for. Game code never includes this header.
 #pragma once
 
@@ -16,8 +17,6 @@ struct HeadlessHooks {
     void (*onPump)(void* context) = nullptr;    // on every pass of the message pump
 };
 
-// Selects the headless platform for the next KitInit (true) or the real window (false).
-void UseHeadlessPlatform(bool headless);
 // Puts every scripted device, flag, counter and hook back to its initial state. Call between tests.
 void HeadlessReset();
 void HeadlessSetHooks(const HeadlessHooks& hooks);
@@ -64,5 +63,3 @@ std::uint16_t HeadlessShownPixel565(int x, int y);
 // The back buffer, read back for drawing tests: RGB565 pixel at (x, y), and as 8-bit channels.
 std::uint16_t BackBufferPixel565(int x, int y);
 void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b);
-// Writes the back buffer to a BMP file (for looking at a headless frame).
-int SaveBackBuffer(const char* path);

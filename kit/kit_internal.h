@@ -15,37 +15,45 @@ struct DisplayMode {
     int scale = 1;
 };
 
-// One platform under the kit: the SDL2 window or the headless stand-in used by tests and tools.
-// Drawing, text, images, sound decoding and random numbers are shared; only what touches a window,
-// a clock or a device goes through here.
-struct Platform {
-    const char* name;
-    // -1 when the platform cannot start. A window scale that does not fit the screen is lowered.
-    int (*init)(DisplayMode* mode);
-    void (*shutdown)();
-    void (*pump)();                           // handle pending messages without blocking
-    void (*waitForMessages)(int ms);          // block up to ms for a message (used while inactive)
-    void (*present)(SDL_Surface* backBuffer); // show the frame and wait for its retrace
-    void (*show)(SDL_Surface* picture);       // show a picture at once (the pause overlay)
-    void (*waitRetrace)();                    // one retrace, handling messages meanwhile
-    bool (*active)();
-    bool (*closing)();
-    int (*readKeyboard)(std::uint8_t keys[KeyCount]);
-    std::uint32_t (*keyboardEvents)();
-    int (*joypadCount)();
-    int (*readJoypad)(int number, JoypadReading* reading);
-    std::uint32_t (*joypadEvents)(int number);
-    int (*readMouse)(MouseReading* reading);
-    std::uint32_t (*millis)();
-    void (*sleep)(int ms);
-    bool wantsAudioDevice;
-};
+// The platform under the kit, chosen when a program is linked, as Quake picks its null drivers:
+// the game links kit-sdl (platform_sdl.cpp: the SDL2 window), tests and developer tools link
+// kit-headless (platform_headless.cpp: no window, no sleeping, devices scripted). Each defines every
+// function below. Drawing, text, images, sound decoding and random numbers are shared; only what
+// touches a window, a clock or a device comes through here. All are called by core.cpp unless noted.
 
-extern const Platform SdlPlatform;
-extern const Platform HeadlessPlatform;
-
-// The platform KitInit chose (null before KitInit and after KitEnd).
-const Platform* CurrentPlatform();
+// The name Log.txt gives the platform ("SDL2", "headless").
+extern const char* const PlatformName;
+// Whether the kit opens a sound device on this platform (AudioInit's argument).
+extern const bool PlatformOpensAudioDevice;
+// Called by KitInit after the back buffer exists. -1 when the platform cannot start. A window scale
+// that does not fit the screen is lowered.
+int PlatformInit(DisplayMode* mode);
+// Called by KitEnd, after sound, text and drawing have stopped.
+void PlatformShutdown();
+// Handles pending messages without blocking.
+void PlatformPump();
+// Blocks up to ms for a message; used while the window is inactive.
+void PlatformWaitForMessages(int ms);
+// Shows the frame and waits for its retrace.
+void PlatformPresent(SDL_Surface* backBuffer);
+// Shows a picture at once, without waiting (the pause overlay).
+void PlatformShow(SDL_Surface* picture);
+// One retrace, handling messages meanwhile.
+void PlatformWaitRetrace();
+bool PlatformActive();
+bool PlatformClosing();
+int PlatformReadKeyboard(std::uint8_t keys[KeyCount]);
+std::uint32_t PlatformKeyboardEvents();
+int PlatformJoypadCount();
+int PlatformReadJoypad(int number, JoypadReading* reading);
+std::uint32_t PlatformJoypadEvents(int number);
+int PlatformReadMouse(MouseReading* reading);
+std::uint32_t PlatformMillis();
+void PlatformSleep(int ms);
+// Told of what the game asked for, for a platform that keeps account of it (the headless one lets
+// tests read it back); the SDL platform does nothing. Called by audio.cpp and core.cpp.
+void PlatformNoteMusic(const char* path, int mode);
+void PlatformNoteDebugBreak();
 
 // Drawing state shared by images and text.
 SDL_Surface* BackBuffer();
@@ -102,10 +110,6 @@ void PadStartPressed();
 // own, untouched by the game's text size and brightness. TextWidth is the width it would take.
 int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour);
 int TextWidth(int size, const char* text);
-
-// Headless bookkeeping the shared code reports to.
-void HeadlessNoteAudio(const char* path, int mode);
-void HeadlessNoteDebugBreak();
 
 // The game's relative file names resolve against the working directory first, then the installed
 // share directory. Returns path itself or buffer.

@@ -40,7 +40,12 @@ bool running = false;
 
 constexpr double RetraceMilliseconds = 1000.0 / 60.0;
 
-int Init(DisplayMode* mode) {
+} // namespace
+
+const char* const PlatformName = "headless";
+const bool PlatformOpensAudioDevice = false;
+
+int PlatformInit(DisplayMode* mode) {
     if (state.failInit) return -1;
     running = true;
     state.display = *mode;
@@ -48,46 +53,46 @@ int Init(DisplayMode* mode) {
     return 0;
 }
 
-void Shutdown() {
+void PlatformShutdown() {
     running = false;
     state.shown = nullptr;
 }
 
-void Pump() {
+void PlatformPump() {
     if (state.hooks.onPump) state.hooks.onPump(state.hooks.context);
 }
 
-void WaitForMessages(int ms) {
+void PlatformWaitForMessages(int ms) {
     state.millis += ms;
-    Pump();
+    PlatformPump();
 }
 
-void Show(SDL_Surface* picture) {
+void PlatformShow(SDL_Surface* picture) {
     state.shown = picture;
 }
 
-void Present(SDL_Surface* backBuffer) {
+void PlatformPresent(SDL_Surface* backBuffer) {
     state.shown = backBuffer;
     ++state.presented;
     state.millis += RetraceMilliseconds;
     if (state.hooks.onPresent) state.hooks.onPresent(state.hooks.context);
 }
 
-void Retrace() {
+void PlatformWaitRetrace() {
     ++state.retraces;
     state.millis += RetraceMilliseconds;
-    Pump();
+    PlatformPump();
     if (state.hooks.onRetrace) state.hooks.onRetrace(state.hooks.context);
 }
 
-bool Active() {
+bool PlatformActive() {
     return state.active;
 }
-bool Closing() {
+bool PlatformClosing() {
     return state.closing;
 }
 
-int ReadKeys(std::uint8_t keys[KeyCount]) {
+int PlatformReadKeyboard(std::uint8_t keys[KeyCount]) {
     if (state.failKeyboardReads > 0) {
         --state.failKeyboardReads;
         return -1;
@@ -96,47 +101,49 @@ int ReadKeys(std::uint8_t keys[KeyCount]) {
     return 0;
 }
 
-std::uint32_t KeyboardEvents() {
+std::uint32_t PlatformKeyboardEvents() {
     return state.keyboardEvents;
 }
 
-int JoypadCount() {
+int PlatformJoypadCount() {
     for (int n = MaxJoypads; n >= 1; --n)
         if (state.joypads[n].attached) return n;
     return 0;
 }
 
-int ReadPad(int number, JoypadReading* reading) {
+int PlatformReadJoypad(int number, JoypadReading* reading) {
     if (number < 1 || number > MaxJoypads || !state.joypads[number].attached) return -1;
     *reading = state.joypads[number].reading;
     return 0;
 }
 
-std::uint32_t JoypadEvents(int number) {
+std::uint32_t PlatformJoypadEvents(int number) {
     return number >= 1 && number <= MaxJoypads ? state.joypads[number].events : 0;
 }
 
-int ReadMouseState(MouseReading* reading) {
+int PlatformReadMouse(MouseReading* reading) {
     *reading = state.mouse;
     return 0;
 }
 
-std::uint32_t Millis() {
+std::uint32_t PlatformMillis() {
     return static_cast<std::uint32_t>(state.millis);
 }
 
-void Sleep(int ms) {
+void PlatformSleep(int ms) {
     state.millis += ms < 0 ? 0 : ms;
     if (state.hooks.onSleep) state.hooks.onSleep(state.hooks.context);
 }
 
-} // namespace
+void PlatformNoteMusic(const char* path, int mode) {
+    if (!running) return;
+    state.audioPath = path ? path : "";
+    state.audioMode = mode;
+}
 
-const Platform HeadlessPlatform = {
-    "headless",   Init,           Shutdown, Pump,     WaitForMessages, Present,     Show,
-    Retrace,      Active,         Closing,  ReadKeys, KeyboardEvents,  JoypadCount, ReadPad,
-    JoypadEvents, ReadMouseState, Millis,   Sleep,    false,
-};
+void PlatformNoteDebugBreak() {
+    ++state.debugBreaks;
+}
 
 // The clock and the event counters carry on across resets: the input layer remembers when it last
 // read each device, and a clock that went back would make it trust a stale reading.
@@ -251,12 +258,18 @@ void HeadlessWaitForMusic() {
     WaitForMusicDecode();
 }
 
-void HeadlessNoteAudio(const char* path, int mode) {
-    if (CurrentPlatform() != &HeadlessPlatform) return;
-    state.audioPath = path ? path : "";
-    state.audioMode = mode;
+std::uint16_t BackBufferPixel565(int x, int y) {
+    const SDL_Surface* backBuffer = BackBuffer();
+    if (!backBuffer || x < 0 || y < 0 || x >= backBuffer->w || y >= backBuffer->h) return 0;
+    return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(backBuffer->pixels) +
+                                           y * backBuffer->pitch)[x];
 }
 
-void HeadlessNoteDebugBreak() {
-    ++state.debugBreaks;
+void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b) {
+    Uint8 r8 = 0, g8 = 0, b8 = 0;
+    if (const SDL_Surface* backBuffer = BackBuffer())
+        SDL_GetRGB(BackBufferPixel565(x, y), backBuffer->format, &r8, &g8, &b8);
+    *r = r8;
+    *g = g8;
+    *b = b8;
 }

@@ -203,7 +203,12 @@ bool CreateRenderer() {
     return screen != nullptr;
 }
 
-int Init(DisplayMode* mode) {
+} // namespace
+
+const char* const PlatformName = "SDL2";
+const bool PlatformOpensAudioDevice = true;
+
+int PlatformInit(DisplayMode* mode) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // crisp pixels when scaled on HiDPI screens
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -251,7 +256,7 @@ int Init(DisplayMode* mode) {
     return 0;
 }
 
-void Shutdown() {
+void PlatformShutdown() {
     for (int n = 1; n <= MaxJoypads; ++n) {
         if (joypads[n].joystick) SDL_JoystickClose(joypads[n].joystick);
         joypads[n] = Joypad{};
@@ -266,7 +271,11 @@ void Shutdown() {
     SDL_Quit();
 }
 
-void WaitForMessages(int ms) {
+void PlatformPump() {
+    PumpEvents();
+}
+
+void PlatformWaitForMessages(int ms) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) {
         HandleEvent(event);
@@ -277,15 +286,15 @@ void WaitForMessages(int ms) {
     retraceIndex = 0;
 }
 
-void Show(SDL_Surface* picture) {
+void PlatformShow(SDL_Surface* picture) {
     SDL_UpdateTexture(screen, nullptr, picture->pixels, picture->pitch);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, screen, nullptr, nullptr);
     SDL_RenderPresent(renderer);
 }
 
-void Present(SDL_Surface* backBuffer) {
-    Show(backBuffer);
+void PlatformPresent(SDL_Surface* backBuffer) {
+    PlatformShow(backBuffer);
     if (vsync) {
         const Clock::time_point now = Clock::now();
         const auto frame = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastPresent).count();
@@ -303,33 +312,33 @@ void Present(SDL_Surface* backBuffer) {
     WaitNextRetrace();
 }
 
-void Retrace() {
+void PlatformWaitRetrace() {
     WaitNextRetrace();
 }
 
-bool Active() {
+bool PlatformActive() {
     return focused && !minimised;
 }
-bool Closing() {
+bool PlatformClosing() {
     return closing;
 }
 
-int ReadKeys(std::uint8_t out[KeyCount]) {
+int PlatformReadKeyboard(std::uint8_t out[KeyCount]) {
     std::memcpy(out, keys, KeyCount);
     return 0;
 }
 
-std::uint32_t KeyboardEvents() {
+std::uint32_t PlatformKeyboardEvents() {
     return keyboardEvents;
 }
 
-int JoypadCount() {
+int PlatformJoypadCount() {
     for (int n = MaxJoypads; n >= 1; --n)
         if (joypads[n].joystick) return n;
     return 0;
 }
 
-int ReadPad(int number, JoypadReading* reading) {
+int PlatformReadJoypad(int number, JoypadReading* reading) {
     if (number < 1 || number > MaxJoypads || !joypads[number].joystick) return -1;
     SDL_Joystick* joystick = joypads[number].joystick;
     if (!SDL_JoystickGetAttached(joystick)) return -1;
@@ -342,11 +351,11 @@ int ReadPad(int number, JoypadReading* reading) {
     return 0;
 }
 
-std::uint32_t JoypadEvents(int number) {
+std::uint32_t PlatformJoypadEvents(int number) {
     return number >= 1 && number <= MaxJoypads ? joypads[number].events : 0;
 }
 
-int ReadMouseState(MouseReading* reading) {
+int PlatformReadMouse(MouseReading* reading) {
     int x = 0, y = 0;
     const Uint32 buttons = SDL_GetMouseState(&x, &y);
     reading->buttons = static_cast<int>(buttons);
@@ -355,19 +364,15 @@ int ReadMouseState(MouseReading* reading) {
     return 0;
 }
 
-std::uint32_t Millis() {
+std::uint32_t PlatformMillis() {
     return SDL_GetTicks();
 }
 
-void Sleep(int ms) {
+void PlatformSleep(int ms) {
     SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
     PumpEvents();
 }
 
-} // namespace
-
-const Platform SdlPlatform = {
-    "SDL2", Init,    Shutdown, PumpEvents,     WaitForMessages, Present, Show,         Retrace,
-    Active, Closing, ReadKeys, KeyboardEvents, JoypadCount,     ReadPad, JoypadEvents, ReadMouseState,
-    Millis, Sleep,   true,
-};
+// A real window keeps no account of what the game asked for.
+void PlatformNoteMusic(const char*, int) {}
+void PlatformNoteDebugBreak() {}

@@ -1,23 +1,19 @@
 // Devices: no joypad, a joypad pulled out mid-game, the window made inactive and active again in the
-// middle of the stage, the window closed at every kind of wait, and the sound device missing or a
-// dummy one. Whole games on the headless platform through the real input layer; the sound cases run
-// the real SDL platform on SDL's dummy video driver.
+// middle of the stage, the window closed at every kind of wait. Whole games on the headless platform
+// through the real input layer; the cases that need the real SDL platform (a virtual SDL joypad, the
+// sound device missing or a dummy one) are in tests/sdl/platform_test.cpp.
 #include "assets/assets.h"
 #include "input/input.h"
-#include "kit/kit_internal.h"
+#include "kit/headless.h"
 #include "stage/debris.h"
 #include "stage/player.h"
 #include "stage/stage_loop.h"
 #include "test_support.h"
 #include "tests/reliability/game_driver.h"
 
-#include <SDL.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -90,35 +86,6 @@ TEST_F(Joypad, PulledOutWhileTheTitleWaitsForItToBeLetGo) {
     EXPECT_TRUE(titleWaitedForThePad);
     EXPECT_EQ(game.result, 0);
     EXPECT_TRUE(game.died) << "the game went on to be played";
-}
-
-// The same on the real SDL platform (dummy video driver) with one of SDL's virtual joypads: plugged
-// in, it takes number 1; pulled out, the number is free, the pad reads as gone, and the input layer
-// carries on with the keyboard alone.
-TEST_F(Joypad, SdlPadPulledOutFreesItsNumber) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    HeadlessReset();
-    UseHeadlessPlatform(false);
-    ASSERT_EQ(KitInit(), 0);
-    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    PumpMessages();
-    EXPECT_EQ(GetJoypadCount(), 1);
-    JoypadReading reading{};
-    EXPECT_EQ(ReadJoypad(1, &reading), 0);
-    const std::uint32_t events = JoypadEventCount(1);
-    EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), 0);
-    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
-    PumpMessages();
-    EXPECT_EQ(GetJoypadCount(), 0);
-    EXPECT_EQ(ReadJoypad(1, &reading), -1);
-    EXPECT_NE(JoypadEventCount(1), events);
-    EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), 0);
-    EXPECT_EQ(KitEnd(), 0);
-    UseHeadlessPlatform(true);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 // The window loses focus after the n-th frame of a phase and gets it back 500 pumps later. Nothing is
@@ -215,62 +182,6 @@ TEST_F(Close, AtEveryWaitOfEverySceneEndsTheGameWithNoFurtherFrame) {
         EXPECT_EQ(seen, c.nth) << "the game never got there";
         EXPECT_EQ(run.result, 0);
         EXPECT_EQ(run.framesAfterClose, 0);
-    }
-}
-
-// The real SDL platform on the dummy video driver, with SDL's dummy sound driver and with no sound
-// driver at all: the kit starts, the scenes play their music (or stay silent), and Escape ends them.
-// A thread taps Escape into SDL's event queue as a keyboard would; it stops before the kit ends SDL.
-TEST(Sound, DummyDeviceOrNoneAtAllPlaysOnAndQuits) {
-    struct Case {
-        const char* driver;
-        const char* logged;
-    };
-    const Case cases[] = {
-        {"dummy", "audio: dummy driver"},
-        {"no-such-driver", "no sound: audio could not start"},
-    };
-    const fs::path home = fs::current_path();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.driver);
-        const fs::path dir = fs::path(ScratchDirectory()) / c.driver;
-        fs::create_directories(dir);
-        fs::create_directory_symlink(SourcePath("data"), dir / "data");
-        fs::current_path(dir);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", c.driver, 1);
-        std::atomic<bool> done{false}, started{false};
-        std::thread keyboard([&] {
-            while (!done) {
-                for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-                    SDL_Event event{};
-                    event.type = type;
-                    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-                    event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-                    if (started) SDL_PushEvent(&event);
-                    SDL_Delay(50);
-                }
-            }
-        });
-        HeadlessReset();
-        UseHeadlessPlatform(false);
-        ASSERT_EQ(KitInit(), 0);
-        started = true;
-        LoadAssets();
-        RunSceneSequence(Title);
-        const bool closing = IsWindowClosing();
-        done = true;
-        keyboard.join();
-        EXPECT_EQ(KitEnd(), 0);
-        UseHeadlessPlatform(true);
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("SDL_AUDIODRIVER");
-        fs::current_path(home);
-        EXPECT_FALSE(closing) << "Escape ended the game, not a closing window";
-        const std::string log = ReadWholeFile((dir / "Log.txt").string());
-        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_NE(log.find("shut down"), std::string::npos) << log;
-        EXPECT_EQ(log.find("could not be"), std::string::npos) << "every file loaded:\n" << log;
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 std::filesystem::path startedIn;
@@ -27,7 +25,6 @@ void HeadlessTest::SetUp() {
     // The player's settings of whoever runs the tests are none of theirs.
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     HeadlessReset();
-    UseHeadlessPlatform(true);
     ASSERT_EQ(KitInit(), 0);
 }
 
@@ -35,32 +32,6 @@ void HeadlessTest::TearDown() {
     KitEnd();
     HeadlessReset();
     if (!startedIn.empty()) std::filesystem::current_path(startedIn);
-}
-
-std::string SourcePath(const std::string& relative) {
-    return std::string(BARNSTORM_SOURCE_DIR) + "/" + relative;
-}
-
-std::string ScratchDirectory() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::path(BARNSTORM_SCRATCH_DIR) / "files" /
-                                (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
-std::string WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return path;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 namespace {

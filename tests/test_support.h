@@ -3,6 +3,7 @@
 
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@ class HeadlessTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 };
-
-// A path inside the source tree.
-std::string SourcePath(const std::string& relative);
-// A fresh, empty scratch directory for the running test.
-std::string ScratchDirectory();
-// Writes bytes to a file; returns the path.
-std::string WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadWholeFile(const std::string& path);
 
 #include <functional>
 #include <vector>

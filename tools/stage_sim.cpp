@@ -288,7 +288,6 @@ int main(int argc, char** argv) {
     replay.frames = options.frames;
     if (!ReadNextInput()) return UsageExit;
 
-    UseHeadlessPlatform(true);
     if (KitInit() != 0) {
         std::fputs("stage-sim: the headless kit could not start\n", stderr);
         return 1;

@@ -165,7 +165,6 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook) {
     HeadlessSetHooks(hooks);
 
     Character = Chicken; // as at start-up
-    UseHeadlessPlatform(true);
     GameOptions options;
     options.seedGiven = true;
     options.seed = static_cast<std::uint32_t>(plan.seed);
@@ -175,16 +174,4 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook) {
     driver = Driver{};
     HeadlessReset();
     return run;
-}
-
-void GameInScratchDirectory::SetUp() {
-    home = std::filesystem::current_path();
-    directory = ScratchDirectory();
-    std::filesystem::create_directory_symlink(SourcePath("data"), directory / "data");
-    std::filesystem::current_path(directory);
-    setenv("XDG_CONFIG_HOME", (directory / "config").c_str(), 1);
-}
-
-void GameInScratchDirectory::TearDown() {
-    std::filesystem::current_path(home);
 }

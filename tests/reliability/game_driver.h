@@ -6,6 +6,7 @@
 #pragma once
 
 #include "main/game.h"
+#include "tests/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +60,3 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook = nullptr);
 
 // The phase the game is in right now (valid while PlayWholeGame runs).
 GamePhase CurrentPhase();
-
-// Runs each test in a scratch directory whose data/ links to the game's, so that the Log.txt of the
-// games it plays is its own and not that of tests running beside it.
-class GameInScratchDirectory : public ::testing::Test {
-  protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::filesystem::path home;
-    std::filesystem::path directory;
-};

@@ -145,7 +145,6 @@ int main(int argc, char** argv) {
         std::fputs("usage: soak [--frames N] [--sample-every K] [--seed S] [--tolerance-kb T]\n", stderr);
         return 2;
     }
-    UseHeadlessPlatform(true);
     if (KitInit() != 0) {
         std::fputs("soak: the headless kit could not start\n", stderr);
         return 1;

@@ -1,0 +1,26 @@
+// Files for tests: paths in the source tree, scratch directories, whole files read and written.
+// Shared by the tests on the headless platform and those on the SDL platform.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// A path inside the source tree.
+std::string SourcePath(const std::string& relative);
+// A fresh, empty scratch directory for the running test, inside the build tree.
+std::string ScratchDirectory();
+// Writes bytes to a file; returns the path.
+std::string WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadWholeFile(const std::string& path);
+
+// Runs each test in a scratch directory whose data/ links to the game's, so that the Log.txt of the
+// games it plays is its own and not that of tests running beside it.
+class GameInScratchDirectory : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path home;
+    std::filesystem::path directory;
+};

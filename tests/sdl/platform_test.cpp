@@ -1,0 +1,101 @@
+// The real SDL platform, on SDL's dummy video driver: what only a real device can show. These link
+// kit-sdl, as the game does; every other test runs on the headless platform.
+#include "assets/assets.h"
+#include "input/input.h"
+#include "kit/kit.h"
+#include "main/game.h"
+#include "tests/scratch.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Joypad = GameInScratchDirectory;
+
+// SDL's dummy video driver with one of SDL's virtual joypads: plugged
+// in, it takes number 1; pulled out, the number is free, the pad reads as gone, and the input layer
+// carries on with the keyboard alone.
+TEST_F(Joypad, SdlPadPulledOutFreesItsNumber) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(KitInit(), 0);
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    PumpMessages();
+    EXPECT_EQ(GetJoypadCount(), 1);
+    JoypadReading reading{};
+    EXPECT_EQ(ReadJoypad(1, &reading), 0);
+    const std::uint32_t events = JoypadEventCount(1);
+    EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), 0);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    PumpMessages();
+    EXPECT_EQ(GetJoypadCount(), 0);
+    EXPECT_EQ(ReadJoypad(1, &reading), -1);
+    EXPECT_NE(JoypadEventCount(1), events);
+    EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), 0);
+    EXPECT_EQ(KitEnd(), 0);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// The real SDL platform on the dummy video driver, with SDL's dummy sound driver and with no sound
+// driver at all: the kit starts, the scenes play their music (or stay silent), and Escape ends them.
+// A thread taps Escape into SDL's event queue as a keyboard would; it stops before the kit ends SDL.
+TEST(Sound, DummyDeviceOrNoneAtAllPlaysOnAndQuits) {
+    struct Case {
+        const char* driver;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"dummy", "audio: dummy driver"},
+        {"no-such-driver", "no sound: audio could not start"},
+    };
+    const fs::path home = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const fs::path dir = fs::path(ScratchDirectory()) / c.driver;
+        fs::create_directories(dir);
+        fs::create_directory_symlink(SourcePath("data"), dir / "data");
+        fs::current_path(dir);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        std::atomic<bool> done{false}, started{false};
+        std::thread keyboard([&] {
+            while (!done) {
+                for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                    SDL_Event event{};
+                    event.type = type;
+                    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                    if (started) SDL_PushEvent(&event);
+                    SDL_Delay(50);
+                }
+            }
+        });
+        ASSERT_EQ(KitInit(), 0);
+        started = true;
+        LoadAssets();
+        RunSceneSequence(Title);
+        const bool closing = IsWindowClosing();
+        done = true;
+        keyboard.join();
+        EXPECT_EQ(KitEnd(), 0);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+        fs::current_path(home);
+        EXPECT_FALSE(closing) << "Escape ended the game, not a closing window";
+        const std::string log = ReadWholeFile((dir / "Log.txt").string());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find("shut down"), std::string::npos) << log;
+        EXPECT_EQ(log.find("could not be"), std::string::npos) << "every file loaded:\n" << log;
+    }
+}
+
+} // namespace
