@@ -45,6 +45,15 @@ add_custom_target(packaging-docs ALL DEPENDS ${compressed_docs})
 set(compressed_manpages ${compressed_docs})
 list(FILTER compressed_manpages INCLUDE REGEX "\\.6\\.gz$")
 
+# Hardened as Debian builds its packages (dpkg-buildflags): checked string and memory calls where
+# the sizes are known, and relocations resolved and made read-only before the game runs. Not under
+# the sanitizers, which replace those calls with their own, and not unoptimised, where glibc cannot
+# check them.
+if(NOT BARNSTORM_SANITIZE)
+  add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  target_link_options(barnstorm PRIVATE LINKER:-z,relro LINKER:-z,now)
+endif()
+
 install(TARGETS barnstorm RUNTIME DESTINATION ${BARNSTORM_BINDIR} COMPONENT game)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/barnstorm-launcher DESTINATION ${BARNSTORM_BINDIR} COMPONENT game)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${BARNSTORM_DATADIR}/data COMPONENT game)
