@@ -20,12 +20,6 @@ ImageHandle SelectFrameImage = InvalidImage;
 int BackgroundWidth = 0;
 int BackgroundHeight = 0;
 
-namespace {
-constexpr int Cow = 0;
-constexpr int Chicken = 1;
-constexpr int Leaf = 0, RoofTile = 1, BigWood = 2, Stone = 3;
-} // namespace
-
 // The order is part of the game: handles are numbered as pictures load, and file names keep the
 // letter case of the files in data/.
 int LoadAssets() {

@@ -3,11 +3,11 @@
 // handle -1 and simply does not appear.
 #pragma once
 
+#include "common/game_state.h"
 #include "kit/kit.h"
 
-constexpr int CharacterCount = 2;   // indexed by Character: 0 Cow, 1 Chicken
-constexpr int DebrisImageCount = 5; // 0-3 by DebrisKind, then the blood picture
-constexpr int BloodImageIndex = 4;
+constexpr int DebrisImageCount = DebrisKindCount + 1; // by DebrisKind, then the blood picture
+constexpr int BloodImageIndex = DebrisKindCount;
 constexpr int SheepdogFrameCount = 3;
 constexpr int SheepdogFrameSize = 32;
 

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <ctime>
 
-int Character = Chicken;
-
 void RunSceneSequence(int first) {
     int scene = first;
     while (scene != Quit) {

@@ -1,9 +1,9 @@
 #include "menus/title.h"
 
 #include "assets/assets.h"
+#include "common/game_state.h"
 #include "input/input.h"
 #include "kit/kit.h"
-#include "main/game.h"
 
 namespace {
 

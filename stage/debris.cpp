@@ -2,7 +2,7 @@
 
 #include "kit/kit.h"
 #include "stage/motion.h"
-#include "stage/stage_loop.h"
+#include "stage/stage_state.h"
 
 #include <bit>
 #include <utility>

@@ -3,16 +3,10 @@
 // the pieces against the animal; this module owns what a piece is and how it moves.
 #pragma once
 
+#include "common/game_state.h"
+
 #include <cstdint>
 #include <vector>
-
-enum DebrisKind : std::int32_t {
-    Leaf = 0, // harmless: vanishes on contact without a hit
-    RoofTile = 1,
-    BigWood = 2,
-    Stone = 3,
-};
-constexpr int DebrisKindCount = 4;
 // A piece marked for the next PruneDebris: it fell below the ground or touched the animal.
 constexpr std::int32_t DebrisRemoved = 5;
 

@@ -1,10 +1,10 @@
 #include "stage/player.h"
 
+#include "common/game_state.h"
 #include "input/input.h"
 #include "kit/kit.h"
-#include "main/game.h"
 #include "stage/motion.h"
-#include "stage/stage_loop.h"
+#include "stage/stage_state.h"
 
 PlayerRecord Player;
 

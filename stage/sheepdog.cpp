@@ -3,7 +3,7 @@
 #include "input/input.h"
 #include "kit/kit.h"
 #include "stage/motion.h"
-#include "stage/stage_loop.h"
+#include "stage/stage_state.h"
 
 #include <cmath>
 

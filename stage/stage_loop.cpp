@@ -1,9 +1,9 @@
 #include "stage/stage_loop.h"
 
 #include "assets/assets.h"
+#include "common/game_state.h"
 #include "input/input.h"
 #include "kit/kit.h"
-#include "main/game.h"
 #include "stage/debris.h"
 #include "stage/motion.h"
 #include "stage/player.h"
@@ -11,8 +11,6 @@
 
 #include <cmath>
 
-int StageMode = StageIntro;
-float WindSpeed = StartWind;
 float CameraX = 0.0f;
 std::int32_t InvincibleFrames = 0;
 std::int32_t FadeCounter = 0;

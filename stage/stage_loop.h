@@ -5,18 +5,10 @@
 // drawn in a fixed order within a frame: the spawn's, then the wind's, then the sheepdog's.
 #pragma once
 
+#include "stage/stage_state.h"
+
 #include <cstdint>
 
-// StageMode values. The intros show the story and wait for a key; the runs are played.
-constexpr int StageIntro = 0;
-constexpr int StageRun = 1; // the scrolling run to the goal
-constexpr int BossIntro = 2;
-constexpr int BossRun = 3; // 60 seconds with the rancher's sheepdog
-
-// The mode RunStageMode plays; set only by RunStage and RunBossStage before each call.
-extern int StageMode;
-// Units per second, negative to the left; every body of a frame flies in the same wind.
-extern float WindSpeed;
 // World x drawn at the left edge of the screen; follows the animal in StageRun only.
 extern float CameraX;
 // Frames left in which contacts are not tested after a damaging hit; counts down in every mode.
@@ -27,9 +19,8 @@ extern std::int32_t InvincibleFrames;
 extern std::int32_t FadeCounter;
 extern double Elapsed;
 
-constexpr float StartX = 300.0f;     // the animal's x at the start of every mode
-constexpr float StartWind = -500.0f; // WindSpeed at the start of every mode
-constexpr float GoalX = 10000.0f;    // passing it ends StageRun
+constexpr float StartX = 300.0f;  // the animal's x at the start of every mode
+constexpr float GoalX = 10000.0f; // passing it ends StageRun
 constexpr double IntroWaitSeconds = 3.0;
 constexpr double BossRunSeconds = 60.0;
 constexpr std::int32_t FadeEnd = 255;

@@ -1,0 +1,3 @@
+#include "common/game_state.h"
+
+int Character = Chicken;

@@ -1,0 +1,4 @@
+#include "stage/stage_state.h"
+
+int StageMode = StageIntro;
+float WindSpeed = StartWind;
