@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARNSTORM_SANITIZE=address,undefined \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARNSTORM_SANITIZE=address,undefined -DBARNSTORM_WERROR=ON \
   -DBARNSTORM_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3 clang-format
   libsdl2-dev libsdl2-ttf-dev libvorbis-dev libfontconfig-dev
   fonts-ipafont-gothic
   googletest libgtest-dev libbenchmark-dev

@@ -5,7 +5,7 @@
 #   bash scripts/soak.sh [FRAMES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-soak -DCMAKE_BUILD_TYPE=Release -DBARNSTORM_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build-soak -DCMAKE_BUILD_TYPE=Release -DBARNSTORM_BENCHMARKS=OFF -DBARNSTORM_WERROR=ON >/dev/null
 cmake --build build-soak -j"$(nproc)" --target soak
 cd build-soak/testrun # data/ links to the game's pictures here
 exec ../tests/reliability/soak --frames "${1:-1000000}" --sample-every 100000
