@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -154,6 +155,38 @@ void Callback(void*, Uint8* stream, int length) {
     Mix(reinterpret_cast<Sint16*>(stream), static_cast<size_t>(length) / (sizeof(Sint16) * OutputChannels));
 }
 
+// What a vorbisfile error code means, for Log.txt.
+const char* VorbisErrorMeaning(long code) {
+    switch (code) {
+    case OV_EREAD:
+        return "reading the file failed";
+    case OV_ENOTVORBIS:
+        return "it is not Ogg Vorbis";
+    case OV_EVERSION:
+        return "its Vorbis version is not supported";
+    case OV_EBADHEADER:
+        return "its Vorbis headers are damaged";
+    case OV_EFAULT:
+        return "the decoder failed";
+    case OV_HOLE:
+        return "part of the stream is missing";
+    case OV_EBADLINK:
+        return "a link of the stream is damaged";
+    case OV_EBADPACKET:
+        return "a packet is damaged";
+    case OV_ENOTAUDIO:
+        return "a packet is not audio";
+    case OV_EINVAL:
+        return "its headers could not be read";
+    case OV_EIMPL:
+        return "it uses a feature the decoder lacks";
+    case OV_ENOSEEK:
+        return "it cannot be searched";
+    default:
+        return "an unknown decoder error";
+    }
+}
+
 // Decodes into music->samples, converting rate and channel count when the file differs from the
 // output. Runs on the worker thread; owns `file` and clears it.
 void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
@@ -190,13 +223,13 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
         (sized ? music->decoded : music->headDecoded).store(filled, std::memory_order_release);
     };
     int section = 0;
-    bool failed = false;
+    long failure = 0;
     while (!music->cancel.load() && !tooLong && filled < capacity) {
         const long got = ov_read(file, chunk.data(), static_cast<int>(chunk.size()),
                                  SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
         if (got == OV_HOLE) continue;
         if (got < 0) {
-            failed = true;
+            failure = got;
             break;
         }
         if (got == 0) break;
@@ -218,10 +251,12 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
     }
     // A track shorter than the head still loops from the whole track's buffer.
     if (!sized && !tooLong && !music->cancel.load()) size();
-    if (failed)
+    if (failure != 0)
         LogFileFailure(music->name.c_str(),
-                       "music \"%s\" is damaged: playing the %.1f seconds before the damage",
-                       music->name.c_str(), static_cast<double>(filled) / OutputRate);
+                       "music \"%s\" is damaged (%s, vorbisfile error %ld): playing the %.1f seconds "
+                       "before the damage",
+                       music->name.c_str(), VorbisErrorMeaning(failure), failure,
+                       static_cast<double>(filled) / OutputRate);
     ov_clear(file);
     delete file;
     music->finished.store(true, std::memory_order_release);
@@ -281,10 +316,9 @@ namespace {
 
 // Whether the file ends with the page that closes its stream. A file cut short (a broken download,
 // a full disk) still opens and plays up to the cut, so that is what it does, but Log.txt says so.
-// Pages are at most 65307 bytes, so the last one starts within the file's last 64 KiB.
-bool EndsItsStream(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
+// Pages are at most 65307 bytes, so the last one starts within the file's last 64 KiB. Leaves the
+// file at its start.
+bool EndsItsStream(std::FILE* file) {
     std::vector<unsigned char> tail(65536);
     long size = 0;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
@@ -292,7 +326,7 @@ bool EndsItsStream(const char* path) {
     size_t got = 0;
     if (size > 0 && std::fseek(file, from, SEEK_SET) == 0)
         got = std::fread(tail.data(), 1, tail.size(), file);
-    std::fclose(file);
+    std::rewind(file);
     constexpr size_t PageHeaderBytes = 27;
     constexpr unsigned char EndOfStream = 0x04;
     for (size_t at = got >= PageHeaderBytes ? got - PageHeaderBytes + 1 : 0; at-- > 0;) {
@@ -312,12 +346,19 @@ bool EndsItsStream(const char* path) {
 // success *file is open and owned by the caller (Decode takes it over); on failure it logs why.
 Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channels) {
     if (!path) return nullptr;
-    char resolved[MaxPathLength];
-    const char* where = ResolveGamePath(path, resolved, sizeof resolved);
+    const char* reason = "";
+    std::FILE* stream = OpenGameFile(path, &reason);
+    if (!stream) {
+        LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason);
+        return nullptr;
+    }
+    const bool whole = EndsItsStream(stream);
     auto* opened = new OggVorbis_File;
-    const int status = ov_fopen(where, opened);
+    const int status = ov_open(stream, opened, nullptr, 0); // from here on, ov_clear closes the stream
     if (status != 0) {
-        LogFileFailure(path, "music \"%s\" could not be opened as Ogg Vorbis (error %d)", path, status);
+        LogFileFailure(path, "music \"%s\" could not be opened: %s (vorbisfile error %d)", path,
+                       VorbisErrorMeaning(status), status);
+        std::fclose(stream); // a failed ov_open leaves it to the caller
         delete opened;
         return nullptr;
     }
@@ -333,7 +374,7 @@ Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channe
     // The length the output will have, with room for the resampler's rounding.
     auto* music = new Music;
     music->frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
-    if (!EndsItsStream(where))
+    if (!whole)
         LogFileFailure(path, "music \"%s\" is cut short: playing the %.1f seconds there are", path,
                        static_cast<double>(total) / static_cast<double>(info->rate));
     music->name = path;
@@ -353,11 +394,21 @@ int PlayAudioFile(const char* path, int mode) {
     Music* music = OpenMusic(path, &file, &rate, &channels);
     if (!music) return -1;
     music->loop = mode == PlayLoop;
-    music->worker = std::thread([=] {
-        // Decoding runs ahead of playback many times over; it must not take time from the frames.
-        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-        Decode(music, file, rate, channels);
-    });
+    try {
+        music->worker = std::thread([=] {
+            // Decoding runs ahead of playback many times over; it must not take time from the frames.
+            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+            Decode(music, file, rate, channels);
+        });
+    } catch (const std::system_error& error) {
+        // Near a process or memory limit: the game plays on, silent.
+        LogFileFailure(path, "music \"%s\" is not played: its decoding thread could not start (%s)", path,
+                       error.what());
+        ov_clear(file);
+        delete file;
+        delete music;
+        return -1;
+    }
     if (device) SDL_LockAudioDevice(device);
     current = music;
     if (device) SDL_UnlockAudioDevice(device);

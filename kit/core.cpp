@@ -2,6 +2,7 @@
 // the kit that go through the platform seam.
 #include "kit/kit_internal.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +11,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__linux__)
 #include <csignal>
@@ -20,6 +25,7 @@ namespace {
 bool started = false; // between a KitInit that succeeded and KitEnd
 bool windowed = true;
 std::FILE* logFile = nullptr;
+std::string startFailure;
 bool presentedOnce = false;
 // Files whose failure Log.txt already tells of. Music is decoded on a worker thread, hence the lock.
 std::mutex failedFilesLock;
@@ -99,11 +105,61 @@ bool DebuggerAttached() {
 }
 #endif
 
+constexpr const char* LogName = "Log.txt";
+constexpr const char* OldLogName = "Log.old.txt";
+
+const char* KindOfFile(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+// Only ever writes a regular file: a Log.txt that is a symbolic link would have the log overwrite
+// whatever it points at, and a FIFO would hold the start until someone read it. The previous run's
+// log is kept as Log.old.txt, so a second copy of the game started here leaves the first one's log
+// whole (the first copy goes on writing into it under its new name).
+std::FILE* OpenLogFile(std::string* why) {
+    struct stat status;
+    if (lstat(LogName, &status) == 0) {
+        if (!S_ISREG(status.st_mode)) {
+            *why = std::string("it is ") + KindOfFile(status.st_mode);
+            return nullptr;
+        }
+        std::rename(LogName, OldLogName); // where that fails, the new log follows the old one
+    }
+    constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(LogName, Flags | O_EXCL, 0644);
+    if (fd < 0 && errno == EEXIST) fd = open(LogName, Flags | O_APPEND, 0644);
+    if (fd < 0) {
+        *why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+        return nullptr;
+    }
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        *why = std::string("it is ") + KindOfFile(status.st_mode);
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "a");
+    if (!file) {
+        *why = std::strerror(errno);
+        close(fd);
+    }
+    return file;
+}
+
 } // namespace
 
 void LogOpen() {
     if (logFile) std::fclose(logFile);
-    logFile = std::fopen("Log.txt", "w");
+    std::string why;
+    logFile = OpenLogFile(&why);
+    if (!logFile)
+        std::fprintf(stderr, "%s: no Log.txt this time (%s); playing on without a log\n",
+                     program_invocation_short_name, why.c_str());
     const std::lock_guard<std::mutex> lock(failedFilesLock);
     failedFiles.clear();
 }
@@ -166,13 +222,29 @@ int ChangeWindowMode(int windowedMode) {
     return 0;
 }
 
+void SetStartFailure(const char* format, ...) {
+    if (!startFailure.empty()) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    startFailure = text;
+}
+
+const char* KitStartFailure() {
+    return startFailure.c_str();
+}
+
 int KitInit() {
     if (started) return 0;
+    startFailure.clear();
     LogOpen();
     LogLine("barnstorm starting on the %s platform", PlatformName);
     PathsInit();
     if (!DrawingInit()) {
         LogLine("could not make the back buffer: %s", SDL_GetError());
+        SetStartFailure("could not make the picture's back buffer (%s)", SDL_GetError());
         LogClose();
         return -1;
     }
@@ -180,7 +252,8 @@ int KitInit() {
     DisplayMode mode = StartingDisplay(windowed);
     if (PlatformInit(&mode) != 0) {
         DrawingShutdown();
-        LogLine("the kit could not start");
+        SetStartFailure("the window could not be opened");
+        LogLine("the kit could not start: %s", startFailure.c_str());
         LogClose();
         return -1;
     }

@@ -4,6 +4,7 @@
 #include "kit/kit_internal.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -109,9 +110,15 @@ bool ClaimsTooManyPixels(SDL_RWops* file) {
 
 bool LoadPicture(const char* path, Image* image) {
     if (!path) return false;
-    char resolved[MaxPathLength];
-    SDL_RWops* file = SDL_RWFromFile(ResolveGamePath(path, resolved, sizeof resolved), "rb");
+    const char* reason = "";
+    std::FILE* opened = OpenGameFile(path, &reason);
+    if (!opened) {
+        LogFileFailure(path, "picture \"%s\" could not be opened: %s", path, reason);
+        return false;
+    }
+    SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);
     if (!file) {
+        std::fclose(opened);
         LogFileFailure(path, "picture \"%s\" could not be loaded: %s", path, SDL_GetError());
         return false;
     }

@@ -30,6 +30,9 @@ void ChooseDisplay(int display, int scale);
 // text, sound and the input devices, and creates Log.txt in the working directory.
 // Returns 0, or -1 when the kit cannot start (no display, for instance).
 int KitInit();
+// Why the last KitInit failed, in one plain sentence for a player ("no display: DISPLAY is not
+// set"); "" when it did not fail.
+const char* KitStartFailure();
 
 // Shuts everything down and closes the window. Called once, after the last scene.
 int KitEnd();

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 
 // How the 640x480 picture reaches the screen: a window of scale times its size, or the whole
 // desktop in its own resolution.
@@ -88,6 +89,13 @@ const DisplayMode& CurrentDisplay();
 // Reads the settings file afresh (KitInit does, once Log.txt is open to tell of a broken one).
 void SettingsLoad();
 
+// Records why KitInit fails, for KitStartFailure (the first reason given stands).
+void SetStartFailure(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
 // Log.txt, opened afresh by KitInit.
 void LogOpen();
 void LogClose();
@@ -116,6 +124,10 @@ int TextWidth(int size, const char* text);
 void PathsInit();
 const char* ResolveGamePath(const char* path, char* buffer, size_t size);
 constexpr size_t MaxPathLength = 4096;
+// Opens a game file (resolved as above) for reading, without blocking and only when it is a regular
+// file: a FIFO or a device in data/ would otherwise hold the game before its first frame. Null, with
+// *reason saying why for Log.txt, when it cannot be read.
+std::FILE* OpenGameFile(const char* path, const char** reason);
 
 // SDL scancode to DirectInput scan code (0 when the key has none).
 int DirectInputCodeOf(SDL_Scancode scancode);

@@ -4,8 +4,14 @@
 // <prefix>/share/games/barnstorm (cmake/Packaging.cmake installs them so).
 #include "kit/kit_internal.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,11 +19,10 @@ constexpr const char* DataFromExecutable = "../share/games/barnstorm/";
 
 std::string installedRoot; // "<prefix>/share/games/barnstorm/", or empty when not known
 
+// Looked up, never opened: opening a FIFO would wait for a writer.
 bool Exists(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
+    struct stat status;
+    return stat(path, &status) == 0;
 }
 
 bool IsAbsolute(const char* path) {
@@ -39,4 +44,27 @@ const char* ResolveGamePath(const char* path, char* buffer, size_t size) {
     const int written = std::snprintf(buffer, size, "%s%s", installedRoot.c_str(), path);
     if (written <= 0 || static_cast<size_t>(written) >= size || !Exists(buffer)) return path;
     return buffer;
+}
+
+std::FILE* OpenGameFile(const char* path, const char** reason) {
+    char resolved[MaxPathLength];
+    const char* where = ResolveGamePath(path, resolved, sizeof resolved);
+    const int fd = open(where, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        *reason = S_ISDIR(status.st_mode) ? "it is a directory" : "it is not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        *reason = std::strerror(errno);
+        close(fd);
+    }
+    return file;
 }

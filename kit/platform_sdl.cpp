@@ -188,9 +188,14 @@ bool CreateRenderer() {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
         // Present through the window's own surface (X11 shared memory), without SDL putting a GL
-        // texture behind it.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // texture behind it. A screen whose pixels SDL cannot write itself (30-bit colour) still
+        // takes a texture: the same software drawing, shown through it. SDL settles this once, at
+        // the first try, so it is chosen here and not tried in turn.
+        const bool direct = SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_UNKNOWN;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, direct ? "0" : "1");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer && !direct)
+            LogLine("the screen's pixel format takes no direct drawing; presenting through a texture");
     }
     if (!renderer) return false;
     SDL_RendererInfo info;
@@ -201,6 +206,19 @@ bool CreateRenderer() {
     screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                ScreenHeight);
     return screen != nullptr;
+}
+
+// The reason a player needs when no display could be reached: usually none is set (a console, a
+// service) or the one set is gone.
+void NoDisplayFailure() {
+    const char* display = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland))
+        SetStartFailure("no display (DISPLAY is not set)");
+    else if (display && *display)
+        SetStartFailure("no display (cannot connect to DISPLAY \"%.64s\")", display);
+    else
+        SetStartFailure("no display (cannot connect to WAYLAND_DISPLAY \"%.64s\")", wayland);
 }
 
 } // namespace
@@ -214,6 +232,7 @@ int PlatformInit(DisplayMode* mode) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
         LogLine("SDL could not start: %s", SDL_GetError());
+        NoDisplayFailure();
         return -1;
     }
     const char* driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -224,6 +243,7 @@ int PlatformInit(DisplayMode* mode) {
     if ((SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
         !(asked && SDL_strcasecmp(asked, driver) == 0)) {
         LogLine("no display to open a window on");
+        NoDisplayFailure();
         SDL_Quit();
         return -1;
     }
@@ -233,6 +253,11 @@ int PlatformInit(DisplayMode* mode) {
                               ScreenWidth * mode->scale, ScreenHeight * mode->scale, flags);
     if (!window || !CreateRenderer()) {
         LogLine("the window could not be opened: %s", SDL_GetError());
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.format == SDL_PIXELFORMAT_UNKNOWN)
+            SetStartFailure("the display's colour depth is not supported (SDL cannot draw on this screen)");
+        else
+            SetStartFailure("the window could not be opened (%s)", SDL_GetError());
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         renderer = nullptr;

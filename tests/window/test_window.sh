@@ -18,7 +18,7 @@ grep -q 'Width: 640' <<<"$geometry" || fail "client area is not 640 wide: $geome
 grep -q 'Height: 480' <<<"$geometry" || fail "client area is not 480 high: $geometry"
 wait_for "the title screen" on_title
 grep -q 'started' "$WORK/game/Log.txt" || fail "Log.txt does not say the kit started"
-if grep -q 'could not be loaded' "$WORK/game/Log.txt"; then fail "a picture failed to load"; fi
+if grep -q 'could not be \(opened\|loaded\)' "$WORK/game/Log.txt"; then fail "a picture failed to load"; fi
 
 # Closing the window (as a window manager's close button does) ends the program with 0.
 "$XCLOSE" "$WID"
