@@ -14,7 +14,8 @@ stop_extra_screens() {
   local pid
   for pid in "${EXTRA_XVFB[@]}"; do kill "$pid" 2>/dev/null || true; done
 }
-trap 'cleanup; stop_extra_screens' EXIT
+# Before cleanup, which waits for every child.
+trap 'stop_extra_screens; cleanup' EXIT
 
 GAME_DIR=$WORK/game
 OUTSIDE=$WORK/outside # stands for the player's own files
