@@ -54,16 +54,17 @@ void PumpEvents() {
 }
 
 // Waits for the next retrace of the timer, handling messages meanwhile. A game that fell more than a
-// frame behind (a stall, a dragged window) starts counting afresh instead of racing to catch up.
+// frame behind (a stall, a dragged window, a wait after vsync presents, which leave the timer
+// behind) starts counting afresh instead of racing to catch up, and still waits this retrace whole:
+// WaitRetrace(n) after a pause must wait n retraces, not n - 1.
 void WaitNextRetrace() {
     ++retraceIndex;
     Clock::time_point due = RetraceTime(retraceIndex);
     Clock::time_point now = Clock::now();
     if (now > due + std::chrono::nanoseconds(NanosPerSecond / RetracesPerSecond)) {
         anchor = now;
-        retraceIndex = 0;
-        PumpEvents();
-        return;
+        retraceIndex = 1;
+        due = RetraceTime(retraceIndex);
     }
     // Sleep in short naps while handling messages, then yield through the last stretch: a sleeping
     // thread wakes late on a busy machine, a runnable one is on time.
