@@ -229,6 +229,20 @@ void PadStartPressed() {
     pauseWanted = !pauseWanted;
 }
 
+std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t notButtons, bool southHeld) {
+    raw &= ~notButtons;
+    std::uint32_t buttons = raw & ~1u;
+    if (southRaw > 0) {
+        buttons &= ~(1u << southRaw);
+        if (raw & 1u) buttons |= 1u << southRaw;
+    }
+    return southHeld ? buttons | 1u : buttons;
+}
+
+bool PauseWanted() {
+    return pauseWanted;
+}
+
 void WaitForActiveWindow() {
     HoldWhileInactive();
 }

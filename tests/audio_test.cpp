@@ -69,4 +69,29 @@ TEST_F(AudioTest, ChangingTrackRampsTheOldOneToZeroBeneathTheNewOne) {
     }
 }
 
+// M mutes: the music ramps down over the fade's length and is silent after; M again brings it back
+// where it has got to meanwhile, ramped up the same way. Held, M is no input for the game.
+TEST_F(AudioTest, MuteRampsTheMusicDownAndBackWhileItRunsOn) {
+    constexpr int KeyM = 0x32;
+    constexpr int Muted = 44100;
+    const Samples reference = Fresh("data/title.ogg", PlayLoop, IntoTheTrack, Muted + Compared);
+    Fresh("data/title.ogg", PlayLoop, IntoTheTrack, 0);
+    HeadlessSetKey(KeyM, true);
+    HeadlessSetKey(KeyM, false);
+    const Samples muted = Pull(Muted);
+    HeadlessSetKey(KeyM, true);
+    HeadlessSetKey(KeyM, false);
+    const Samples back = Pull(Compared);
+    for (int i = 0; i < Muted * 2; ++i) {
+        const int frame = i / 2;
+        const int left = frame < FadeFrames ? FadeFrames - frame - 1 : 0;
+        ASSERT_EQ(muted[i], reference[i] * left / FadeFrames) << "sample " << i;
+    }
+    for (int i = 0; i < Compared * 2; ++i) {
+        const int frame = i / 2;
+        const int gain = frame < FadeFrames ? frame + 1 : FadeFrames;
+        ASSERT_EQ(back[i], reference[Muted * 2 + i] * gain / FadeFrames) << "sample " << i;
+    }
+}
+
 } // namespace
