@@ -177,6 +177,7 @@ int KitInit() {
         return -1;
     }
     SettingsLoad();
+    SetMusicMuted(GetSettingNumber("mute", 0, 1, 0) == 1);
     DisplayMode mode = StartingDisplay(windowed);
     if (PlatformInit(&mode) != 0) {
         DrawingShutdown();
@@ -218,6 +219,7 @@ bool TakeKitKey(int code, bool down, bool repeat) {
         if (code == KitKeyMute) {
             SetMusicMuted(!MusicMuted());
             LogLine(MusicMuted() ? "music muted" : "music on");
+            SetSetting("mute", MusicMuted() ? "1" : "0");
         } else {
             pauseWanted = !pauseWanted;
         }

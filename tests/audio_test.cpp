@@ -2,6 +2,7 @@
 // one run on for a few milliseconds ramped down to zero beneath the new one, instead of cutting it.
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -91,6 +92,28 @@ TEST_F(AudioTest, MuteRampsTheMusicDownAndBackWhileItRunsOn) {
         const int frame = i / 2;
         const int gain = frame < FadeFrames ? frame + 1 : FadeFrames;
         ASSERT_EQ(back[i], reference[Muted * 2 + i] * gain / FadeFrames) << "sample " << i;
+    }
+}
+
+// Mute outlasts the run: M writes mute=1 to the settings, and the next start plays nothing from its
+// first sample; M again writes mute=0 and the music plays at the next start.
+TEST_F(AudioTest, MuteIsRememberedInTheSettings) {
+    constexpr int KeyM = 0x32;
+    for (const char* saved : {"1", "0"}) {
+        SCOPED_TRACE(saved);
+        HeadlessSetKey(KeyM, true);
+        HeadlessSetKey(KeyM, false);
+        EXPECT_STREQ(GetSetting("mute", ""), saved);
+        KitEnd();
+        ASSERT_EQ(KitInit(), 0);
+        const Samples heard = Fresh("data/title.ogg", PlayLoop, IntoTheTrack, FadeFrames);
+        int loudest = 0;
+        for (std::int16_t sample : heard)
+            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+        if (saved[0] == '1')
+            EXPECT_EQ(loudest, 0);
+        else
+            EXPECT_GT(loudest, 1000);
     }
 }
 
