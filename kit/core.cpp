@@ -249,6 +249,7 @@ int KitInit() {
         return -1;
     }
     SettingsLoad();
+    SetMusicMuted(GetSettingNumber("mute", 0, 1, 0) == 1);
     DisplayMode mode = StartingDisplay(windowed);
     if (PlatformInit(&mode) != 0) {
         DrawingShutdown();
@@ -291,6 +292,7 @@ bool TakeKitKey(int code, bool down, bool repeat) {
         if (code == KitKeyMute) {
             SetMusicMuted(!MusicMuted());
             LogLine(MusicMuted() ? "music muted" : "music on");
+            SetSetting("mute", MusicMuted() ? "1" : "0");
         } else {
             pauseWanted = !pauseWanted;
         }
@@ -300,6 +302,20 @@ bool TakeKitKey(int code, bool down, bool repeat) {
 
 void PadStartPressed() {
     pauseWanted = !pauseWanted;
+}
+
+std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t notButtons, bool southHeld) {
+    raw &= ~notButtons;
+    std::uint32_t buttons = raw & ~1u;
+    if (southRaw > 0) {
+        buttons &= ~(1u << southRaw);
+        if (raw & 1u) buttons |= 1u << southRaw;
+    }
+    return southHeld ? buttons | 1u : buttons;
+}
+
+bool PauseWanted() {
+    return pauseWanted;
 }
 
 void WaitForActiveWindow() {

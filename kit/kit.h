@@ -112,6 +112,8 @@ int SetTextSize(int size);
 Colour MakeColour(int r, int g, int b);
 // UTF-8 text with its top-left corner at (x, y). The edge colour has no effect on the default font.
 int DrawText(int x, int y, const char* text, Colour colour, Colour edgeColour);
+// The width in pixels DrawText would take for the text at the current text size (0 with no font).
+int GetTextWidth(const char* text);
 // printf-style; draws the result as DrawText does.
 int DrawTextFormat(int x, int y, Colour colour, const char* format, ...)
 #if defined(__GNUC__)

@@ -113,6 +113,13 @@ void LogFileFailure(const char* path, const char* format, ...)
 bool TakeKitKey(int code, bool down, bool repeat);
 // A mapped pad's Start button: pause and resume, like P.
 void PadStartPressed();
+// A mapped pad's buttons as the game numbers them (bit n-1 for button n), from the driver's raw
+// buttons: the south face button (raw number southRaw, -1 when it is no raw button) is button 1, and
+// the raw button 1 takes the south button's number, so that no two share one; every other button
+// keeps its number, and those in notButtons (the d-pad, Start) are no buttons at all.
+std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t notButtons, bool southHeld);
+// Whether a pause is asked for (it holds the game at the next pump, wait, query or frame).
+bool PauseWanted();
 
 // Text on a picture of the kit's own (the pause overlay), in the default font at a pixel size of its
 // own, untouched by the game's text size and brightness. TextWidth is the width it would take.

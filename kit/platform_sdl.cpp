@@ -17,8 +17,12 @@ constexpr std::int64_t TooShortFrameNanos = 15'000'000;
 constexpr int ShortFramesBeforeTimer = 20;
 constexpr int SpinMicroseconds = 1500;
 
+// A pad SDL knows (its mapping database, or SDL_GAMECONTROLLERCONFIG) is read by layout: the south
+// face button is button 1, the d-pad moves as the left stick does, and Start belongs to the kit
+// (pause). Any other pad is read by its driver's numbering, its first hat moving like a d-pad.
 struct Joypad {
     SDL_Joystick* joystick = nullptr;
+    SDL_GameController* controller = nullptr; // null for a pad SDL has no mapping for
     SDL_JoystickID instance = -1;
     std::uint32_t events = 0;
 };
@@ -87,18 +91,33 @@ void AttachJoypad(int deviceIndex) {
             return;
     for (int n = 1; n <= MaxJoypads; ++n) {
         if (joypads[n].joystick) continue;
-        SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
+        SDL_GameController* controller =
+            SDL_IsGameController(deviceIndex) ? SDL_GameControllerOpen(deviceIndex) : nullptr;
+        SDL_Joystick* joystick =
+            controller ? SDL_GameControllerGetJoystick(controller) : SDL_JoystickOpen(deviceIndex);
         if (!joystick) {
             LogLine("joypad %d could not be opened: %s", deviceIndex, SDL_GetError());
+            if (controller) SDL_GameControllerClose(controller);
             return; // a joypad that cannot be set up takes no number
         }
         joypads[n].joystick = joystick;
+        joypads[n].controller = controller;
         joypads[n].instance = SDL_JoystickInstanceID(joystick);
         ++joypads[n].events;
-        LogLine("joypad %d: %s", n, SDL_JoystickName(joystick) ? SDL_JoystickName(joystick) : "(unnamed)");
+        LogLine("joypad %d: %s, %s", n, SDL_JoystickName(joystick) ? SDL_JoystickName(joystick) : "(unnamed)",
+                controller ? "read by its layout" : "no layout known: read by its driver's numbering");
         return;
     }
     LogLine("joypad ignored: all %d numbers are taken", MaxJoypads);
+}
+
+void CloseJoypad(Joypad& pad) {
+    if (pad.controller)
+        SDL_GameControllerClose(pad.controller); // closes its joystick too
+    else if (pad.joystick)
+        SDL_JoystickClose(pad.joystick);
+    pad.controller = nullptr;
+    pad.joystick = nullptr;
 }
 
 Joypad* JoypadOf(SDL_JoystickID instance) {
@@ -110,8 +129,7 @@ Joypad* JoypadOf(SDL_JoystickID instance) {
 void DetachJoypad(SDL_JoystickID instance) {
     for (int n = 1; n <= MaxJoypads; ++n) {
         if (joypads[n].joystick && joypads[n].instance == instance) {
-            SDL_JoystickClose(joypads[n].joystick);
-            joypads[n].joystick = nullptr;
+            CloseJoypad(joypads[n]);
             joypads[n].instance = -1;
             ++joypads[n].events;
             LogLine("joypad %d removed", n);
@@ -168,6 +186,13 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
         if (Joypad* pad = JoypadOf(event.jbutton.which)) ++pad->events;
+        break;
+    case SDL_JOYHATMOTION:
+        if (Joypad* pad = JoypadOf(event.jhat.which)) ++pad->events;
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START && JoypadOf(event.cbutton.which))
+            PadStartPressed();
         break;
     default:
         break;
@@ -231,7 +256,7 @@ int PlatformInit(DisplayMode* mode) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // crisp pixels when scaled on HiDPI screens
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
         LogLine("SDL could not start: %s", SDL_GetError());
         NoDisplayFailure();
         return -1;
@@ -284,7 +309,7 @@ int PlatformInit(DisplayMode* mode) {
 
 void PlatformShutdown() {
     for (int n = 1; n <= MaxJoypads; ++n) {
-        if (joypads[n].joystick) SDL_JoystickClose(joypads[n].joystick);
+        CloseJoypad(joypads[n]);
         joypads[n] = Joypad{};
     }
     if (screen) SDL_DestroyTexture(screen);
@@ -293,7 +318,7 @@ void PlatformShutdown() {
     screen = nullptr;
     renderer = nullptr;
     window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     SDL_Quit();
 }
 
@@ -364,16 +389,60 @@ int PlatformJoypadCount() {
     return 0;
 }
 
+namespace {
+
+constexpr int FullTilt = 32767;
+
+// A direction pad held one way reads as the stick pushed all the way; let go, the stick reads.
+void DirectionOver(int* axis, bool negative, bool positive) {
+    if (negative != positive) *axis = negative ? -FullTilt : FullTilt;
+}
+
+// The raw button a layout button is wired to, or -1 (wired to an axis or a hat, or not at all).
+int RawButtonOf(SDL_GameController* controller, SDL_GameControllerButton button) {
+    const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForButton(controller, button);
+    return bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON && bind.value.button < 32 ? bind.value.button : -1;
+}
+
+void ReadByLayout(SDL_GameController* controller, std::uint32_t raw, JoypadReading* reading) {
+    reading->axisX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+    reading->axisY = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+    auto held = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(controller, b) != 0; };
+    DirectionOver(&reading->axisX, held(SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                  held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
+    DirectionOver(&reading->axisY, held(SDL_CONTROLLER_BUTTON_DPAD_UP),
+                  held(SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    std::uint32_t notButtons = 0;
+    for (SDL_GameControllerButton b :
+         {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+          SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_START})
+        if (const int r = RawButtonOf(controller, b); r >= 0) notButtons |= 1u << r;
+    reading->buttons = ButtonsByLayout(raw, RawButtonOf(controller, SDL_CONTROLLER_BUTTON_A), notButtons,
+                                       held(SDL_CONTROLLER_BUTTON_A));
+}
+
+} // namespace
+
 int PlatformReadJoypad(int number, JoypadReading* reading) {
     if (number < 1 || number > MaxJoypads || !joypads[number].joystick) return -1;
     SDL_Joystick* joystick = joypads[number].joystick;
     if (!SDL_JoystickGetAttached(joystick)) return -1;
-    reading->axisX = SDL_JoystickNumAxes(joystick) > 0 ? SDL_JoystickGetAxis(joystick, 0) : 0;
-    reading->axisY = SDL_JoystickNumAxes(joystick) > 1 ? SDL_JoystickGetAxis(joystick, 1) : 0;
-    reading->buttons = 0;
+    std::uint32_t raw = 0;
     const int buttons = SDL_JoystickNumButtons(joystick);
     for (int b = 0; b < buttons && b < 32; ++b)
-        if (SDL_JoystickGetButton(joystick, b)) reading->buttons |= 1u << b;
+        if (SDL_JoystickGetButton(joystick, b)) raw |= 1u << b;
+    if (joypads[number].controller) {
+        ReadByLayout(joypads[number].controller, raw, reading);
+        return 0;
+    }
+    reading->axisX = SDL_JoystickNumAxes(joystick) > 0 ? SDL_JoystickGetAxis(joystick, 0) : 0;
+    reading->axisY = SDL_JoystickNumAxes(joystick) > 1 ? SDL_JoystickGetAxis(joystick, 1) : 0;
+    if (SDL_JoystickNumHats(joystick) > 0) {
+        const Uint8 hat = SDL_JoystickGetHat(joystick, 0);
+        DirectionOver(&reading->axisX, hat & SDL_HAT_LEFT, hat & SDL_HAT_RIGHT);
+        DirectionOver(&reading->axisY, hat & SDL_HAT_UP, hat & SDL_HAT_DOWN);
+    }
+    reading->buttons = raw;
     return 0;
 }
 

@@ -182,6 +182,10 @@ int TextWidth(int size, const char* text) {
     return width;
 }
 
+int GetTextWidth(const char* text) {
+    return TextWidth(textSize, text);
+}
+
 int DrawText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*/) {
     WaitForActiveWindow();
     int br, bg, bb;

@@ -17,6 +17,12 @@ constexpr Point ActionAt{530, 400};
 constexpr Point InfoFrameAt{140, 350};
 constexpr Point InfoTextAt{165, 395};
 constexpr int RetracesAfterPicture = 10;
+// The keys, small, below the chosen animal's panel (which ends at y = 445), left of its picture
+// (which starts at x = 440).
+constexpr int HintTextSize = 14;
+constexpr int HintY = 454;
+constexpr int HintRight = 440;
+constexpr int HintGrey = 200;
 
 void DrawCentred(Point at, ImageHandle image) {
     DrawImageRotated(at.x, at.y, 1.0, 0.0, image, 1, 0);
@@ -32,6 +38,9 @@ void DrawSelect() {
     DrawCentred(PortraitAt[Character == Cow ? Cow : Chicken], SelectFrameImage);
     DrawCentred(InfoFrameAt, InfoFrameImages[Character]);
     DrawCentred(InfoTextAt, InfoTextImages[Character]);
+    SetTextSize(HintTextSize);
+    const char* hint = Translate("Left/Right: choose   Z: confirm   Esc: quit");
+    DrawText((HintRight - GetTextWidth(hint)) / 2, HintY, hint, MakeColour(HintGrey, HintGrey, HintGrey), 0);
 }
 
 } // namespace

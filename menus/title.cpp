@@ -15,6 +15,10 @@ constexpr int EntryY[] = {350, 400};
 constexpr int CollarX = 430, CollarY = 300;
 constexpr int CursorX = 200; // 40 pixels left of the entry it points at
 constexpr int RetracesAfterPicture = 10;
+// The keys, small, in the free strip below the collar and the menu signs (which end at y = 450).
+constexpr int HintTextSize = 14;
+constexpr int HintY = 460;
+constexpr int HintGrey = 200;
 
 void DrawTitle(int cursor) {
     ClearScreen();
@@ -23,6 +27,10 @@ void DrawTitle(int cursor) {
     DrawImage(EntryX, EntryY[EndEntry], EndImage, 1);
     DrawImage(CollarX, CollarY, TitleCollarImage, 1);
     DrawImage(CursorX, EntryY[cursor], ChooseIconImage, 1);
+    SetTextSize(HintTextSize);
+    const char* hint = Translate("Up/Down: choose   Z: confirm   Esc: quit");
+    DrawText((ScreenWidth - GetTextWidth(hint)) / 2, HintY, hint, MakeColour(HintGrey, HintGrey, HintGrey),
+             0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // one run on for a few milliseconds ramped down to zero beneath the new one, instead of cutting it.
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -66,6 +67,53 @@ TEST_F(AudioTest, ChangingTrackRampsTheOldOneToZeroBeneathTheNewOne) {
         // The ramp's last step is within 1/256 of the old track's level: no step to hear.
         for (int c2 = 0; c2 < 2; ++c2)
             EXPECT_LE(std::abs(heard[(FadeFrames - 1) * 2 + c2] - next[(FadeFrames - 1) * 2 + c2]), 128);
+    }
+}
+
+// M mutes: the music ramps down over the fade's length and is silent after; M again brings it back
+// where it has got to meanwhile, ramped up the same way. Held, M is no input for the game.
+TEST_F(AudioTest, MuteRampsTheMusicDownAndBackWhileItRunsOn) {
+    constexpr int KeyM = 0x32;
+    constexpr int Muted = 44100;
+    const Samples reference = Fresh("data/title.ogg", PlayLoop, IntoTheTrack, Muted + Compared);
+    Fresh("data/title.ogg", PlayLoop, IntoTheTrack, 0);
+    HeadlessSetKey(KeyM, true);
+    HeadlessSetKey(KeyM, false);
+    const Samples muted = Pull(Muted);
+    HeadlessSetKey(KeyM, true);
+    HeadlessSetKey(KeyM, false);
+    const Samples back = Pull(Compared);
+    for (int i = 0; i < Muted * 2; ++i) {
+        const int frame = i / 2;
+        const int left = frame < FadeFrames ? FadeFrames - frame - 1 : 0;
+        ASSERT_EQ(muted[i], reference[i] * left / FadeFrames) << "sample " << i;
+    }
+    for (int i = 0; i < Compared * 2; ++i) {
+        const int frame = i / 2;
+        const int gain = frame < FadeFrames ? frame + 1 : FadeFrames;
+        ASSERT_EQ(back[i], reference[Muted * 2 + i] * gain / FadeFrames) << "sample " << i;
+    }
+}
+
+// Mute outlasts the run: M writes mute=1 to the settings, and the next start plays nothing from its
+// first sample; M again writes mute=0 and the music plays at the next start.
+TEST_F(AudioTest, MuteIsRememberedInTheSettings) {
+    constexpr int KeyM = 0x32;
+    for (const char* saved : {"1", "0"}) {
+        SCOPED_TRACE(saved);
+        HeadlessSetKey(KeyM, true);
+        HeadlessSetKey(KeyM, false);
+        EXPECT_STREQ(GetSetting("mute", ""), saved);
+        KitEnd();
+        ASSERT_EQ(KitInit(), 0);
+        const Samples heard = Fresh("data/title.ogg", PlayLoop, IntoTheTrack, FadeFrames);
+        int loudest = 0;
+        for (std::int16_t sample : heard)
+            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+        if (saved[0] == '1')
+            EXPECT_EQ(loudest, 0);
+        else
+            EXPECT_GT(loudest, 1000);
     }
 }
 

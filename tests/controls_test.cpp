@@ -9,7 +9,12 @@
 #include "test_support.h"
 #include "tests/reliability/game_driver.h"
 
+#include <SDL.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -133,6 +138,28 @@ TEST_F(KitKeys, AreNeverGameInput) {
         EXPECT_EQ(CheckAnyInput(), 0);
         HeadlessReleaseAllKeys();
     }
+}
+
+TEST(ButtonsByLayout, SouthIsButtonOneAndNoTwoButtonsShareANumber) {
+    struct Case {
+        const char* what;
+        std::uint32_t raw;
+        int southRaw;
+        bool southHeld;
+        std::uint32_t buttons;
+    };
+    constexpr std::uint32_t DpadAndStart = 0xF000 | 0x200; // raw 12-15 and 9
+    const Case cases[] = {
+        {"south on raw 2, held", 1u << 2, 2, true, 1u},
+        {"raw 0 takes the south button's number", 1u << 0, 2, false, 1u << 2},
+        {"raw 0 and south held", (1u << 0) | (1u << 2), 2, true, 1u | (1u << 2)},
+        {"others keep their numbers", (1u << 1) | (1u << 7), 2, false, (1u << 1) | (1u << 7)},
+        {"the d-pad and Start are no buttons", DpadAndStart | (1u << 3), 2, false, 1u << 3},
+        {"south already raw 0", 1u << 0, 0, true, 1u},
+        {"south on no raw button", 1u << 0, -1, true, 1u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ButtonsByLayout(c.raw, c.southRaw, DpadAndStart, c.southHeld), c.buttons) << c.what;
 }
 
 } // namespace

@@ -73,9 +73,11 @@ class BadFiles : public ::testing::Test {
         log = ReadWholeFile((dir / "Log.txt").string());
         return run;
     }
+    // The title's pictures: everything above the strip along the bottom, where the key hint is text.
     static int DrawnPixels() {
+        constexpr int HintStripTop = 450;
         int drawn = 0;
-        for (int y = 0; y < ScreenHeight; y += 2)
+        for (int y = 0; y < HintStripTop; y += 2)
             for (int x = 0; x < ScreenWidth; x += 2)
                 drawn += BackBufferPixel565(x, y) != 0;
         return drawn;

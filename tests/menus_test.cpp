@@ -6,7 +6,10 @@
 #include "menus/title.h"
 #include "test_support.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,98 @@ TEST_F(Menus, SelectReturnsStageWhenTheWindowCloses) {
     HeadlessRequestClose();
     EXPECT_EQ(Play(RunCharacterSelect, {}), Stage);
     EXPECT_EQ(HeadlessPresentedFrames(), 0);
+}
+
+// The key hints: the screen as drawn differs from its pictures alone only in the hint's box, which
+// lies in the free strip along the bottom, and no picture has a pixel in that box or next to it.
+TEST_F(Menus, KeyHintsSitInTheFreeStripBesideEveryPicture) {
+    struct Box {
+        int x0, y0, x1, y1; // x1, y1 exclusive
+    };
+    struct Case {
+        const char* screen;
+        int (*run)();
+        void (*pictures)();
+        Box strip;
+    };
+    const Case cases[] = {
+        {"title",
+         RunTitle,
+         [] {
+             DrawImage(70, 60, TitleImage, 1);
+             DrawImage(240, 350, StartImage, 1);
+             DrawImage(240, 400, EndImage, 1);
+             DrawImage(430, 300, KubiwaImage, 1);
+             DrawImage(200, 350, ChooseIconImage, 1);
+         },
+         {0, 450, 640, 480}},
+        {"select",
+         RunCharacterSelect,
+         [] {
+             auto at = [](int x, int y, ImageHandle image) { DrawImageRotated(x, y, 1.0, 0.0, image, 1, 0); };
+             at(320, 75, CharacterSelectImage);
+             at(90, 175, PortraitImages[Chicken]);
+             at(530, 400, BuImages[Chicken]);
+             at(550, 175, PortraitImages[Cow]);
+             at(90, 175, SelectFrameImage);
+             at(140, 350, InfoFrameImages[Chicken]);
+             at(165, 395, InfoTextImages[Chicken]);
+         },
+         {0, 445, 440, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        std::vector<std::uint16_t> drawn;
+        script = KeyScript{};
+        script.presses = {{KeyEscape}};
+        script.onPresent = [&] {
+            for (int y = 0; y < ScreenHeight; ++y)
+                for (int x = 0; x < ScreenWidth; ++x)
+                    drawn.push_back(BackBufferPixel565(x, y));
+        };
+        InstallKeyScript(&script);
+        c.run();
+        ASSERT_EQ(drawn.size(), static_cast<size_t>(ScreenWidth * ScreenHeight)) << "one frame";
+        // The pictures alone, on two clear colours: a pixel that shows the clear colour on both is
+        // covered by no picture.
+        std::vector<std::uint16_t> onWhite, covered;
+        for (int grey : {255, 0}) {
+            SetClearColour(grey, grey, grey);
+            ClearScreen();
+            c.pictures();
+            for (int y = 0; y < ScreenHeight; ++y)
+                for (int x = 0; x < ScreenWidth; ++x) {
+                    const std::uint16_t p = BackBufferPixel565(x, y);
+                    if (grey == 255) {
+                        onWhite.push_back(p);
+                        covered.push_back(p != 0xFFFF);
+                    } else {
+                        covered[y * ScreenWidth + x] |= p != 0;
+                    }
+                }
+        }
+        Box hint{ScreenWidth, ScreenHeight, 0, 0};
+        for (int y = 0; y < ScreenHeight; ++y) {
+            for (int x = 0; x < ScreenWidth; ++x) {
+                const size_t i = y * ScreenWidth + x;
+                if (drawn[i] == (covered[i] ? onWhite[i] : 0)) continue;
+                hint = Box{std::min(hint.x0, x), std::min(hint.y0, y), std::max(hint.x1, x + 1),
+                           std::max(hint.y1, y + 1)};
+            }
+        }
+        ASSERT_LT(hint.x0, hint.x1) << "no hint drawn";
+        EXPECT_GE(hint.x0, c.strip.x0);
+        EXPECT_GE(hint.y0, c.strip.y0);
+        EXPECT_LE(hint.x1, c.strip.x1);
+        EXPECT_LE(hint.y1, c.strip.y1);
+        constexpr int Margin = 2;
+        int pictureNearHint = 0;
+        for (int y = std::max(0, hint.y0 - Margin); y < std::min(ScreenHeight, hint.y1 + Margin); ++y)
+            for (int x = std::max(0, hint.x0 - Margin); x < std::min(ScreenWidth, hint.x1 + Margin); ++x)
+                pictureNearHint += covered[y * ScreenWidth + x];
+        EXPECT_EQ(pictureNearHint, 0)
+            << "hint box " << hint.x0 << "," << hint.y0 << " to " << hint.x1 << "," << hint.y1;
+    }
 }
 
 } // namespace
