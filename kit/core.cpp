@@ -171,6 +171,7 @@ int KitInit() {
     LogOpen();
     LogLine("barnstorm starting on the %s platform", PlatformName);
     PathsInit();
+    LanguageInit();
     if (!DrawingInit()) {
         LogLine("could not make the back buffer: %s", SDL_GetError());
         LogClose();
@@ -201,6 +202,7 @@ int KitEnd() {
     AudioShutdown();
     TextShutdown();
     DrawingShutdown();
+    LanguageShutdown();
     PlatformShutdown();
     SDL_FreeSurface(shownFrame);
     SDL_FreeSurface(overlay);

@@ -54,6 +54,8 @@ void PlatformSleep(int ms);
 // tests read it back); the SDL platform does nothing. Called by audio.cpp and core.cpp.
 void PlatformNoteMusic(const char* path, int mode);
 void PlatformNoteDebugBreak();
+// Told of each text DrawText draws (the headless platform keeps the last frame's for tests).
+void PlatformNoteText(int x, int y, const char* text);
 
 // Drawing state shared by images and text.
 SDL_Surface* BackBuffer();
@@ -115,7 +117,15 @@ int TextWidth(int size, const char* text);
 // share directory. Returns path itself or buffer.
 void PathsInit();
 const char* ResolveGamePath(const char* path, char* buffer, size_t size);
+bool GameFileExists(const char* path);
 constexpr size_t MaxPathLength = 4096;
+
+// The player's language, chosen by KitInit right after Log.txt opens (before anything is loaded):
+// logs the choice and, for English, reads the catalogue and looks for the English pictures.
+void LanguageInit();
+void LanguageShutdown();
+// For a picture "data/NAME" while English pictures are in use: writes "data/en/NAME" to buffer.
+bool EnglishPicturePath(const char* path, char* buffer, size_t size);
 
 // SDL scancode to DirectInput scan code (0 when the key has none).
 int DirectInputCodeOf(SDL_Scancode scancode);

@@ -40,3 +40,8 @@ const char* ResolveGamePath(const char* path, char* buffer, size_t size) {
     if (written <= 0 || static_cast<size_t>(written) >= size || !Exists(buffer)) return path;
     return buffer;
 }
+
+bool GameFileExists(const char* path) {
+    char buffer[MaxPathLength];
+    return path && Exists(ResolveGamePath(path, buffer, sizeof buffer));
+}
