@@ -2,7 +2,8 @@
 #
 #   <prefix>/games/barnstorm                                the game
 #   <prefix>/games/barnstorm-launcher                       what the menu entry starts (see below)
-#   <prefix>/share/games/barnstorm/data/...                 pictures and music
+#   <prefix>/share/games/barnstorm/data/...                 pictures and music (data/en: English)
+#   <prefix>/share/locale/<lang>/LC_MESSAGES/barnstorm.mo   translations of the game's texts
 #   <prefix>/share/applications/<id>.desktop                the application-menu entry
 #   <prefix>/share/metainfo/<id>.metainfo.xml               AppStream metadata for software centres
 #   <prefix>/share/icons/hicolor/<size>/apps/barnstorm.png  the icon
@@ -57,6 +58,8 @@ endif()
 install(TARGETS barnstorm RUNTIME DESTINATION ${BARNSTORM_BINDIR} COMPONENT game)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/barnstorm-launcher DESTINATION ${BARNSTORM_BINDIR} COMPONENT game)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${BARNSTORM_DATADIR}/data COMPONENT game)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/locale/ DESTINATION ${BARNSTORM_SHAREDIR}/locale COMPONENT game
+  FILES_MATCHING PATTERN "barnstorm.mo")
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${BARNSTORM_APP_ID}.desktop
   DESTINATION ${BARNSTORM_SHAREDIR}/applications COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${BARNSTORM_APP_ID}.metainfo.xml

@@ -242,6 +242,7 @@ int KitInit() {
     LogOpen();
     LogLine("barnstorm starting on the %s platform", PlatformName);
     PathsInit();
+    LanguageInit();
     if (!DrawingInit()) {
         LogLine("could not make the back buffer: %s", SDL_GetError());
         SetStartFailure("could not make the picture's back buffer (%s)", SDL_GetError());
@@ -275,6 +276,7 @@ int KitEnd() {
     AudioShutdown();
     TextShutdown();
     DrawingShutdown();
+    LanguageShutdown();
     PlatformShutdown();
     SDL_FreeSurface(shownFrame);
     SDL_FreeSurface(overlay);

@@ -108,8 +108,7 @@ bool ClaimsTooManyPixels(SDL_RWops* file) {
     return width * height > MaxPicturePixels;
 }
 
-bool LoadPicture(const char* path, Image* image) {
-    if (!path) return false;
+bool LoadPictureFile(const char* path, Image* image) {
     const char* reason = "";
     std::FILE* opened = OpenGameFile(path, &reason);
     if (!opened) {
@@ -147,6 +146,17 @@ bool LoadPicture(const char* path, Image* image) {
         return false;
     }
     return true;
+}
+
+// The English variant first when there is one; one that cannot be used is logged (once, as any
+// picture is) and the picture as written takes its place.
+bool LoadPicture(const char* path, Image* image) {
+    if (!path) return false;
+    char english[MaxPathLength];
+    if (EnglishPicturePath(path, english, sizeof english) && GameFileExists(english) &&
+        LoadPictureFile(english, image))
+        return true;
+    return LoadPictureFile(path, image);
 }
 
 ImageHandle AddImage(const Image& image) {

@@ -63,3 +63,12 @@ std::uint16_t HeadlessShownPixel565(int x, int y);
 // The back buffer, read back for drawing tests: RGB565 pixel at (x, y), and as 8-bit channels.
 std::uint16_t BackBufferPixel565(int x, int y);
 void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b);
+// The texts DrawText drew for the last presented frame, in drawing order; each at most 255 bytes,
+// at most HeadlessFrameTextCapacity of them.
+constexpr int HeadlessFrameTextCapacity = 32;
+int HeadlessFrameTextCount();
+const char* HeadlessFrameText(int index, int* x, int* y);
+
+// Where KitInit looks for the English catalogue (<directory>/en/LC_MESSAGES/barnstorm.mo) instead of
+// beside the executable; null or "" goes back to looking beside it.
+void SetLocaleDirectory(const char* directory);

@@ -26,6 +26,13 @@ constexpr int DisplayFullscreen = 2;
 constexpr int MaxWindowScale = 64;
 void ChooseDisplay(int display, int scale);
 
+// Called before KitInit: "ja" or "en" chooses the language of texts and pictures; null or "" leaves
+// it to the locale (LC_ALL, else LC_MESSAGES, else LANG): Japanese for a Japanese locale and for
+// C/POSIX, English for every other. Returns -1, changing nothing, for any other name.
+int SetLanguage(const char* language);
+// The language KitInit chose: "ja" (the game as written) or "en".
+const char* GetLanguage();
+
 // Opens the window (title "DxLib", 640x480 client area, 16-bit colour back buffer), starts drawing,
 // text, sound and the input devices, and creates Log.txt in the working directory.
 // Returns 0, or -1 when the kit cannot start (no display, for instance).
@@ -123,9 +130,9 @@ int DrawTextFormat(int x, int y, Colour colour, const char* format, ...)
 
 // ---- Translation -------------------------------------------------------------------------------
 
-// The text to draw for a text as written (the Japanese, or the prompt in English): its translation in
-// the catalogue of the language the player chose, or the text itself when that language is the one
-// written, no catalogue is active or it has no entry. The result stays valid until KitEnd. Every text
+// The text to draw for a text as written: its translation in the catalogue of the language KitInit
+// chose, or the text itself (the same pointer) when the language is Japanese, no catalogue could be
+// read or it has no entry. The result stays valid until KitEnd. Every text
 // the game draws is marked with it (`xgettext --keyword=Translate --keyword=TranslateLater`).
 const char* Translate(const char* text);
 // Marks a text held in a table for the catalogue; it is passed through Translate where it is drawn.

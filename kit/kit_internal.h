@@ -55,6 +55,8 @@ void PlatformSleep(int ms);
 // tests read it back); the SDL platform does nothing. Called by audio.cpp and core.cpp.
 void PlatformNoteMusic(const char* path, int mode);
 void PlatformNoteDebugBreak();
+// Told of each text DrawText draws (the headless platform keeps the last frame's for tests).
+void PlatformNoteText(int x, int y, const char* text);
 
 // Drawing state shared by images and text.
 SDL_Surface* BackBuffer();
@@ -130,11 +132,19 @@ int TextWidth(int size, const char* text);
 // share directory. Returns path itself or buffer.
 void PathsInit();
 const char* ResolveGamePath(const char* path, char* buffer, size_t size);
+bool GameFileExists(const char* path);
 constexpr size_t MaxPathLength = 4096;
 // Opens a game file (resolved as above) for reading, without blocking and only when it is a regular
 // file: a FIFO or a device in data/ would otherwise hold the game before its first frame. Null, with
 // *reason saying why for Log.txt, when it cannot be read.
 std::FILE* OpenGameFile(const char* path, const char** reason);
+
+// The player's language, chosen by KitInit right after Log.txt opens (before anything is loaded):
+// logs the choice and, for English, reads the catalogue and looks for the English pictures.
+void LanguageInit();
+void LanguageShutdown();
+// For a picture "data/NAME" while English pictures are in use: writes "data/en/NAME" to buffer.
+bool EnglishPicturePath(const char* path, char* buffer, size_t size);
 
 // SDL scancode to DirectInput scan code (0 when the key has none).
 int DirectInputCodeOf(SDL_Scancode scancode);

@@ -1,6 +1,228 @@
-// The player's language: which catalogue the texts as written are looked up in.
+// The player's language and its catalogue. The game is written in Japanese; the one translation is
+// English, in gettext's own format (po/en.po compiled by msgfmt into
+// share/locale/en/LC_MESSAGES/barnstorm.mo). The catalogue is read here rather than through glibc's
+// gettext, which translates only when the matching locale is installed on the machine and never
+// under C: the game's rule is by the locale's language alone (see SetLanguage), so a German desktop
+// reads English whether or not an English locale was ever generated.
 #include "kit/kit_internal.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr const char* Domain = "barnstorm";
+constexpr long MaxCatalogueBytes = 4L << 20; // far above any catalogue of the game's few lines
+
+enum class Language { Japanese, English };
+
+std::string asked; // "ja", "en", or empty to follow the locale
+std::string localeDirOverride;
+Language chosen = Language::Japanese;
+bool englishPictures = false;
+std::vector<char> catalogue;                                    // the .mo file, whole
+std::unordered_map<std::string_view, const char*> translations; // views into catalogue
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The locale that decides LC_MESSAGES, in the order setlocale reads the environment.
+const char* MessagesLocale(const char** variable) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            *variable = name;
+            return value;
+        }
+    }
+    *variable = nullptr;
+    return "C";
+}
+
+// Japanese for ja and for C/POSIX (the game as written); English for every other language.
+Language LanguageOfLocale(std::string_view locale) {
+    const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
+    if (language == "ja" || language == "C" || language == "POSIX") return Language::Japanese;
+    return Language::English;
+}
+
+bool ReadFile(const std::string& path, std::vector<char>* bytes, std::string* error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = "cannot be opened";
+        return false;
+    }
+    bytes->clear();
+    char block[4096];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        if (static_cast<long>(bytes->size() + got) > MaxCatalogueBytes) {
+            std::fclose(file);
+            *error = "is too large";
+            return false;
+        }
+        bytes->insert(bytes->end(), block, block + got);
+    }
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) *error = "cannot be read";
+    return !failed;
+}
+
+// Reads a GNU .mo file into `translations`. Every offset and length is checked against the file,
+// since a catalogue is data from outside the program.
+bool ParseCatalogue(std::string* error) {
+    const size_t size = catalogue.size();
+    auto byte = [&](size_t at) { return static_cast<unsigned char>(catalogue[at]); };
+    bool bigEndian = false;
+    auto word = [&](size_t at, std::uint32_t* value) {
+        if (at > size || size - at < 4) return false;
+        *value =
+            bigEndian
+                ? (std::uint32_t{byte(at)} << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3))
+                : (std::uint32_t{byte(at + 3)} << 24 | byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at));
+        return true;
+    };
+    std::uint32_t magic = 0, revision = 0, count = 0, originals = 0, translated = 0;
+    if (!word(0, &magic)) return *error = "is too short", false;
+    if (magic != 0x950412DE) {
+        bigEndian = true;
+        word(0, &magic);
+        if (magic != 0x950412DE) return *error = "is not a gettext catalogue", false;
+    }
+    if (!word(4, &revision) || !word(8, &count) || !word(12, &originals) || !word(16, &translated))
+        return *error = "is too short", false;
+    if ((revision >> 16) > 1) return *error = "has an unknown format revision", false;
+    // The string at table entry i, checked to lie within the file and end in its NUL.
+    auto text = [&](std::uint32_t table, std::uint32_t i, std::string_view* out) {
+        std::uint32_t length = 0, offset = 0;
+        const size_t entry = static_cast<size_t>(table) + static_cast<size_t>(i) * 8;
+        if (!word(entry, &length) || !word(entry + 4, &offset)) return false;
+        if (offset >= size || size - offset <= length || catalogue[offset + length] != '\0') return false;
+        *out = std::string_view(&catalogue[offset]); // the singular form: up to the first NUL
+        return true;
+    };
+    translations.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string_view original, translation;
+        if (!text(originals, i, &original) || !text(translated, i, &translation)) {
+            translations.clear();
+            return *error = "has an entry outside the file", false;
+        }
+        if (original.empty()) { // the header: the texts must be UTF-8, as DrawText takes them
+            const size_t at = translation.find("charset=");
+            if (at != std::string_view::npos) {
+                const std::string_view charset = translation.substr(at + 8, 5);
+                if (charset != "UTF-8" && charset != "utf-8") {
+                    translations.clear();
+                    return *error = "is not in UTF-8", false;
+                }
+            }
+            continue;
+        }
+        if (original.find('\x04') != std::string_view::npos || translation.empty()) continue;
+        translations.emplace(original, translation.data());
+    }
+    return true;
+}
+
+// Where the English catalogue is looked for: the directory a test named, else beside the executable
+// as the build lays it out (<build>/locale), then as it is installed (<prefix>/share/locale).
+std::vector<std::string> LocaleDirectories() {
+    if (!localeDirOverride.empty()) return {localeDirOverride};
+    std::vector<std::string> directories;
+    if (char* base = SDL_GetBasePath()) {
+        directories.push_back(std::string(base) + "locale");
+        directories.push_back(std::string(base) + "../share/locale");
+        SDL_free(base);
+    }
+    return directories;
+}
+
+void LoadEnglishCatalogue() {
+    const std::string file = std::string("en/LC_MESSAGES/") + Domain + ".mo";
+    std::string tried;
+    for (const std::string& directory : LocaleDirectories()) {
+        const std::string path = directory + "/" + file;
+        std::string error;
+        if (ReadFile(path, &catalogue, &error) && ParseCatalogue(&error)) {
+            LogLine("catalogue: %s (%zu texts)", path.c_str(), translations.size());
+            return;
+        }
+        catalogue.clear();
+        if (error != "cannot be opened") {
+            LogLine("catalogue %s %s: texts as written", path.c_str(), error.c_str());
+            return;
+        }
+        tried += (tried.empty() ? "" : ", ") + path;
+    }
+    LogLine("no English catalogue (tried %s): texts as written", tried.empty() ? "nowhere" : tried.c_str());
+}
+
+} // namespace
+
+int SetLanguage(const char* language) {
+    if (!language || !*language) {
+        asked.clear();
+        return 0;
+    }
+    if (std::strcmp(language, "ja") != 0 && std::strcmp(language, "en") != 0) return -1;
+    asked = language;
+    return 0;
+}
+
+const char* GetLanguage() {
+    return chosen == Language::English ? "en" : "ja";
+}
+
+void SetLocaleDirectory(const char* directory) {
+    localeDirOverride = directory ? directory : "";
+}
+
+void LanguageInit() {
+    LanguageShutdown();
+    if (!asked.empty()) {
+        chosen = asked == "en" ? Language::English : Language::Japanese;
+        LogLine("language: %s, as asked", GetLanguage());
+    } else {
+        const char* variable = nullptr;
+        const char* locale = MessagesLocale(&variable);
+        chosen = LanguageOfLocale(locale);
+        LogLine("language: %s, from the locale (%s=%s)", GetLanguage(), variable ? variable : "unset",
+                variable ? locale : "C");
+    }
+    if (chosen != Language::English) return;
+    LoadEnglishCatalogue();
+    char buffer[MaxPathLength];
+    englishPictures = IsDirectory(ResolveGamePath("data/en", buffer, sizeof buffer));
+    if (!englishPictures) LogLine("no English pictures (data/en not found): pictures as written");
+}
+
+void LanguageShutdown() {
+    translations.clear();
+    catalogue.clear();
+    englishPictures = false;
+    chosen = Language::Japanese;
+}
+
+bool EnglishPicturePath(const char* path, char* buffer, size_t size) {
+    constexpr std::string_view Data = "data/";
+    if (!englishPictures || !path || std::strncmp(path, Data.data(), Data.size()) != 0) return false;
+    const int written = std::snprintf(buffer, size, "data/en/%s", path + Data.size());
+    return written > 0 && static_cast<size_t>(written) < size;
+}
+
 const char* Translate(const char* text) {
-    return text;
+    if (!text || translations.empty()) return text;
+    const auto found = translations.find(std::string_view(text));
+    return found == translations.end() ? text : found->second;
 }

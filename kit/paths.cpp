@@ -68,3 +68,8 @@ std::FILE* OpenGameFile(const char* path, const char** reason) {
     }
     return file;
 }
+
+bool GameFileExists(const char* path) {
+    char buffer[MaxPathLength];
+    return path && Exists(ResolveGamePath(path, buffer, sizeof buffer));
+}

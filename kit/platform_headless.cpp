@@ -3,6 +3,7 @@
 #include "kit/headless.h"
 #include "kit/kit_internal.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,15 @@ struct Joypad {
     bool attached = false;
     JoypadReading reading{};
     std::uint32_t events = 0;
+};
+
+struct FrameText {
+    int x, y;
+    char text[256];
+};
+struct FrameTexts {
+    int count = 0;
+    FrameText texts[HeadlessFrameTextCapacity];
 };
 
 struct State {
@@ -33,6 +43,7 @@ struct State {
     SDL_Surface* shown = nullptr; // the picture on screen: the last frame presented, or the pause overlay
     std::string audioPath;
     int audioMode = 0;
+    FrameTexts drawing, presentedTexts;
 };
 
 State state;
@@ -74,6 +85,8 @@ void PlatformShow(SDL_Surface* picture) {
 void PlatformPresent(SDL_Surface* backBuffer) {
     state.shown = backBuffer;
     ++state.presented;
+    state.presentedTexts = state.drawing;
+    state.drawing.count = 0;
     state.millis += RetraceMilliseconds;
     if (state.hooks.onPresent) state.hooks.onPresent(state.hooks.context);
 }
@@ -272,4 +285,24 @@ void BackBufferPixelRGB(int x, int y, int* r, int* g, int* b) {
     *r = r8;
     *g = g8;
     *b = b8;
+}
+
+void PlatformNoteText(int x, int y, const char* text) {
+    if (state.drawing.count == HeadlessFrameTextCapacity) return;
+    FrameText& noted = state.drawing.texts[state.drawing.count++];
+    noted.x = x;
+    noted.y = y;
+    std::snprintf(noted.text, sizeof noted.text, "%s", text);
+}
+
+int HeadlessFrameTextCount() {
+    return state.presentedTexts.count;
+}
+
+const char* HeadlessFrameText(int index, int* x, int* y) {
+    if (index < 0 || index >= state.presentedTexts.count) return nullptr;
+    const FrameText& noted = state.presentedTexts.texts[index];
+    if (x) *x = noted.x;
+    if (y) *y = noted.y;
+    return noted.text;
 }

@@ -188,6 +188,7 @@ int GetTextWidth(const char* text) {
 
 int DrawText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*/) {
     WaitForActiveWindow();
+    if (text) PlatformNoteText(x, y, text);
     int br, bg, bb;
     BrightnessOf(&br, &bg, &bb);
     const SDL_Colour scaled{static_cast<Uint8>(((colour >> 16) & 0xFF) * br / 255),

@@ -48,6 +48,7 @@ int KitDisplayOf(DisplayChoice choice) {
 int RunGame(const GameOptions& options) {
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
+    SetLanguage(options.language.c_str());
     if (KitInit() != 0) return -1;
     // Two starts in the same second play the same storm: without --seed, that is the game's seed.
     const std::uint32_t seed =

@@ -82,6 +82,15 @@ const OptionSpec OptionSpecs[] = {
          options->seedGiven = true;
          return true;
      }},
+    {"--language", "ja|en", "texts and pictures in Japanese (as written) or English, whatever the locale",
+     [](GameOptions* options, const char* value, std::string* error) {
+         if (std::strcmp(value, "ja") != 0 && std::strcmp(value, "en") != 0) {
+             *error = std::string("--language needs ja or en, not '") + value + "'";
+             return false;
+         }
+         options->language = value;
+         return true;
+     }},
     {"--help", nullptr, "show this help and exit",
      [](GameOptions* options, const char*, std::string*) {
          options->help = true;

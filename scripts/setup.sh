@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick faketime openbox
   clang llvm libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian man-db
+  gettext librsvg2-bin
 )
 
 if [ "$(id -u)" -eq 0 ]; then

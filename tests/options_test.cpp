@@ -75,12 +75,23 @@ TEST(CommandLineTest, OptionsThatStartTheGame) {
     }
 }
 
+TEST(CommandLineTest, LanguageIsJapaneseOrEnglishTheLastOneGivenAndOtherwiseTheLocales) {
+    EXPECT_EQ(Parse({}).options.language, "");
+    EXPECT_EQ(Parse({"--language", "en"}).options.language, "en");
+    EXPECT_EQ(Parse({"--language=ja"}).options.language, "ja");
+    const CommandLine last = Parse({"--language", "ja", "--scale", "2", "--language", "en"});
+    EXPECT_EQ(last.exitCode, StartGame);
+    EXPECT_EQ(last.options.language, "en");
+    EXPECT_EQ(last.options.scale, 2);
+}
+
 TEST(CommandLineTest, HelpAndVersionPrintToStdoutAndExitZero) {
     const CommandLine help = Parse({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out, UsageText());
     EXPECT_EQ(help.err, "");
-    for (const char* option : {"--scale N", "--fullscreen", "--window", "--seed N", "--help", "--version"})
+    for (const char* option :
+         {"--scale N", "--fullscreen", "--window", "--seed N", "--language ja|en", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from the help";
 
     const CommandLine version = Parse({"--scale", "2", "--version"});
@@ -115,6 +126,9 @@ TEST(CommandLineTest, MistakesPrintAMessageAndTheUsageToStderrAndExitTwo) {
         {{"--seed", "seven"}, "not 'seven'"},
         {{"--seed", "0x"}, "not '0x'"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--language", "de"}, "--language needs ja or en, not 'de'"},
+        {{"--language=EN"}, "not 'EN'"},
+        {{"--language"}, "--language needs a value"},
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
     };
     for (const Refused& c : cases) {

@@ -25,6 +25,9 @@ void HeadlessTest::SetUp() {
     // The player's settings of whoever runs the tests are none of theirs.
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     HeadlessReset();
+    // The game as written whatever the locale of whoever runs the tests; language tests choose again.
+    SetLanguage("ja");
+    SetLocaleDirectory(BARNSTORM_LOCALE_DIR);
     ASSERT_EQ(KitInit(), 0);
 }
 

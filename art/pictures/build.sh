@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Rebuild every game picture from the SVG sources in art/pictures/src.
 #   data/*.bmp                  24-bit BI_RGB BMPs, magenta (255,0,255) = transparent
+#   data/en/*.bmp               English variants of the pictures with words a player needs, from the
+#                               same sources with their words replaced by tools/english.py
 #   packaging/icons/hicolor/... PNG icons with real alpha
 # Needs: rsvg-convert (librsvg2-bin), python3 (standard library only),
 #        fonts-dejavu-core (DejaVu Sans Bold), fonts-ipafont-gothic (IPAGothic).
 # Checking by eye: ./preview.sh (needs ImageMagick) writes screen mock-ups to /tmp.
+#   build.sh en                 only the English variants
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -50,11 +53,22 @@ pictures=(
   "ending            ending              500 300  opaque"
 )
 
+english=(CAW-inst NIWATORI-inst CAW-flame NIWATORI-flame title)
+mkdir -p "$data/en"
+cp "$src/parts.svg" "$tmp/"
 for entry in "${pictures[@]}"; do
   read -r name svg w h mode <<<"$entry"
-  rsvg-convert -w "$w" -h "$h" "$src/$svg.svg" -o "$tmp/$name.png"
-  python3 "$here/tools/bmpify.py" "$tmp/$name.png" "$data/$name.bmp" "$mode"
+  if [ "${1:-}" != en ]; then
+    rsvg-convert -w "$w" -h "$h" "$src/$svg.svg" -o "$tmp/$name.png"
+    python3 "$here/tools/bmpify.py" "$tmp/$name.png" "$data/$name.bmp" "$mode"
+  fi
+  if [[ " ${english[*]} " == *" $name "* ]]; then
+    python3 "$here/tools/english.py" "$src/$svg.svg" "$tmp/$svg.svg"
+    rsvg-convert -w "$w" -h "$h" "$tmp/$svg.svg" -o "$tmp/en-$name.png"
+    python3 "$here/tools/bmpify.py" "$tmp/en-$name.png" "$data/en/$name.bmp" "$mode"
+  fi
 done
+[ "${1:-}" != en ] || { echo "English pictures rebuilt into $data/en"; exit 0; }
 
 # Desktop icons: a pared-down drawing for the tiny sizes, the full one above.
 for size in 16 32 48 64 128 256; do

@@ -90,7 +90,8 @@ start_game_with() {
 launch_game() {
   mkdir -p "$WORK/game"
   rm -f "$WORK/game/Log.txt"
-  (cd "$WORK/game" && exec env "$@" "$GAME" "${GAME_ARGS[@]}") >"$WORK/game.out" 2>&1 &
+  # The game as written (C locale) unless the arguments choose another.
+  (cd "$WORK/game" && exec env -u LC_ALL -u LC_MESSAGES LANG=C "$@" "$GAME" "${GAME_ARGS[@]}") >"$WORK/game.out" 2>&1 &
   GAME_PID=$!
   local i
   WID=""
