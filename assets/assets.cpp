@@ -4,7 +4,7 @@ ImageHandle AnimalImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle PortraitImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle InfoFrameImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle InfoTextImages[CharacterCount] = {InvalidImage, InvalidImage};
-ImageHandle BuImages[CharacterCount] = {InvalidImage, InvalidImage};
+ImageHandle SelectActionImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle DebrisImages[DebrisImageCount] = {InvalidImage, InvalidImage, InvalidImage, InvalidImage,
                                               InvalidImage};
 ImageHandle SheepdogImages[SheepdogFrameCount] = {InvalidImage, InvalidImage, InvalidImage};
@@ -13,7 +13,7 @@ ImageHandle RancherImage = InvalidImage;
 ImageHandle TitleImage = InvalidImage;
 ImageHandle StartImage = InvalidImage;
 ImageHandle EndImage = InvalidImage;
-ImageHandle KubiwaImage = InvalidImage;
+ImageHandle TitleCollarImage = InvalidImage;
 ImageHandle ChooseIconImage = InvalidImage;
 ImageHandle CharacterSelectImage = InvalidImage;
 ImageHandle SelectFrameImage = InvalidImage;
@@ -36,12 +36,14 @@ int LoadAssets() {
     LoadImageStrip("data/dog.bmp", SheepdogFrameCount, SheepdogFrameCount, 1, SheepdogFrameSize,
                    SheepdogFrameSize, SheepdogImages, 0);
     BackgroundImage = LoadImage("data/back-1.bmp", 0);
+    // A tile that did not load has no size, whatever an earlier load found.
+    BackgroundWidth = BackgroundHeight = 0;
     GetImageSize(BackgroundImage, &BackgroundWidth, &BackgroundHeight);
     RancherImage = LoadImage("data/BOSS.bmp", 0);
     TitleImage = LoadImage("data/title.bmp", 0);
     StartImage = LoadImage("data/start.bmp", 0);
     EndImage = LoadImage("data/end.bmp", 0);
-    KubiwaImage = LoadImage("data/kubiwa.bmp", 0);
+    TitleCollarImage = LoadImage("data/kubiwa.bmp", 0);
     ChooseIconImage = LoadImage("data/choose-icon.bmp", 0);
     CharacterSelectImage = LoadImage("data/character-select.bmp", 0);
     SelectFrameImage = LoadImage("data/flame.bmp", 0);
@@ -51,7 +53,7 @@ int LoadAssets() {
     InfoTextImages[Chicken] = LoadImage("data/NIWATORI-inst.bmp", 0);
     PortraitImages[Cow] = LoadImage("data/select-caw.bmp", 0);
     PortraitImages[Chicken] = LoadImage("data/select-NIWATORI.bmp", 0);
-    BuImages[Cow] = LoadImage("data/USHI_BU.bmp", 0);
-    BuImages[Chicken] = LoadImage("data/NIWATORI_BU.bmp", 0);
+    SelectActionImages[Cow] = LoadImage("data/USHI_BU.bmp", 0);
+    SelectActionImages[Chicken] = LoadImage("data/NIWATORI_BU.bmp", 0);
     return 0;
 }

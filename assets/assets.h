@@ -11,11 +11,11 @@ constexpr int BloodImageIndex = DebrisKindCount;
 constexpr int SheepdogFrameCount = 3;
 constexpr int SheepdogFrameSize = 32;
 
-extern ImageHandle AnimalImages[CharacterCount];    // the animal in the stage
-extern ImageHandle PortraitImages[CharacterCount];  // select screen portraits
-extern ImageHandle InfoFrameImages[CharacterCount]; // select screen: the chosen animal's panel
-extern ImageHandle InfoTextImages[CharacterCount];  // select screen: drawn over that panel
-extern ImageHandle BuImages[CharacterCount];        // select screen: lower right
+extern ImageHandle AnimalImages[CharacterCount];       // the animal in the stage
+extern ImageHandle PortraitImages[CharacterCount];     // select screen portraits
+extern ImageHandle InfoFrameImages[CharacterCount];    // select screen: the chosen animal's panel
+extern ImageHandle InfoTextImages[CharacterCount];     // select screen: drawn over that panel
+extern ImageHandle SelectActionImages[CharacterCount]; // select screen, lower right: the animal in the storm
 extern ImageHandle DebrisImages[DebrisImageCount];
 extern ImageHandle SheepdogImages[SheepdogFrameCount]; // cut from one strip; the stage draws frame 0
 extern ImageHandle BackgroundImage;                    // tiled across the stage by its width
@@ -23,7 +23,7 @@ extern ImageHandle RancherImage;
 extern ImageHandle TitleImage;
 extern ImageHandle StartImage;
 extern ImageHandle EndImage;
-extern ImageHandle KubiwaImage;
+extern ImageHandle TitleCollarImage; // the title screen: the collar beside the menu
 extern ImageHandle ChooseIconImage;
 extern ImageHandle CharacterSelectImage;
 extern ImageHandle SelectFrameImage;

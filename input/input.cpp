@@ -4,9 +4,21 @@
 
 #include <cstring>
 
-int KeyMap[16][InputSlots][KeysPerSlot];
-
 namespace {
+
+constexpr int InputSlots = 32; // slot i belongs to bit 1 << i
+constexpr int KeysPerSlot = 4; // a code of 0 or less is an empty place
+
+// The keys that set each bit for joypad 1; built once, on the first query. No other joypad number
+// has keys.
+int keyMap[InputSlots][KeysPerSlot];
+
+struct PadState {
+    std::int32_t axisX;       // negative is left; 0 inside the dead zone
+    std::int32_t axisY;       // negative is up
+    std::uint8_t buttons[32]; // button N is down when bit 7 of buttons[N - 1] is set
+    std::uint32_t lastRead;   // MilliClock of the last read
+};
 
 constexpr int KeyCodeCount = 256;
 constexpr std::uint8_t KeyDownBit = 0x80;
@@ -28,7 +40,7 @@ bool padValid[MaxJoypads];
 
 void BuildKeyMaps() {
     if (keyMapsBuilt) return;
-    std::memset(KeyMap, 0, sizeof KeyMap);
+    std::memset(keyMap, 0, sizeof keyMap);
     struct Binding {
         int bit;
         int first, second;
@@ -54,8 +66,8 @@ void BuildKeyMaps() {
         int slot = 0;
         while ((1 << slot) != b.bit)
             ++slot;
-        KeyMap[0][slot][0] = b.first;
-        KeyMap[0][slot][1] = b.second;
+        keyMap[slot][0] = b.first;
+        keyMap[slot][1] = b.second;
     }
     keyMapsBuilt = true;
 }
@@ -115,10 +127,11 @@ int PadBits(const PadState& pad) {
 }
 
 int KeyboardBits(int mapIndex) {
+    if (mapIndex != 0) return 0; // only joypad 1's map has keys
     int bits = 0;
     for (int slot = 0; slot < InputSlots; ++slot) {
         for (int place = 0; place < KeysPerSlot; ++place) {
-            const int code = KeyMap[mapIndex][slot][place];
+            const int code = keyMap[slot][place];
             if (code > 0 && code < KeyCodeCount && (snapshot.keys[code] & KeyDownBit)) {
                 bits |= static_cast<int>(1u << slot);
                 break;
@@ -147,12 +160,8 @@ int ScaleAxis(int raw) {
     return raw < 0 ? -scaled : scaled;
 }
 
-void WaitWhileInactive() {
-    WaitForActiveWindow();
-}
-
 int ReadInputState(int source) {
-    WaitWhileInactive();
+    WaitForActiveWindow();
     BuildKeyMaps();
     const bool withKeyboard = (source & InputKeyboardSource) != 0;
     const int pad = (source & ~InputKeyboardSource) - 1;
@@ -169,14 +178,14 @@ int ReadInputState(int source) {
 }
 
 int IsKeyDown(int code) {
-    WaitWhileInactive();
+    WaitForActiveWindow();
     RefreshKeySnapshot();
     if (code < 0 || code >= KeyCodeCount) return 0;
     return (snapshot.keys[code] & KeyDownBit) ? 1 : 0;
 }
 
 int CheckAnyInput() {
-    WaitWhileInactive();
+    WaitForActiveWindow();
     RefreshKeySnapshot();
     for (int code = 0; code < KeyCodeCount; ++code)
         if (!IsLockKey(code) && (snapshot.keys[code] & KeyDownBit)) return code;

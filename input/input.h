@@ -54,37 +54,28 @@ constexpr int KeyLeftArrow = 0xCB;
 constexpr int KeyRightArrow = 0xCD;
 constexpr int KeyDownArrow = 0xD0;
 
-// ---- Key maps and joypad state -----------------------------------------------------------------
-constexpr int InputSlots = 32; // slot i belongs to bit 1 << i
-constexpr int KeysPerSlot = 4; // a code of 0 or less is an empty place
-
-// For each joypad number (index 0 is joypad 1), the keys that set each bit. Built once, on the
-// first query; only joypad 1's map has keys.
-extern int KeyMap[16][InputSlots][KeysPerSlot];
-
+// ---- Joypad axes -------------------------------------------------------------------------------
 constexpr int AxisRange = 1000;              // axes read -1000 to 1000
 constexpr int DeadZonePerTenThousand = 3500; // 35 % of the travel on each side reads 0
-
-struct PadState {
-    std::int32_t axisX;       // negative is left; 0 inside the dead zone
-    std::int32_t axisY;       // negative is up
-    std::uint8_t buttons[32]; // button N is down when bit 7 of buttons[N - 1] is set
-    std::uint32_t lastRead;   // MilliClock of the last read
-};
 
 // A raw stick position (-32768 to 32767) as the game's axis value, dead zone applied.
 int ScaleAxis(int raw);
 
 // ---- Queries -----------------------------------------------------------------------------------
 
-// source: a joypad number 1-16, or 0 for none, optionally ORed with InputKeyboardSource.
+// Every query first waits while the window is inactive, handling its messages, as the kit does.
+
+// The InputState of a source: a joypad number 1-16, or 0 for none, optionally ORed with
+// InputKeyboardSource. The keyboard sets bits only with joypad 1's map: arrows or keypad 2/4/6/8,
+// Z X C A S D Q W for buttons 1-8, Escape 9, Space 10. Called by the menus and the stage loop once
+// per step or frame with InputPad1WithKeyboard.
 int ReadInputState(int source);
-// 1 while the key is down, else 0.
+// 1 while the key (a DirectInput code) is down, else 0. Called for Escape at the top of every frame.
 int IsKeyDown(int code);
 // Waits until every input is released and then one is pressed. Returns what CheckAnyInput saw
-// (a key code, or -1 for a joypad or mouse input), or 0 when the window began to close.
+// (a key code, or -1 for a joypad or mouse input), or 0 when the window began to close. Called by
+// the title, the character select and the ending.
 int WaitAnyKey();
 // The first key down (lock keys aside), -1 for a joypad input or a mouse button in the window, or 0.
+// Called by WaitAnyKey.
 int CheckAnyInput();
-// Handles window messages until the window is active again (or closing).
-void WaitWhileInactive();

@@ -13,7 +13,7 @@ struct Point {
 
 constexpr Point HeadingAt{320, 75};
 constexpr Point PortraitAt[CharacterCount] = {{550, 175}, {90, 175}}; // by Character: cow right, chicken left
-constexpr Point BuAt{530, 400};
+constexpr Point ActionAt{530, 400};
 constexpr Point InfoFrameAt{140, 350};
 constexpr Point InfoTextAt{165, 395};
 constexpr int RetracesAfterPicture = 10;
@@ -27,7 +27,7 @@ void DrawSelect() {
     ClearScreen();
     DrawCentred(HeadingAt, CharacterSelectImage);
     DrawCentred(PortraitAt[Chicken], PortraitImages[Chicken]);
-    DrawCentred(BuAt, BuImages[Character]);
+    DrawCentred(ActionAt, SelectActionImages[Character]);
     DrawCentred(PortraitAt[Cow], PortraitImages[Cow]);
     DrawCentred(PortraitAt[Character == Cow ? Cow : Chicken], SelectFrameImage);
     DrawCentred(InfoFrameAt, InfoFrameImages[Character]);

@@ -12,7 +12,7 @@ constexpr int EndEntry = 1;
 constexpr int TitleX = 70, TitleY = 60;
 constexpr int EntryX = 240;
 constexpr int EntryY[] = {350, 400};
-constexpr int KubiwaX = 430, KubiwaY = 300;
+constexpr int CollarX = 430, CollarY = 300;
 constexpr int CursorX = 200; // 40 pixels left of the entry it points at
 constexpr int RetracesAfterPicture = 10;
 
@@ -21,7 +21,7 @@ void DrawTitle(int cursor) {
     DrawImage(TitleX, TitleY, TitleImage, 1);
     DrawImage(EntryX, EntryY[StartEntry], StartImage, 1);
     DrawImage(EntryX, EntryY[EndEntry], EndImage, 1);
-    DrawImage(KubiwaX, KubiwaY, KubiwaImage, 1);
+    DrawImage(CollarX, CollarY, TitleCollarImage, 1);
     DrawImage(CursorX, EntryY[cursor], ChooseIconImage, 1);
 }
 

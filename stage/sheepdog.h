@@ -33,8 +33,23 @@ struct Sheepdog {
 
 // A new dog, just beyond the right edge of the screen. The fields created at 0 get their working
 // values from the first updates (the first one lands the dog and gives it its jump).
-constexpr Sheepdog NewSheepdog{650.0f, 0.0f, 0.0f, 0.0f, 20.0f,    0.005f, 150.0f, 1,
-                               0,      50,   0,    0,    DogEnter, 0,      0};
+constexpr Sheepdog NewSheepdog{
+    .x = 650.0f,
+    .y = 0.0f,
+    .vx = 0.0f,
+    .vy = 0.0f,
+    .mass = 20.0f,
+    .drag = 0.005f,
+    .jumpSpeed = 150.0f,
+    .maxJumps = 1,
+    .jumpsLeft = 0,
+    .jumpCooldown = 50,
+    .cooldownLeft = 0,
+    .jumpRange = 0,
+    .state = DogEnter,
+    .stateFrames = 0,
+    .facing = 0,
+};
 
 constexpr float DogStep = 5.0f;         // units per frame, on the ground and in the air
 constexpr float DogFieldRight = 590.0f; // entering ends left of it; a run to the right turns past it

@@ -144,14 +144,14 @@ class Catalogue : public HeadlessTest {
 
 TEST_F(Catalogue, LoadsEveryPicture) {
     LoadFromCopy([](const fs::path&) {});
-    const ImageHandle singles[] = {BackgroundImage, RancherImage, TitleImage,      StartImage,
-                                   EndImage,        KubiwaImage,  ChooseIconImage, CharacterSelectImage,
+    const ImageHandle singles[] = {BackgroundImage, RancherImage,     TitleImage,      StartImage,
+                                   EndImage,        TitleCollarImage, ChooseIconImage, CharacterSelectImage,
                                    SelectFrameImage};
     for (ImageHandle h : singles)
         EXPECT_NE(h, InvalidImage);
     for (int c : {Cow, Chicken})
-        for (ImageHandle h :
-             {AnimalImages[c], PortraitImages[c], InfoFrameImages[c], InfoTextImages[c], BuImages[c]})
+        for (ImageHandle h : {AnimalImages[c], PortraitImages[c], InfoFrameImages[c], InfoTextImages[c],
+                              SelectActionImages[c]})
             EXPECT_NE(h, InvalidImage);
     for (ImageHandle h : DebrisImages)
         EXPECT_NE(h, InvalidImage);

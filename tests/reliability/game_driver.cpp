@@ -115,10 +115,6 @@ const char* PhaseName(GamePhase phase) {
     return names[static_cast<int>(phase)];
 }
 
-GamePhase CurrentPhase() {
-    return PhaseNow();
-}
-
 // Found with stage-sim: with these seeds and keys the cow and the chicken run right through the storm
 // past the goal, then dodge the dog for a minute (or die trying). The traces are reproduced by
 // tests/reliability/find_plans.sh.

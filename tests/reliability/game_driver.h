@@ -57,6 +57,3 @@ PlayPlan LosingPlan(int animal);
 // Runs RunGame(), seeded as the plan says, on the headless platform (the test must not have started the kit).
 // Leaves the headless state reset afterwards.
 GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook = nullptr);
-
-// The phase the game is in right now (valid while PlayWholeGame runs).
-GamePhase CurrentPhase();
