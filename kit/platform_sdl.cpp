@@ -102,15 +102,21 @@ void PumpEvents() {
 }
 
 // Waits for the next retrace of the timer, handling messages meanwhile. A game that fell more than a
-// frame behind (a stall, a dragged window, a wait after vsync presents, which leave the timer
-// behind) starts counting afresh instead of racing to catch up, and still waits this retrace whole:
-// WaitRetrace(n) after a pause must wait n retraces, not n - 1.
-void WaitNextRetrace() {
+// frame behind (a stall, a dragged window, or vsync presents, which leave the timer behind) starts
+// counting afresh instead of racing to catch up. A late frame then returns at once, but a retrace
+// the game asked to wait for (wholeRetrace) is still waited whole from that moment: WaitRetrace(n)
+// after a pause waits n retraces, not n - 1.
+void WaitNextRetrace(bool wholeRetrace) {
     ++retraceIndex;
     Clock::time_point due = RetraceTime(retraceIndex);
     Clock::time_point now = Clock::now();
     if (now > due + std::chrono::nanoseconds(NanosPerSecond / RetracesPerSecond)) {
         anchor = now;
+        retraceIndex = 0;
+        if (!wholeRetrace) {
+            PumpEvents();
+            return;
+        }
         retraceIndex = 1;
         due = RetraceTime(retraceIndex);
     }
@@ -430,11 +436,11 @@ void PlatformPresent(SDL_Surface* backBuffer) {
         PumpEvents();
         return;
     }
-    WaitNextRetrace();
+    WaitNextRetrace(false);
 }
 
 void PlatformWaitRetrace() {
-    WaitNextRetrace();
+    WaitNextRetrace(true);
 }
 
 bool PlatformActive() {

@@ -154,7 +154,7 @@ TEST_F(Menus, KeyHintsSitInTheFreeStripBesideEveryPicture) {
              DrawImage(70, 60, TitleImage, 1);
              DrawImage(240, 350, StartImage, 1);
              DrawImage(240, 400, EndImage, 1);
-             DrawImage(430, 300, KubiwaImage, 1);
+             DrawImage(430, 300, TitleCollarImage, 1);
              DrawImage(200, 350, ChooseIconImage, 1);
          },
          {0, 450, 640, 480}},
@@ -164,7 +164,7 @@ TEST_F(Menus, KeyHintsSitInTheFreeStripBesideEveryPicture) {
              auto at = [](int x, int y, ImageHandle image) { DrawImageRotated(x, y, 1.0, 0.0, image, 1, 0); };
              at(320, 75, CharacterSelectImage);
              at(90, 175, PortraitImages[Chicken]);
-             at(530, 400, BuImages[Chicken]);
+             at(530, 400, SelectActionImages[Chicken]);
              at(550, 175, PortraitImages[Cow]);
              at(90, 175, SelectFrameImage);
              at(140, 350, InfoFrameImages[Chicken]);
