@@ -29,11 +29,18 @@ std::set<std::string> failedFiles;
 constexpr int KitKeyPause = 0xC5;
 constexpr int KitKeyP = 0x19;
 constexpr int KitKeyMute = 0x32; // M
+constexpr int KitKeyF11 = 0x57;
+constexpr int KitKeyEnter = 0x1C;
+constexpr int KitKeyPadEnter = 0x9C;
+constexpr int KitKeyLeftAlt = 0x38;
+constexpr int KitKeyRightAlt = 0xB8;
 
 // Pause: the game stands still exactly as it does behind an inactive window, while the last frame
 // shown stays on screen dimmed, with a word on how to go on. The overlay is the kit's own picture;
 // the game's back buffer is left as the game drew it.
 bool pauseWanted = false;
+bool altDown[2] = {false, false};  // left, right
+bool takenDown[KeyCount] = {};     // keys whose press the kit took: their release is the kit's too
 SDL_Surface* shownFrame = nullptr; // a copy of the last frame presented
 SDL_Surface* overlay = nullptr;
 constexpr Uint8 PausedDim = 96; // of 255
@@ -188,6 +195,8 @@ int KitInit() {
     DisplayStarted(mode);
     presentedOnce = false;
     pauseWanted = false;
+    altDown[0] = altDown[1] = false;
+    std::memset(takenDown, 0, sizeof takenDown);
     shownFrame = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
     overlay = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
     if (!TextInit()) LogLine("no font: texts will not be drawn");
@@ -212,17 +221,53 @@ int KitEnd() {
     return 0;
 }
 
+namespace {
+
+void TogglePause() {
+    pauseWanted = !pauseWanted;
+}
+
+void ToggleMute() {
+    SetMusicMuted(!MusicMuted());
+    LogLine(MusicMuted() ? "music muted" : "music on");
+}
+
+// The kit's own keys and what they do; withAlt: only while an Alt key is held. Adding a key of the
+// kit's is one line here.
+struct KitKey {
+    int code;
+    bool withAlt;
+    void (*act)();
+};
+const KitKey KitKeys[] = {
+    {KitKeyPause, false, TogglePause},     {KitKeyP, false, TogglePause},
+    {KitKeyMute, false, ToggleMute},       {KitKeyF11, false, ToggleFullscreen},
+    {KitKeyEnter, true, ToggleFullscreen}, {KitKeyPadEnter, true, ToggleFullscreen},
+};
+
+} // namespace
+
 bool TakeKitKey(int code, bool down, bool repeat) {
-    if (code != KitKeyPause && code != KitKeyP && code != KitKeyMute) return false;
-    if (down && !repeat) {
-        if (code == KitKeyMute) {
-            SetMusicMuted(!MusicMuted());
-            LogLine(MusicMuted() ? "music muted" : "music on");
-        } else {
-            pauseWanted = !pauseWanted;
-        }
+    if (code <= 0 || code >= KeyCount) return false;
+    // Alt begins the window chords, so it never reaches the game: a press of Alt alone must not end
+    // a wait for any key before the Enter of Alt+Enter comes.
+    if (code == KitKeyLeftAlt || code == KitKeyRightAlt) {
+        altDown[code == KitKeyRightAlt] = down;
+        return true;
     }
-    return true;
+    if (!down && takenDown[code]) {
+        takenDown[code] = false;
+        return true;
+    }
+    for (const KitKey& key : KitKeys) {
+        if (key.code != code || (key.withAlt && !altDown[0] && !altDown[1])) continue;
+        if (down) {
+            takenDown[code] = true;
+            if (!repeat && started) key.act();
+        }
+        return true;
+    }
+    return false;
 }
 
 void PadStartPressed() {

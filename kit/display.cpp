@@ -10,10 +10,23 @@ namespace {
 
 constexpr const char* DisplayKey = "display";
 constexpr const char* ScaleKey = "scale";
+// Our own art, as a BMP with alpha that SDL reads without an image library.
+constexpr const char* IconPath = "data/icon.bmp";
 
 int chosenDisplay = DisplayAsSaved;
 int chosenScale = 0;
 DisplayMode current;
+
+void SetWindowIcon() {
+    char resolved[MaxPathLength];
+    SDL_Surface* icon = SDL_LoadBMP(ResolveGamePath(IconPath, resolved, sizeof resolved));
+    if (!icon) {
+        LogFileFailure(IconPath, "window icon \"%s\" could not be loaded: %s", IconPath, SDL_GetError());
+        return;
+    }
+    PlatformSetIcon(icon);
+    SDL_FreeSurface(icon);
+}
 
 void SaveDisplay(bool fullscreen) {
     SetSetting(DisplayKey, fullscreen ? "fullscreen" : "window");
@@ -52,6 +65,7 @@ DisplayMode StartingDisplay(bool gameWantsWindow) {
 
 void DisplayStarted(const DisplayMode& mode) {
     current = mode;
+    SetWindowIcon();
     LogLine("display: %s, window scale %d", mode.fullscreen ? "fullscreen" : "window", mode.scale);
     // What the player asked for on the command line is their latest choice.
     if (chosenDisplay != DisplayAsSaved) SaveDisplay(mode.fullscreen);
@@ -60,4 +74,13 @@ void DisplayStarted(const DisplayMode& mode) {
 
 const DisplayMode& CurrentDisplay() {
     return current;
+}
+
+void ToggleFullscreen() {
+    DisplayMode next = current;
+    next.fullscreen = !current.fullscreen;
+    PlatformSetDisplay(&next);
+    current = next;
+    LogLine("display: %s", current.fullscreen ? "fullscreen" : "window");
+    SaveDisplay(current.fullscreen);
 }

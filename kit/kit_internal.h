@@ -38,6 +38,11 @@ void PlatformWaitForMessages(int ms);
 void PlatformPresent(SDL_Surface* backBuffer);
 // Shows a picture at once, without waiting (the pause overlay).
 void PlatformShow(SDL_Surface* picture);
+// Switches to the whole screen or back to the window (F11, Alt+Enter); a window scale that does not
+// fit the screen is lowered.
+void PlatformSetDisplay(DisplayMode* mode);
+// The window's icon (the platform keeps a copy of it). Called by KitInit once the window is open.
+void PlatformSetIcon(SDL_Surface* icon);
 // One retrace, handling messages meanwhile.
 void PlatformWaitRetrace();
 bool PlatformActive();
@@ -81,9 +86,12 @@ long DecodeMusicFile(const char* path);
 
 // The display to start in: the command line's choice, else the settings, else the game's request.
 DisplayMode StartingDisplay(bool gameWantsWindow);
-// Called by KitInit with the display the platform opened; saves the command line's choice.
+// Called by KitInit with the display the platform opened: sets the window's icon from data/ and
+// saves the command line's choice.
 void DisplayStarted(const DisplayMode& mode);
 const DisplayMode& CurrentDisplay();
+// F11 and Alt+Enter: the whole screen or the window as it was, and remembered.
+void ToggleFullscreen();
 
 // Reads the settings file afresh (KitInit does, once Log.txt is open to tell of a broken one).
 void SettingsLoad();

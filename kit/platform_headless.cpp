@@ -71,6 +71,12 @@ void PlatformShow(SDL_Surface* picture) {
     state.shown = picture;
 }
 
+void PlatformSetDisplay(DisplayMode* mode) {
+    state.display = *mode;
+}
+
+void PlatformSetIcon(SDL_Surface*) {}
+
 void PlatformPresent(SDL_Surface* backBuffer) {
     state.shown = backBuffer;
     ++state.presented;

@@ -1,7 +1,9 @@
 // The real platform: an SDL2 window, its events, the keyboard, joypads and mouse, and frame pacing.
 #include "kit/kit_internal.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -23,9 +25,16 @@ struct Joypad {
     std::uint32_t events = 0;
 };
 
+// The X11 window class and the Wayland app id the desktop entry groups the window by.
+constexpr const char* WindowClass = "barnstorm";
+constexpr const char* WaylandAppId = "io.github.barnstorm.Barnstorm";
+
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* screen = nullptr;
+// Where the 640x480 picture lands in the renderer's output, in pixels (not the window's points, which
+// a scaled desktop makes larger).
+SDL_Rect picture{0, 0, ScreenWidth, ScreenHeight};
 bool closing = false;
 bool focused = true;
 bool minimised = false;
@@ -46,6 +55,41 @@ Clock::time_point RetraceTime(std::int64_t index) {
 }
 
 void HandleEvent(const SDL_Event& event);
+
+// The largest whole multiple of 640x480 that fits the output, centred on black; on an output smaller
+// than the picture, the largest size of the same shape.
+void PlacePicture() {
+    int width = ScreenWidth, height = ScreenHeight;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &width, &height);
+    const int whole = std::min(width / ScreenWidth, height / ScreenHeight);
+    int w = ScreenWidth * whole, h = ScreenHeight * whole;
+    if (whole < 1) {
+        w = std::min(width, height * ScreenWidth / ScreenHeight);
+        h = w * ScreenHeight / ScreenWidth;
+    }
+    picture = SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// Shows what the texture holds again: after the window changed size or was uncovered, even while the
+// game waits for a key and draws nothing.
+void Redraw() {
+    if (!renderer || !screen) return;
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, screen, nullptr, &picture);
+    SDL_RenderPresent(renderer);
+}
+
+// The largest window scale, up to the one asked for, whose window fits the desktop's usable area.
+int FittingScale(int scale) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0, &usable) != 0)
+        return scale;
+    const int fits = std::max(1, std::min(usable.w / ScreenWidth, usable.h / ScreenHeight));
+    if (scale <= fits) return scale;
+    LogLine("a window of scale %d does not fit the usable %dx%d of the desktop: scale %d", scale, usable.w,
+            usable.h, fits);
+    return fits;
+}
 
 void PumpEvents() {
     SDL_Event event;
@@ -148,6 +192,13 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_MAXIMIZED:
             minimised = false;
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            PlacePicture();
+            Redraw();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            Redraw();
+            break;
         default:
             break;
         }
@@ -204,19 +255,29 @@ bool CreateRenderer() {
     vsync = vsync && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     if (SDL_GetRendererInfo(renderer, &info) == 0)
         LogLine("renderer: %s; pacing by %s", info.name, vsync ? "vsync (60 Hz display)" : "a 60 Hz timer");
-    SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
     screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                ScreenHeight);
-    return screen != nullptr;
+    if (!screen) return false;
+    SDL_SetTextureScaleMode(screen, SDL_ScaleModeNearest);       // pixels stay square blocks at any scale
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE); // the border around the picture
+    PlacePicture();
+    return true;
 }
 
 } // namespace
+
+void PlatformSetIcon(SDL_Surface* icon) {
+    if (window) SDL_SetWindowIcon(window, icon);
+}
 
 const char* const PlatformName = "SDL2";
 const bool PlatformOpensAudioDevice = true;
 
 int PlatformInit(DisplayMode* mode) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // crisp pixels when scaled on HiDPI screens
+    // Read when the video subsystem starts; a value the player set in the environment stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", WindowClass, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", WaylandAppId, 0);
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
@@ -234,6 +295,7 @@ int PlatformInit(DisplayMode* mode) {
         SDL_Quit();
         return -1;
     }
+    mode->scale = FittingScale(mode->scale);
     const Uint32 flags =
         SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -293,11 +355,19 @@ void PlatformWaitForMessages(int ms) {
     retraceIndex = 0;
 }
 
-void PlatformShow(SDL_Surface* picture) {
-    SDL_UpdateTexture(screen, nullptr, picture->pixels, picture->pitch);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, screen, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+void PlatformShow(SDL_Surface* frame) {
+    SDL_UpdateTexture(screen, nullptr, frame->pixels, frame->pitch);
+    Redraw();
+}
+
+// Fullscreen is the desktop's own resolution, no mode switch; leaving it, SDL gives the window back
+// the size and place it had.
+void PlatformSetDisplay(DisplayMode* mode) {
+    if (!mode->fullscreen) mode->scale = FittingScale(mode->scale);
+    if (SDL_SetWindowFullscreen(window, mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        LogLine("the display could not be switched: %s", SDL_GetError());
+    PlacePicture();
+    Redraw();
 }
 
 void PlatformPresent(SDL_Surface* backBuffer) {
@@ -366,8 +436,16 @@ int PlatformReadMouse(MouseReading* reading) {
     int x = 0, y = 0;
     const Uint32 buttons = SDL_GetMouseState(&x, &y);
     reading->buttons = static_cast<int>(buttons);
-    reading->insideClientArea =
-        SDL_GetMouseFocus() == window && x >= 0 && y >= 0 && x < ScreenWidth && y < ScreenHeight ? 1 : 0;
+    // The pointer is in the window's points, the picture in the output's pixels.
+    int pointsW = 1, pointsH = 1, pixelsW = 1, pixelsH = 1;
+    if (window) SDL_GetWindowSize(window, &pointsW, &pointsH);
+    if (renderer) SDL_GetRendererOutputSize(renderer, &pixelsW, &pixelsH);
+    const long px = pointsW > 0 ? static_cast<long>(x) * pixelsW / pointsW : x;
+    const long py = pointsH > 0 ? static_cast<long>(y) * pixelsH / pointsH : y;
+    reading->insideClientArea = SDL_GetMouseFocus() == window && px >= picture.x && py >= picture.y &&
+                                        px < picture.x + picture.w && py < picture.y + picture.h
+                                    ? 1
+                                    : 0;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 # Rebuild every game picture from the SVG sources in art/pictures/src.
 #   data/*.bmp                  24-bit BI_RGB BMPs, magenta (255,0,255) = transparent
 #   packaging/icons/hicolor/... PNG icons with real alpha
+#   data/icon.bmp               the window icon: the 64x64 icon as a 32-bit BMP with alpha
 # Needs: rsvg-convert (librsvg2-bin), python3 (standard library only),
 #        fonts-dejavu-core (DejaVu Sans Bold), fonts-ipafont-gothic (IPAGothic).
 # Checking by eye: ./preview.sh (needs ImageMagick) writes screen mock-ups to /tmp.
@@ -63,5 +64,8 @@ for size in 16 32 48 64 128 256; do
   if [ "$size" -le 32 ]; then svg=icon-small; else svg=icon; fi
   rsvg-convert -w "$size" -h "$size" "$src/$svg.svg" -o "$dir/barnstorm.png"
 done
+
+# The window icon the game sets itself, with its alpha, in a form SDL reads without an image library.
+python3 "$here/tools/iconbmp.py" "$icons/64x64/apps/barnstorm.png" "$data/icon.bmp"
 
 echo "pictures rebuilt into $data and $icons"
