@@ -60,6 +60,9 @@ void PlatformSleep(int ms);
 void PlatformNoteMusic(const char* path, int mode);
 void PlatformNoteDebugBreak();
 
+// False while SetFramePacing(0) asks for frames as fast as they come.
+bool FramePacing();
+
 // Drawing state shared by images and text.
 SDL_Surface* BackBuffer();
 void BrightnessOf(int* r, int* g, int* b);

@@ -7,5 +7,6 @@ int main(int argc, char** argv) {
     GameOptions options;
     const int exitCode = HandleCommandLine(argc, argv, &options, stdout, stderr);
     if (exitCode != StartGame) return exitCode;
+    if (!options.replayFile.empty()) return PlayReplayFile(options);
     return RunGame(options);
 }
