@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #ifndef BARNSTORM_VERSION
 #define BARNSTORM_VERSION "unknown"
 #endif
@@ -164,6 +166,7 @@ struct Reader {
     std::string line;
     bool tooLong = false;
     bool tooLarge = false;
+    bool unterminated = false; // the last line read broke off without its end
 };
 
 // The next line without its end, false at the end of the file.
@@ -184,6 +187,7 @@ bool NextLine(Reader& reader) {
         reader.line += static_cast<char>(c);
     }
     ++reader.bytes;
+    reader.unterminated = c == EOF;
     if (!reader.line.empty() && reader.line.back() == '\r') reader.line.pop_back();
     return true;
 }
@@ -378,6 +382,12 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
     if (!file) return parse.Fail(std::string("cannot be read: ") + std::strerror(errno));
     Reader reader;
     reader.file = file;
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > ReplayMaxBytes) {
+        std::fclose(file);
+        return parse.Fail("too large to be a replay (more than " + std::to_string(ReplayMaxBytes) +
+                          " bytes)");
+    }
     bool ok = false;
     const auto failure = [&]() {
         if (reader.tooLarge)
@@ -400,8 +410,7 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
             ok = parse.Fail("a replay of format " + std::to_string(version) +
                             "; this barnstorm plays format " + std::to_string(ReplayFormatVersion) + " only");
         else
-            ok = (ReadHeader(reader, replay, parse) && ReadFrames(reader, replay, parse)) ||
-                 (error->empty() && failure());
+            ok = ReadHeader(reader, replay, parse) && ReadFrames(reader, replay, parse);
         if (ok) {
             while (NextLine(reader))
                 if (!reader.line.empty()) {
@@ -409,6 +418,12 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
                     break;
                 }
             if (ok && (reader.tooLarge || reader.tooLong)) ok = failure();
+        } else if (version == ReplayFormatVersion && reader.unterminated && !reader.tooLarge &&
+                   !reader.tooLong) {
+            // A line that breaks off at the end is what a crash or a full disk leaves.
+            ok = parse.Fail("cut short: its last line breaks off");
+        } else if (error->empty()) {
+            ok = failure();
         }
     }
     std::fclose(file);
@@ -439,6 +454,11 @@ void StartReplayRecording(std::FILE* file, int animal, const char* recorded) {
 
 bool ReplayRecording() {
     return recording.file != nullptr;
+}
+
+int ReplayFramesRecorded() {
+    if (recording.file) CatchUp();
+    return recording.framesWritten;
 }
 
 bool FinishReplayRecording(ReplayOutcome outcome, int* writeError) {

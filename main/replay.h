@@ -79,6 +79,8 @@ void StartReplayRecording(std::FILE* file, int animal, const char* recorded);
 // incomplete; writing stopped at the first failure) and sets writeError to its errno.
 bool FinishReplayRecording(ReplayOutcome outcome, int* writeError = nullptr);
 bool ReplayRecording();
+// Frames written so far by the recording under way.
+int ReplayFramesRecorded();
 
 // ---- Playback (called by the shell and stage-sim) ------------------------------------------------
 
@@ -111,5 +113,5 @@ void BeginStageRecording(int animal);
 // Finishes the file, renames it ...-animal-outcome.replay and removes all but the latest ReplaysKept
 // replays. A recording whose writing failed is removed instead.
 void EndStageRecording(ReplayOutcome outcome);
-// Removes the oldest replays (by name, which begins with the date) beyond keep.
+// Removes the oldest replays (by the time they were written) beyond keep; other files stay.
 void PruneReplays(const std::string& directory, int keep);

@@ -47,20 +47,23 @@ std::string ReplayDirectory() {
 
 void PruneReplays(const std::string& directory, int keep) {
     std::error_code error;
-    std::vector<std::string> names;
+    // Oldest first by the time each was finished; the names (dates to the second) break ties.
+    std::vector<std::pair<fs::file_time_type, std::string>> replays;
     for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (EndsWith(name, ReplaySuffix) && it->is_regular_file(error)) names.push_back(name);
+        std::error_code statError;
+        if (!EndsWith(name, ReplaySuffix) || !it->is_regular_file(statError)) continue;
+        replays.emplace_back(it->last_write_time(statError), name);
     }
     if (error) {
         LogFailure("cannot list " + directory, error);
         return;
     }
-    if (static_cast<int>(names.size()) <= keep) return;
-    std::sort(names.begin(), names.end());
-    for (std::size_t i = 0; i + keep < names.size(); ++i)
-        if (!fs::remove(fs::path(directory) / names[i], error) && error)
-            LogFailure("cannot remove the old replay " + names[i], error);
+    if (static_cast<int>(replays.size()) <= keep) return;
+    std::sort(replays.begin(), replays.end());
+    for (std::size_t i = 0; i + keep < replays.size(); ++i)
+        if (!fs::remove(fs::path(directory) / replays[i].second, error) && error)
+            LogFailure("cannot remove the old replay " + replays[i].second, error);
 }
 
 void BeginStageRecording(int animal) {
@@ -98,11 +101,18 @@ void BeginStageRecording(int animal) {
 
 void EndStageRecording(ReplayOutcome outcome) {
     if (!ReplayRecording()) return;
+    // A stage that never showed a frame (the window closed on the way in) was not played.
+    const bool played = ReplayFramesRecorded() > 0;
     int writeError = 0;
     const bool written = FinishReplayRecording(outcome, &writeError);
     std::error_code error;
     if (!written) {
         LogFailure("cannot write " + writingPath, std::error_code(writeError, std::generic_category()));
+        fs::remove(writingPath, error);
+        writingPath.clear();
+        return;
+    }
+    if (!played) {
         fs::remove(writingPath, error);
         writingPath.clear();
         return;
