@@ -1,18 +1,14 @@
 #!/usr/bin/env bash
 # Records the benchmark's long replay in a real window under Xvfb, as a player would: the cow runs
 # right from the first frame of the stage through the goal, the boss run and its minute with the
-# sheepdog to the ending. The clock is pinned so that the game seeds its storm with 2, whose storm
-# that run survives (see WinningPlan in tests/reliability/game_driver.cpp).
+# sheepdog to the ending, in the storm of seed 2, which that run survives (see WinningPlan in
+# tests/reliability/game_driver.cpp).
 # Usage: bench/record_replay.sh GAME OUTPUT.replay   (run from the source tree)
 set -euo pipefail
 GAME=$(realpath "$1") OUTPUT=$(realpath -m "$2") SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd) XCLOSE=true
 source "$SOURCE_DIR/tests/window/lib.sh"
 start_xvfb
-export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
-pinned="$WORK/pinned-clock"
-printf '#!/bin/sh\nexec faketime -f "1970-01-01 00:00:02" "%s" "$@"\n' "$GAME" >"$pinned"
-chmod +x "$pinned"
-GAME=$pinned
+GAME_ARGS=(--seed 2)
 start_game
 wait_for "the title screen" on_title
 press z

@@ -7,17 +7,13 @@ set -euo pipefail
 
 WAIT_SECONDS=${WAIT_SECONDS:-30}
 WORK=$(mktemp -d)
-<<<<<<< HEAD
 # The Xvfb screen (WIDTHxHEIGHTxDEPTH) and the arguments the game starts with; set them before use.
 XVFB_SCREEN=${XVFB_SCREEN:-1024x768x24}
 GAME_ARGS=()
 # The game remembers the player's display choices: never in the real home of whoever runs the tests.
 export XDG_CONFIG_HOME="$WORK/config"
-=======
 # What the game keeps for the player (replays) goes to the test's own directory, never to $HOME.
 export XDG_STATE_HOME="$WORK/state"
-GAME_ARGS=() # arguments for the game's next start
->>>>>>> 3f4fc46 (Replays: every stage game recorded under the XDG state directory, played back with --replay and timed with --timedemo; stage-sim --replay prints the same trace)
 XVFB_PID=""
 GAME_PID=""
 WID=""
@@ -96,11 +92,9 @@ start_game_with() {
 launch_game() {
   mkdir -p "$WORK/game"
   rm -f "$WORK/game/Log.txt"
-<<<<<<< HEAD
   (cd "$WORK/game" && exec env "$@" "$GAME" "${GAME_ARGS[@]}") >"$WORK/game.out" 2>&1 &
-=======
-  (cd "$WORK/game" && exec env "$@" "$GAME" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"}) >"$WORK/game.out" 2>&1 &
->>>>>>> 3f4fc46 (Replays: every stage game recorded under the XDG state directory, played back with --replay and timed with --timedemo; stage-sim --replay prints the same trace)
+# What the game keeps for the player (replays) goes to the test's own directory, never to $HOME.
+export XDG_STATE_HOME="$WORK/state"
   GAME_PID=$!
   local i
   WID=""

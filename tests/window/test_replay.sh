@@ -3,31 +3,26 @@
 # gives for its seed and keys and, played back by the game (timed), ends as it did; the second (the
 # generator goes on from the first) plays back in the window to its end; Escape stops a playback;
 # a bad file is refused before any window opens.
-# The clock is pinned with faketime, as in test_lost_game.sh: seed 1800000008, whose storm kills a cow
-# that runs right and jumps from the first frame, some 45 s into play.
+# The game is started with --seed 1800000008, whose storm kills a cow that runs right and jumps from
+# the first frame, some 45 s into play.
 # Usage: test_replay.sh GAME SOURCE_DIR XCLOSE STAGE_SIM
 GAME=$1 SOURCE_DIR=$2 XCLOSE=$3 STAGE_SIM=$4
 source "$(dirname "$0")/lib.sh"
-command -v faketime >/dev/null || fail "faketime is not installed"
 start_xvfb
 
 SEED=1800000008
-export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
 REPLAYS="$XDG_STATE_HOME/barnstorm/replays"
-GAME_UNDER_TEST=$GAME
-GAME="$WORK/pinned-clock"
-printf '#!/bin/sh\nexec faketime -f "2027-01-15 08:00:08" "%s" "$@"\n' "$GAME_UNDER_TEST" >"$GAME"
-chmod +x "$GAME"
 
-# Starts the game (not under the pinned clock) to play a file back, and waits for its window.
+# Starts the game to play a file back, and waits for its window.
 play_back() {
-  GAME=$GAME_UNDER_TEST
   GAME_ARGS=("$@")
   start_game
   GAME_ARGS=()
 }
 
+GAME_ARGS=(--seed $SEED)
 start_game
+GAME_ARGS=()
 wait_for "the title screen" on_title
 press z
 wait_for "the select screen" on_select
@@ -76,7 +71,7 @@ grep -E '^(0x)?[0-9a-fA-F]+$' "$quit" |
 # The game plays the first back unpaced to the same end, and the second in real time to its end.
 rm -f "$REPLAYS"/*
 code=0
-timeout 120 "$GAME_UNDER_TEST" --replay "$died" --timedemo >"$WORK/timedemo.txt" 2>&1 || code=$?
+timeout 120 "$GAME" --replay "$died" --timedemo >"$WORK/timedemo.txt" 2>&1 || code=$?
 [ "$code" = 0 ] || fail "the timed playback exited with $code: $(cat "$WORK/timedemo.txt")"
 grep -q "^timedemo: $frames frames in [0-9.]* seconds, [0-9.]* frames per second\$" "$WORK/timedemo.txt" ||
   fail "timedemo printed: $(cat "$WORK/timedemo.txt")"
@@ -96,7 +91,7 @@ wait_exit
 # A bad file: one line on stderr, exit 2, and no window (there is no display to open one on).
 printf 'barnstorm-replay 1\ngame 1.0.0\n0x4\n' >"$WORK/cut.replay"
 code=0
-env -u DISPLAY "$GAME_UNDER_TEST" --replay "$WORK/cut.replay" 2>"$WORK/err.txt" || code=$?
+env -u DISPLAY "$GAME" --replay "$WORK/cut.replay" 2>"$WORK/err.txt" || code=$?
 [ "$code" = 2 ] || fail "a cut replay exited with $code"
 grep -q "cut.replay" "$WORK/err.txt" && [ "$(wc -l <"$WORK/err.txt")" = 1 ] || fail "stderr: $(cat "$WORK/err.txt")"
 echo "replay test passed"
