@@ -37,6 +37,7 @@ bool keyMapsBuilt = false;
 PadState pads[MaxJoypads];
 std::uint32_t padEvents[MaxJoypads];
 bool padValid[MaxJoypads];
+const InputTap* tap = nullptr;
 
 void BuildKeyMaps() {
     if (keyMapsBuilt) return;
@@ -160,8 +161,8 @@ int ScaleAxis(int raw) {
     return raw < 0 ? -scaled : scaled;
 }
 
-int ReadInputState(int source) {
-    WaitForActiveWindow();
+namespace {
+int ReadDevices(int source) {
     BuildKeyMaps();
     const bool withKeyboard = (source & InputKeyboardSource) != 0;
     const int pad = (source & ~InputKeyboardSource) - 1;
@@ -176,12 +177,25 @@ int ReadInputState(int source) {
     }
     return result;
 }
+} // namespace
+
+void SetInputTap(const InputTap* newTap) {
+    tap = newTap;
+}
+
+int ReadInputState(int source) {
+    WaitForActiveWindow();
+    const int live = ReadDevices(source);
+    return tap ? tap->readInput(live) : live;
+}
 
 int IsKeyDown(int code) {
     WaitForActiveWindow();
     RefreshKeySnapshot();
     if (code < 0 || code >= KeyCodeCount) return 0;
-    return (snapshot.keys[code] & KeyDownBit) ? 1 : 0;
+    const int live = (snapshot.keys[code] & KeyDownBit) ? 1 : 0;
+    if (tap && code == KeyEscape) return tap->escapeDown(live);
+    return tap && tap->replacesDevices ? 0 : live;
 }
 
 int CheckAnyInput() {
@@ -191,7 +205,7 @@ int CheckAnyInput() {
         if (!IsLockKey(code) && (snapshot.keys[code] & KeyDownBit)) return code;
     const int count = GetJoypadCount();
     for (int n = 1; n <= count; ++n)
-        if (ReadInputState(n) != 0) return -1;
+        if (ReadDevices(n) != 0) return -1;
     MouseReading mouse;
     if (ReadMouse(&mouse) == 0 && mouse.insideClientArea && IsWindowActive() &&
         (mouse.buttons & MouseAnyButton))
@@ -200,6 +214,7 @@ int CheckAnyInput() {
 }
 
 int WaitAnyKey() {
+    if (tap && tap->replacesDevices) return PumpMessages() == 0 ? KeyEnter : 0; // a replay waits for nobody
     // Everything that counts must first be let go, so a key held from before does not end the wait.
     while (PumpMessages() == 0 && CheckAnyInput() != 0)
         SleepMilliseconds(1);

@@ -79,3 +79,16 @@ int WaitAnyKey();
 // The first key down (lock keys aside), -1 for a joypad input or a mouse button in the window, or 0.
 // Called by WaitAnyKey.
 int CheckAnyInput();
+// ---- The tap, for the shell's replays -----------------------------------------------------------
+
+// While a tap is set, every InputState the game reads through ReadInputState and every
+// IsKeyDown(KeyEscape) go through it, and the game sees what it returns: the live answer when
+// recording, the file's when playing back. With replacesDevices the devices move nothing else: other
+// keys read as up and the any-key waits return at once. Set by the shell around the stage scenes;
+// null (the default) answers live.
+struct InputTap {
+    int (*readInput)(int live);
+    int (*escapeDown)(int live);
+    bool replacesDevices;
+};
+void SetInputTap(const InputTap* tap);

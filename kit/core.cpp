@@ -27,6 +27,8 @@ bool windowed = true;
 std::FILE* logFile = nullptr;
 std::string startFailure;
 bool presentedOnce = false;
+std::uint32_t presentedFrames = 0;
+bool framePacing = true;
 // Files whose failure Log.txt already tells of. Music is decoded on a worker thread, hence the lock.
 std::mutex failedFilesLock;
 std::set<std::string> failedFiles;
@@ -274,6 +276,7 @@ int KitInit() {
     std::memset(takenDown, 0, sizeof takenDown);
     shownFrame = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
     overlay = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
+    presentedFrames = 0;
     if (!TextInit()) LogLine("no font: texts will not be drawn");
     AudioInit(PlatformOpensAudioDevice);
     LogLine("started");
@@ -382,6 +385,7 @@ int PresentFrame() {
     SDL_Surface* frame = BackBuffer();
     if (shownFrame)
         std::memcpy(shownFrame->pixels, frame->pixels, static_cast<size_t>(frame->h) * frame->pitch);
+    ++presentedFrames; // counted before a headless hook runs inside present
     PlatformPresent(frame);
     if (!presentedOnce) {
         // Wall-clock time, so that start-up can be measured from outside, from the moment of exec.
@@ -398,9 +402,25 @@ int WaitRetrace(int count) {
     if (!started) return -1;
     for (int i = 0; i < count; ++i) {
         HoldWhileInactive();
-        PlatformWaitRetrace();
+        if (framePacing)
+            PlatformWaitRetrace();
+        else
+            PlatformPump();
     }
     return 0;
+}
+
+std::uint32_t PresentedFrameCount() {
+    return presentedFrames;
+}
+
+int SetFramePacing(int paced) {
+    framePacing = paced != 0;
+    return 0;
+}
+
+bool FramePacing() {
+    return framePacing;
 }
 
 int ReadKeyboard(std::uint8_t keys[KeyCount]) {

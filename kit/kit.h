@@ -74,6 +74,13 @@ int PresentFrame();
 // Waits for count retraces while handling messages.
 int WaitRetrace(int count);
 
+// Frames presented since KitInit. The replay recorder and player tell the frames apart by it.
+std::uint32_t PresentedFrameCount();
+
+// 1 (the default) holds 60 frames a second as above. 0 lets PresentFrame show the frame and return
+// at once and WaitRetrace only handle messages, for timing a replay as fast as the machine goes.
+int SetFramePacing(int paced);
+
 // ---- Drawing -----------------------------------------------------------------------------------
 
 using ImageHandle = int; // -1 when loading failed; drawing it draws nothing
@@ -158,6 +165,18 @@ int SeedRandom(int seed);
 int RandomUpTo(int n);
 // The raw 32-bit output, for checking the generator against its reference sequence.
 std::uint32_t RandomNext32();
+
+// The generator's whole state: what a replay needs to continue the very same sequence, which a seed
+// alone cannot give once numbers have been drawn.
+constexpr int RandomStateWords = 624;
+constexpr int RandomNeverSeeded = RandomStateWords + 1;
+struct RandomState {
+    std::uint32_t words[RandomStateWords];
+    std::int32_t next; // the word drawn next, 0-624 (624: all used); RandomNeverSeeded before seeding
+};
+int GetRandomState(RandomState* state);
+// -1 (and the generator untouched) when next is out of range.
+int SetRandomState(const RandomState* state);
 
 // ---- Diagnostics -------------------------------------------------------------------------------
 

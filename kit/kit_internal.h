@@ -63,6 +63,9 @@ void PlatformNoteDebugBreak();
 // Told of each text DrawText draws (the headless platform keeps the last frame's for tests).
 void PlatformNoteText(int x, int y, const char* text);
 
+// False while SetFramePacing(0) asks for frames as fast as they come.
+bool FramePacing();
+
 // Drawing state shared by images and text.
 SDL_Surface* BackBuffer();
 void BrightnessOf(int* r, int* g, int* b);

@@ -421,6 +421,14 @@ void PlatformSetDisplay(DisplayMode* mode) {
 }
 
 void PlatformPresent(SDL_Surface* backBuffer) {
+    if (!FramePacing()) {
+        // Timing a replay: no vsync either, or the display's rate would be all it measures.
+        if (vsync) SDL_RenderSetVSync(renderer, 0);
+        vsync = false;
+        PlatformShow(backBuffer);
+        PumpEvents();
+        return;
+    }
     PlatformShow(backBuffer);
     if (vsync) {
         const Clock::time_point now = Clock::now();

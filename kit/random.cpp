@@ -14,7 +14,7 @@ constexpr std::uint32_t LowerMask = 0x7fffffffu;
 constexpr std::uint32_t DefaultSeed = 4357u;
 
 std::uint32_t state[StateSize];
-int next = StateSize + 1; // StateSize + 1: never seeded
+int next = RandomNeverSeeded;
 
 void Seed(std::uint32_t seed) {
     for (int i = 0; i < StateSize; ++i) {
@@ -32,7 +32,7 @@ std::uint32_t Twisted(std::uint32_t upper, std::uint32_t lower, std::uint32_t fa
 }
 
 void Regenerate() {
-    if (next == StateSize + 1) Seed(DefaultSeed);
+    if (next == RandomNeverSeeded) Seed(DefaultSeed);
     int k = 0;
     for (; k < StateSize - Shift; ++k)
         state[k] = Twisted(state[k], state[k + 1], state[k + Shift]);
@@ -63,4 +63,20 @@ int RandomUpTo(int n) {
     const std::uint64_t scaled =
         static_cast<std::uint64_t>(RandomNext32()) * (static_cast<std::uint64_t>(n) + 1u);
     return static_cast<int>(scaled >> 32);
+}
+
+int GetRandomState(RandomState* out) {
+    if (!out) return -1;
+    for (int i = 0; i < StateSize; ++i)
+        out->words[i] = state[i];
+    out->next = next;
+    return 0;
+}
+
+int SetRandomState(const RandomState* in) {
+    if (!in || in->next < 0 || in->next > RandomNeverSeeded) return -1;
+    for (int i = 0; i < StateSize; ++i)
+        state[i] = in->words[i];
+    next = in->next;
+    return 0;
 }

@@ -2,12 +2,39 @@
 
 #include "assets/assets.h"
 #include "kit/kit.h"
+#include "main/replay.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
+#include "stage/player.h"
 #include "stage/stage_loop.h"
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+
+namespace {
+
+constexpr int BadReplayExit = 2;
+
+// How a stage game ended, from the scene its last stage scene returned.
+ReplayOutcome OutcomeOf(int scene) {
+    if (scene == Quit) return ReplayOutcome::Quit;
+    return FadeCounter >= FadeEnd ? ReplayOutcome::Died : ReplayOutcome::Ending;
+}
+
+const char* OutcomeText(ReplayOutcome outcome) {
+    switch (outcome) {
+    case ReplayOutcome::Ending:
+        return "the ending";
+    case ReplayOutcome::Died:
+        return "a death";
+    default:
+        return "a quit";
+    }
+}
+
+} // namespace
 
 void RunSceneSequence(int first) {
     int scene = first;
@@ -20,10 +47,14 @@ void RunSceneSequence(int first) {
             scene = RunCharacterSelect();
             break;
         case Stage:
+            // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
+            BeginStageRecording(Character);
             scene = RunStage();
+            if (scene != BossStage) EndStageRecording(OutcomeOf(scene));
             break;
         case BossStage:
             scene = RunBossStage();
+            EndStageRecording(OutcomeOf(scene));
             break;
         default:
             RaiseDebugBreak();
@@ -61,5 +92,44 @@ int RunGame(const GameOptions& options) {
     LoadAssets();
     RunSceneSequence(Title);
     KitEnd();
+    return 0;
+}
+
+int PlayReplayFile(const GameOptions& options) {
+    const char* path = options.replayFile.c_str();
+    const bool timedemo = options.timedemo;
+    Replay replay;
+    std::string error;
+    if (!ReadReplayFile(path, &replay, &error)) {
+        std::fprintf(stderr, "barnstorm: %s\n", error.c_str());
+        return BadReplayExit;
+    }
+    ChangeWindowMode(1);
+    ChooseDisplay(KitDisplayOf(options.display), options.scale);
+    if (KitInit() != 0) return -1;
+    LoadAssets();
+    RestoreStageStart(replay);
+    if (timedemo) SetFramePacing(0);
+    const auto start = std::chrono::steady_clock::now();
+    StartReplayPlayback(&replay);
+    int scene = RunStage();
+    if (scene == BossStage) scene = RunBossStage();
+    const ReplayPlaybackResult played = StopReplayPlayback();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const ReplayOutcome outcome = OutcomeOf(scene);
+    const bool closed = IsWindowClosing() != 0;
+    KitEnd();
+    if (played.stopped || closed) return 0;
+    if (played.diverged || played.framesPresented != replay.frameLines || outcome != replay.outcome) {
+        std::fprintf(stderr,
+                     "barnstorm: %s did not play back as it was recorded (%d frames and %s, not %d and %s); "
+                     "the game that recorded it differs from this one\n",
+                     path, played.framesPresented, OutcomeText(outcome), replay.frameLines,
+                     OutcomeText(replay.outcome));
+        return BadReplayExit;
+    }
+    if (timedemo)
+        std::printf("timedemo: %d frames in %.3f seconds, %.1f frames per second\n", played.framesPresented,
+                    seconds, seconds > 0.0 ? played.framesPresented / seconds : 0.0);
     return 0;
 }

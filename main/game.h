@@ -14,3 +14,11 @@ int RunGame(const GameOptions& options);
 // Plays scenes starting from `first` until one returns Quit. A value that is not a scene raises a
 // debugger break and is kept, as the sequence has nothing better to go to.
 void RunSceneSequence(int first);
+
+// barnstorm --replay FILE [--timedemo]: plays a recorded stage game in the window (the display the
+// options ask for), exactly as it was played, and returns 0; with timedemo unpaced, printing frames,
+// seconds and frames per second.
+// Returns 2 with a message on stderr and no window for a file that is not a replay this game can
+// play, and also when the playback did not end as the recording did; -1 when the kit cannot start.
+// Escape stops the playback (0).
+int PlayReplayFile(const GameOptions& options);

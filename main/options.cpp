@@ -91,6 +91,20 @@ const OptionSpec OptionSpecs[] = {
          options->language = value;
          return true;
      }},
+    {"--replay", "FILE", "play a recorded game back (Escape stops it), then exit",
+     [](GameOptions* options, const char* value, std::string* error) {
+         if (!*value) {
+             *error = "--replay needs a file";
+             return false;
+         }
+         options->replayFile = value;
+         return true;
+     }},
+    {"--timedemo", nullptr, "with --replay: play it as fast as it goes and print frames per second",
+     [](GameOptions* options, const char*, std::string*) {
+         options->timedemo = true;
+         return true;
+     }},
     {"--help", nullptr, "show this help and exit",
      [](GameOptions* options, const char*, std::string*) {
          options->help = true;
@@ -149,6 +163,14 @@ bool ParseOptions(int argc, const char* const* argv, GameOptions* options, std::
         }
         if (!spec->apply(options, value, error)) return false;
     }
+    if (options->timedemo && options->replayFile.empty()) {
+        *error = "--timedemo times a replay: give it --replay FILE";
+        return false;
+    }
+    if (options->seedGiven && !options->replayFile.empty()) {
+        *error = "--seed cannot go with --replay: a replay brings its own storm";
+        return false;
+    }
     return true;
 }
 
@@ -162,8 +184,9 @@ std::string UsageText() {
         text += left + spec.help + "\n";
     }
     text += "\nThe display and scale chosen last are remembered in\n"
-            "${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. The game writes Log.txt in the\n"
-            "directory it runs from. Keys and more: man 6 barnstorm.\n";
+            "${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. Every stage played is recorded in\n"
+            "${XDG_STATE_HOME:-~/.local/state}/barnstorm/replays/ (the latest 50 are kept). The game\n"
+            "writes Log.txt in the directory it runs from. Keys and more: man 6 barnstorm.\n";
     return text;
 }
 

@@ -21,7 +21,9 @@ struct GameOptions {
     int scale = 0;                                  // --scale N; 0 when not given (the saved scale)
     bool seedGiven = false;                         // --seed N; otherwise the clock seeds the storm
     std::uint32_t seed = 0;
-    std::string language; // --language ja|en; empty: the locale decides
+    std::string language;   // --language ja|en; empty: the locale decides
+    std::string replayFile; // --replay FILE: play it back instead of the game
+    bool timedemo = false;  // --timedemo (only with --replay): unpaced, timed
 };
 
 // Reads argv[1] to argv[argc - 1] into *options: "--name value" or "--name=value", "--" ends the

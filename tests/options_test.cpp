@@ -85,13 +85,25 @@ TEST(CommandLineTest, LanguageIsJapaneseOrEnglishTheLastOneGivenAndOtherwiseTheL
     EXPECT_EQ(last.options.scale, 2);
 }
 
+TEST(CommandLineTest, AReplayAndItsTiming) {
+    const CommandLine played = Parse({"--replay", "my game.replay", "--scale", "2"});
+    EXPECT_EQ(played.exitCode, StartGame);
+    EXPECT_EQ(played.options.replayFile, "my game.replay");
+    EXPECT_FALSE(played.options.timedemo);
+    EXPECT_EQ(played.options.scale, 2);
+    const CommandLine timed = Parse({"--timedemo", "--replay=a.replay"});
+    EXPECT_EQ(timed.exitCode, StartGame);
+    EXPECT_EQ(timed.options.replayFile, "a.replay");
+    EXPECT_TRUE(timed.options.timedemo);
+}
+
 TEST(CommandLineTest, HelpAndVersionPrintToStdoutAndExitZero) {
     const CommandLine help = Parse({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out, UsageText());
     EXPECT_EQ(help.err, "");
-    for (const char* option :
-         {"--scale N", "--fullscreen", "--window", "--seed N", "--language ja|en", "--help", "--version"})
+    for (const char* option : {"--scale N", "--fullscreen", "--window", "--seed N", "--language ja|en",
+                               "--replay FILE", "--timedemo", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from the help";
 
     const CommandLine version = Parse({"--scale", "2", "--version"});
@@ -130,6 +142,10 @@ TEST(CommandLineTest, MistakesPrintAMessageAndTheUsageToStderrAndExitTwo) {
         {{"--language=EN"}, "not 'EN'"},
         {{"--language"}, "--language needs a value"},
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
+        {{"--replay"}, "--replay needs a value"},
+        {{"--replay="}, "--replay needs a file"},
+        {{"--timedemo"}, "--timedemo times a replay"},
+        {{"--replay", "a.replay", "--seed", "3"}, "--seed cannot go with --replay"},
     };
     for (const Refused& c : cases) {
         const CommandLine run = Parse(c.words);

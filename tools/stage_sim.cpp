@@ -2,6 +2,7 @@
 // prints one trace line per presented frame, to reproduce a run exactly and check it frame by frame.
 //
 //   stage-sim --seed N --character cow|chicken [--frames M] < inputs
+//   stage-sim --replay FILE
 //   stage-sim --help
 //
 // N seeds the generator (0 to 4294967295). Line k of the input is the InputState (decimal or 0x-hex)
@@ -14,6 +15,11 @@
 // fine: the run stops after M frames. A bad line stops the run before the frame that would read it is
 // printed (nothing at all is printed when the first two lines hold a bad one); exit status 2.
 //
+// With --replay, the game's own replay file gives the generator's state, the animal and every answer
+// to the stage's input queries, exactly as the game plays it back; the file's frame lines are the
+// inputs above. A file the game would refuse is refused the same way (exit 2); one that does not play
+// back as recorded prints its trace and then exits 1.
+//
 // Trace, one line per presented frame (the ending picture's frame included):
 //   F frame mode x y vx vy hitPoints jumpsLeft cooldownLeft facing wind cameraX invincible fade
 //     debrisCount debrisSumX debrisSumY dogX dogY dogState
@@ -23,6 +29,7 @@
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "main/game.h"
+#include "main/replay.h"
 #include "stage/debris.h"
 #include "stage/player.h"
 #include "stage/sheepdog.h"
@@ -43,6 +50,7 @@ struct Options {
     std::uint32_t seed = 0;
     int character = -1;
     std::uint64_t frames = DefaultFrames;
+    const char* replayFile = nullptr;
 };
 
 // The keys that hold each InputState bit on the keyboard (the first key of each joypad-1 slot).
@@ -66,9 +74,11 @@ int HoldableBits() {
 
 void Usage(std::FILE* to) {
     std::fputs("usage: stage-sim --seed N --character cow|chicken [--frames M] < inputs\n"
+               "       stage-sim --replay FILE\n"
                "       stage-sim --help\n"
                "  N: 0 to 4294967295; M: presented frames before the window closes (default 100000)\n"
-               "  inputs: one InputState per frame and line, decimal or 0x-hex\n",
+               "  inputs: one InputState per frame and line, decimal or 0x-hex\n"
+               "  FILE: a replay the game recorded\n",
                to);
 }
 
@@ -138,8 +148,14 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
     }
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name != "--seed" && name != "--character" && name != "--frames")
+        if (name != "--seed" && name != "--character" && name != "--frames" && name != "--replay")
             return bad("unknown option " + Quoted(name));
+        if (name == "--replay") {
+            if (options->replayFile) return bad("--replay is given twice");
+            if (i + 1 >= argc) return bad("--replay needs a file");
+            options->replayFile = argv[++i];
+            continue;
+        }
         if ((name == "--seed" && haveSeed) || (name == "--character" && haveCharacter) ||
             (name == "--frames" && haveFrames))
             return bad(name + " is given twice");
@@ -164,6 +180,11 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
                 return bad("--frames " + Quoted(value) + ": not a number from 0 to 2147483647");
             haveFrames = true;
         }
+    }
+    if (options->replayFile) {
+        if (haveSeed || haveCharacter || haveFrames)
+            return bad("--replay takes the seed, the animal and the frames from its file");
+        return Parsed::Run;
     }
     if (!haveSeed) return bad("--seed is missing");
     if (!haveCharacter) return bad("--character is missing");
@@ -271,6 +292,42 @@ void OnSleep(void*) {
         HeadlessSetKey(KeyEnter, true);
 }
 
+void OnReplayPresent(void*) {
+    PrintTrace(HeadlessPresentedFrames());
+}
+
+int PlayReplay(const char* path) {
+    static ::Replay file; // the playback keeps a pointer to it
+    std::string error;
+    if (!ReadReplayFile(path, &file, &error)) {
+        std::fprintf(stderr, "stage-sim: %s\n", error.c_str());
+        return UsageExit;
+    }
+    if (KitInit() != 0) {
+        std::fputs("stage-sim: the headless kit could not start\n", stderr);
+        return 1;
+    }
+    LoadAssets();
+    Player = PlayerRecord{};
+    RestoreStageStart(file);
+    HeadlessHooks hooks;
+    hooks.onPresent = OnReplayPresent;
+    HeadlessSetHooks(hooks);
+    StartReplayPlayback(&file);
+    int scene = RunStage();
+    if (scene == BossStage) scene = RunBossStage();
+    const ReplayPlaybackResult played = StopReplayPlayback();
+    std::printf("end %d\n", scene);
+    std::fflush(stdout);
+    KitEnd();
+    if (played.diverged || played.framesPresented != file.frameLines) {
+        std::fprintf(stderr, "stage-sim: %s did not play back as recorded (%d frames, not %d)\n", path,
+                     played.framesPresented, file.frameLines);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +342,7 @@ int main(int argc, char** argv) {
     case Parsed::Run:
         break;
     }
+    if (options.replayFile) return PlayReplay(options.replayFile);
     replay.frames = options.frames;
     if (!ReadNextInput()) return UsageExit;
 

@@ -31,7 +31,10 @@ set(bad_arguments
   "--seed,42,--character,cow,--frames,12x" "--frames \"12x\": not a number"
   "--seed,42,--character,cow,--frames" "--frames needs a value"
   "--seed,42,--seed,43,--character,cow" "--seed is given twice"
-  "--seed,42,--character,cow,--speed,2" "unknown option \"--speed\"")
+  "--seed,42,--character,cow,--speed,2" "unknown option \"--speed\""
+  "--replay" "--replay needs a file"
+  "--replay,a.replay,--seed,42" "--replay takes the seed"
+  "--replay,a.replay,--replay,b.replay" "--replay is given twice")
 while(bad_arguments)
   list(POP_FRONT bad_arguments arguments message)
   string(REPLACE "," " " shown "${arguments}")
@@ -122,4 +125,30 @@ endif()
 run_sim(${scratch}/walk.txt other code err --seed 43 --character cow --frames 185)
 if(other STREQUAL out)
   message(SEND_ERROR "walk: seeds 42 and 43 gave the same trace")
+endif()
+
+# --replay: a file that is not a replay is refused before anything runs.
+file(WRITE ${scratch}/not-a.replay "0x4\n0x4\n")
+run_sim(${scratch}/empty.txt out code err --replay ${scratch}/not-a.replay)
+if(NOT code EQUAL 2 OR NOT err MATCHES "^stage-sim: .*not-a.replay: not a barnstorm replay\n$" OR NOT out STREQUAL "")
+  message(SEND_ERROR "--replay of a bad file: exit ${code}, stderr '${err}', stdout '${out}'")
+endif()
+
+# The whole game the benchmark plays back, recorded in a window as the first game of a run (seed 2):
+# its replay and its frame lines fed to stage-sim with the seed give the same trace, to the ending.
+if(REPLAY)
+  run_sim(${scratch}/empty.txt replayed code err --replay ${REPLAY})
+  if(NOT code EQUAL 0)
+    message(SEND_ERROR "--replay ${REPLAY}: exit ${code}: ${err}")
+  endif()
+  file(STRINGS ${REPLAY} frame_lines REGEX "^(0x)?[0-9a-fA-F]+$")
+  list(JOIN frame_lines "\n" frame_text)
+  file(WRITE ${scratch}/whole-game.txt "${frame_text}\n")
+  run_sim(${scratch}/whole-game.txt simulated code err --seed 2 --character cow)
+  if(NOT replayed STREQUAL simulated)
+    message(SEND_ERROR "--replay ${REPLAY} and its frame lines with seed 2 give different traces")
+  endif()
+  if(NOT replayed MATCHES "\nF [0-9]+ 3 [^\n]*\nend 0\n$")
+    message(SEND_ERROR "--replay ${REPLAY} does not end with the boss run's ending")
+  endif()
 endif()

@@ -12,6 +12,8 @@ XVFB_SCREEN=${XVFB_SCREEN:-1024x768x24}
 GAME_ARGS=()
 # The game remembers the player's display choices: never in the real home of whoever runs the tests.
 export XDG_CONFIG_HOME="$WORK/config"
+# What the game keeps for the player (replays) goes to the test's own directory, never to $HOME.
+export XDG_STATE_HOME="$WORK/state"
 XVFB_PID=""
 GAME_PID=""
 WID=""
@@ -90,6 +92,8 @@ start_game_with() {
 launch_game() {
   mkdir -p "$WORK/game"
   rm -f "$WORK/game/Log.txt"
+  # What the game keeps for the player (replays) goes to the test's own directory, never to $HOME.
+  export XDG_STATE_HOME="$WORK/state"
   # The game as written (C locale) unless the arguments choose another.
   (cd "$WORK/game" && exec env -u LC_ALL -u LC_MESSAGES LANG=C "$@" "$GAME" "${GAME_ARGS[@]}") >"$WORK/game.out" 2>&1 &
   GAME_PID=$!

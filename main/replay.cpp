@@ -1,0 +1,502 @@
+#include "main/replay.h"
+
+#include "common/game_state.h"
+#include "input/input.h"
+#include "stage/player.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#ifndef BARNSTORM_VERSION
+#define BARNSTORM_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int RandomWordsPerLine = 8;
+constexpr int RandomLines = RandomStateWords / RandomWordsPerLine;
+static_assert(RandomLines * RandomWordsPerLine == RandomStateWords);
+constexpr std::size_t MaxLineLength = 200; // the longest real line (a random line) is some 95
+constexpr std::uint64_t MaxInput = 0x7fffffff;
+const char* const AnimalNames[] = {"cow", "chicken"};
+const char* const OutcomeNames[] = {"ending", "died", "quit"};
+
+// ---- Recording -----------------------------------------------------------------------------------
+
+// The queries since the last presented frame: reads (an InputState, never negative) and escapes.
+constexpr int EscapeEvent = -1;
+constexpr int MaxEventsPerFrame = 16; // a frame makes two at most; a mode's end adds two more
+
+struct Recording {
+    std::FILE* file = nullptr;
+    std::uint32_t presentsAtStart = 0;
+    int framesWritten = 0;
+    int events[MaxEventsPerFrame];
+    int eventCount = 0;
+    bool failed = false;
+    int error = 0; // errno of the first failed write
+};
+Recording recording;
+
+// The shell tells of it (once a run) when the recording is finished.
+void WriteFailed() {
+    if (!recording.failed) recording.error = errno;
+    recording.failed = true;
+}
+
+void Write(const char* format, unsigned value) {
+    if (recording.failed || !recording.file) return;
+    if (std::fprintf(recording.file, format, value) < 0) WriteFailed();
+}
+
+// Writes what the queries since the last frame line need: the frame line itself when presented, and
+// before it the `read` lines whose answers the frame line would not give, and the `escape` lines.
+void WriteEvents(bool presented) {
+    int lastRead = -1;
+    for (int i = 0; i < recording.eventCount; ++i)
+        if (recording.events[i] != EscapeEvent) lastRead = i;
+    const int frameInput = presented && lastRead >= 0 ? recording.events[lastRead] : 0;
+    const int readsBeforeFrame = presented ? lastRead : recording.eventCount;
+    // Reads that answer like the frame line at the end of the run need no line of their own.
+    int lastDiffering = -1;
+    for (int i = 0; i < readsBeforeFrame; ++i)
+        if (recording.events[i] != EscapeEvent && recording.events[i] != frameInput) lastDiffering = i;
+    for (int i = 0; i < recording.eventCount; ++i) {
+        if (recording.events[i] == EscapeEvent)
+            Write("escape\n", 0);
+        else if (i <= lastDiffering)
+            Write("read 0x%x\n", static_cast<unsigned>(recording.events[i]));
+    }
+    if (presented) {
+        Write("0x%x\n", static_cast<unsigned>(frameInput));
+        ++recording.framesWritten;
+    }
+    recording.eventCount = 0;
+}
+
+// Writes out the frames presented since the last query.
+void CatchUp() {
+    const std::uint32_t presented = PresentedFrameCount() - recording.presentsAtStart;
+    while (static_cast<std::uint32_t>(recording.framesWritten) < presented)
+        WriteEvents(true);
+}
+
+void Note(int event) {
+    CatchUp();
+    if (recording.eventCount == MaxEventsPerFrame) {
+        errno = EOVERFLOW;
+        WriteFailed();
+        return;
+    }
+    recording.events[recording.eventCount++] = event;
+}
+
+int RecordRead(int live) {
+    Note(live < 0 ? 0 : live);
+    return live;
+}
+
+int RecordEscape(int live) {
+    if (live) Note(EscapeEvent);
+    return live;
+}
+
+const InputTap RecordingTap = {RecordRead, RecordEscape, false};
+
+// ---- Playback ------------------------------------------------------------------------------------
+
+struct Playback {
+    const Replay* replay = nullptr;
+    std::uint32_t presentsAtStart = 0;
+    int frame = 0;
+    int readsUsed = 0;
+    int escapesUsed = 0;
+    bool stopped = false;
+    bool diverged = false;
+};
+Playback playback;
+
+// The frame being played, or null once the stage goes on past the file's end.
+const ReplayFrame* CurrentFrame() {
+    const std::uint32_t index = PresentedFrameCount() - playback.presentsAtStart;
+    if (index > static_cast<std::uint32_t>(playback.replay->frameLines)) {
+        playback.diverged = true;
+        return nullptr;
+    }
+    if (static_cast<int>(index) != playback.frame) {
+        playback.frame = static_cast<int>(index);
+        playback.readsUsed = 0;
+        playback.escapesUsed = 0;
+    }
+    return &playback.replay->frames[index];
+}
+
+int PlayRead(int) {
+    const ReplayFrame* frame = CurrentFrame();
+    if (!frame) return 0;
+    if (playback.readsUsed < frame->extraReads)
+        return playback.replay->reads[frame->firstExtra + playback.readsUsed++];
+    return frame->input;
+}
+
+int PlayEscape(int live) {
+    if (live) playback.stopped = true;
+    if (playback.stopped) return 1;
+    const ReplayFrame* frame = CurrentFrame();
+    if (!frame) return 1; // nothing more to play: end the stage rather than make up its input
+    if (playback.escapesUsed < frame->escapes) {
+        ++playback.escapesUsed;
+        return 1;
+    }
+    return playback.frame == playback.replay->frameLines && playback.replay->outcome == ReplayOutcome::Quit;
+}
+
+const InputTap PlaybackTap = {PlayRead, PlayEscape, true};
+
+// ---- Reading -------------------------------------------------------------------------------------
+
+struct Reader {
+    std::FILE* file = nullptr;
+    long bytes = 0;
+    int number = 0;
+    std::string line;
+    bool tooLong = false;
+    bool tooLarge = false;
+    bool unterminated = false; // the last line read broke off without its end
+};
+
+// The next line without its end, false at the end of the file.
+bool NextLine(Reader& reader) {
+    reader.line.clear();
+    int c = std::fgetc(reader.file);
+    if (c == EOF) return false;
+    ++reader.number;
+    for (; c != EOF && c != '\n'; c = std::fgetc(reader.file)) {
+        if (++reader.bytes > ReplayMaxBytes) {
+            reader.tooLarge = true;
+            return false;
+        }
+        if (reader.line.size() >= MaxLineLength) {
+            reader.tooLong = true;
+            return false;
+        }
+        reader.line += static_cast<char>(c);
+    }
+    ++reader.bytes;
+    reader.unterminated = c == EOF;
+    if (!reader.line.empty() && reader.line.back() == '\r') reader.line.pop_back();
+    return true;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t", at);
+        if (start == std::string::npos) break;
+        const std::size_t end = line.find_first_of(" \t", start);
+        words.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        at = end == std::string::npos ? line.size() : end;
+    }
+    return words;
+}
+
+// Decimal, or 0x and hex digits (or bare hex digits when hex), no larger than max.
+bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* value, bool hex = false) {
+    std::size_t at = 0;
+    int base = hex ? 16 : 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        at = 2;
+    }
+    if (at >= text.size()) return false;
+    std::uint64_t result = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0 || digit >= base) return false;
+        result = result * base + digit;
+        if (result > max) return false;
+    }
+    *value = result;
+    return true;
+}
+
+// What grep -E '^(0x)?[0-9a-fA-F]+$' picks out: every such line must be a frame's input.
+bool IsFrameLine(const std::string& line) {
+    const std::size_t start = line.size() > 2 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X') ? 2 : 0;
+    if (start >= line.size()) return false;
+    for (std::size_t i = start; i < line.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(line[i]))) return false;
+    return true;
+}
+
+std::uint32_t FloatBits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float FloatOfBits(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+struct Parse {
+    const char* path;
+    std::string* error;
+    bool Fail(const std::string& what) {
+        *error = std::string(path) + ": " + what;
+        return false;
+    }
+    bool FailAt(int line, const std::string& what) {
+        return Fail("line " + std::to_string(line) + ": " + what);
+    }
+};
+
+bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
+    bool haveGame = false, haveStage = false, haveAnimal = false, haveNext = false, haveCarried = false;
+    int randomLines = 0;
+    for (;;) {
+        if (!NextLine(reader)) return false;
+        if (IsFrameLine(reader.line)) break;
+        const std::vector<std::string> words = Words(reader.line);
+        if (words.empty()) return parse.FailAt(reader.number, "an empty line");
+        const std::string& word = words[0];
+        if (word == "read" || word == "escape" || word == "end") break;
+        std::uint64_t number = 0;
+        if (word == "game" && words.size() == 2 && !haveGame) {
+            replay->gameVersion = words[1];
+            haveGame = true;
+        } else if (word == "stage" && words.size() == 2 && !haveStage &&
+                   ParseNumber(words[1], INT32_MAX, &number)) {
+            replay->stageRevision = static_cast<int>(number);
+            haveStage = true;
+        } else if (word == "animal" && words.size() == 2 && !haveAnimal &&
+                   (words[1] == AnimalNames[Cow] || words[1] == AnimalNames[Chicken])) {
+            replay->animal = words[1] == AnimalNames[Cow] ? Cow : Chicken;
+            haveAnimal = true;
+        } else if (word == "recorded" && words.size() == 2) {
+        } else if (word == "carried-velocity" && words.size() == 3 && !haveCarried) {
+            std::uint64_t vy = 0;
+            if (!ParseNumber(words[1], UINT32_MAX, &number, true) ||
+                !ParseNumber(words[2], UINT32_MAX, &vy, true))
+                return parse.FailAt(reader.number, "\"" + reader.line + "\" is not a pair of float bits");
+            replay->carriedVx = FloatOfBits(static_cast<std::uint32_t>(number));
+            replay->carriedVy = FloatOfBits(static_cast<std::uint32_t>(vy));
+            haveCarried = true;
+        } else if (word == "random-next" && words.size() == 2 && !haveNext &&
+                   ParseNumber(words[1], RandomNeverSeeded, &number)) {
+            replay->random.next = static_cast<std::int32_t>(number);
+            haveNext = true;
+        } else if (word == "random" && words.size() == RandomWordsPerLine + 1 && randomLines < RandomLines) {
+            for (int i = 0; i < RandomWordsPerLine; ++i) {
+                if (!ParseNumber(words[i + 1], UINT32_MAX, &number, true))
+                    return parse.FailAt(reader.number, "\"" + words[i + 1] + "\" is not a generator word");
+                replay->random.words[randomLines * RandomWordsPerLine + i] =
+                    static_cast<std::uint32_t>(number);
+            }
+            ++randomLines;
+        } else {
+            return parse.FailAt(reader.number,
+                                "\"" + reader.line + "\" does not belong in a replay's header");
+        }
+    }
+    if (!haveGame || !haveStage || !haveAnimal || !haveCarried || !haveNext || randomLines != RandomLines)
+        return parse.FailAt(reader.number, "the header is incomplete (it needs game, stage, animal, "
+                                           "carried-velocity, random-next and " +
+                                               std::to_string(RandomLines) + " random lines)");
+    if (replay->stageRevision != ReplayStageRevision)
+        return parse.Fail("recorded by barnstorm " + replay->gameVersion +
+                          ", whose stage differs from this one's (stage revision " +
+                          std::to_string(replay->stageRevision) + ", not " +
+                          std::to_string(ReplayStageRevision) + "): it cannot be played back exactly");
+    return true;
+}
+
+// The frame lines and the lines between them, up to and including the end line.
+bool ReadFrames(Reader& reader, Replay* replay, Parse& parse) {
+    ReplayFrame frame{0, 0, 0, 0};
+    bool first = true; // ReadHeader left the first line of the body in reader.line
+    for (;;) {
+        if (!first && !NextLine(reader)) return false;
+        first = false;
+        const std::string& line = reader.line;
+        std::uint64_t number = 0;
+        if (IsFrameLine(line)) {
+            if (!ParseNumber(line, MaxInput, &number))
+                return parse.FailAt(reader.number, "\"" + line + "\" is not an InputState");
+            frame.input = static_cast<int>(number);
+            replay->frames.push_back(frame);
+            frame = ReplayFrame{0, static_cast<int>(replay->reads.size()), 0, 0};
+            continue;
+        }
+        const std::vector<std::string> words = Words(line);
+        if (words.size() == 1 && words[0] == "escape") {
+            ++frame.escapes;
+        } else if (words.size() == 2 && words[0] == "read" && ParseNumber(words[1], MaxInput, &number)) {
+            replay->reads.push_back(static_cast<int>(number));
+            ++frame.extraReads;
+        } else if (words.size() == 3 && words[0] == "end") {
+            int outcome = -1;
+            for (int i = 0; i < 3; ++i)
+                if (words[1] == OutcomeNames[i]) outcome = i;
+            if (outcome < 0 || !ParseNumber(words[2], INT32_MAX, &number))
+                return parse.FailAt(reader.number, "\"" + line + "\" is not an end line");
+            replay->outcome = static_cast<ReplayOutcome>(outcome);
+            replay->frameLines = static_cast<int>(replay->frames.size());
+            replay->frames.push_back(frame);
+            if (number != static_cast<std::uint64_t>(replay->frameLines))
+                return parse.Fail("cut short or altered: its end line counts " + std::to_string(number) +
+                                  " frames, but it holds " + std::to_string(replay->frameLines));
+            return true;
+        } else {
+            return parse.FailAt(reader.number,
+                                "\"" + line + "\" is neither an InputState nor a line a replay holds");
+        }
+    }
+}
+
+} // namespace
+
+const char* ReplayOutcomeName(ReplayOutcome outcome) {
+    return OutcomeNames[static_cast<int>(outcome)];
+}
+
+bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
+    *replay = Replay{};
+    error->clear();
+    Parse parse{path, error};
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return parse.Fail(std::string("cannot be read: ") + std::strerror(errno));
+    Reader reader;
+    reader.file = file;
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > ReplayMaxBytes) {
+        std::fclose(file);
+        return parse.Fail("too large to be a replay (more than " + std::to_string(ReplayMaxBytes) +
+                          " bytes)");
+    }
+    bool ok = false;
+    const auto failure = [&]() {
+        if (reader.tooLarge)
+            return parse.Fail("too large to be a replay (more than " + std::to_string(ReplayMaxBytes) +
+                              " bytes)");
+        if (reader.tooLong) return parse.FailAt(reader.number, "too long to belong to a replay");
+        if (std::ferror(file)) return parse.Fail(std::string("cannot be read: ") + std::strerror(errno));
+        return parse.Fail("cut short: it ends before its end line");
+    };
+    if (!NextLine(reader)) {
+        ok = reader.tooLarge || reader.tooLong || std::ferror(file) ? failure()
+                                                                    : parse.Fail("empty, not a replay");
+    } else {
+        const std::vector<std::string> words = Words(reader.line);
+        std::uint64_t version = 0;
+        if (words.size() != 2 || words[0] != "barnstorm-replay" ||
+            !ParseNumber(words[1], INT32_MAX, &version))
+            ok = parse.Fail("not a barnstorm replay");
+        else if (version != ReplayFormatVersion)
+            ok = parse.Fail("a replay of format " + std::to_string(version) +
+                            "; this barnstorm plays format " + std::to_string(ReplayFormatVersion) + " only");
+        else
+            ok = ReadHeader(reader, replay, parse) && ReadFrames(reader, replay, parse);
+        if (ok) {
+            while (NextLine(reader))
+                if (!reader.line.empty()) {
+                    ok = parse.FailAt(reader.number, "there is more after the end line");
+                    break;
+                }
+            if (ok && (reader.tooLarge || reader.tooLong)) ok = failure();
+        } else if (version == ReplayFormatVersion && reader.unterminated && !reader.tooLarge &&
+                   !reader.tooLong) {
+            // A line that breaks off at the end is what a crash or a full disk leaves.
+            ok = parse.Fail("cut short: its last line breaks off");
+        } else if (error->empty()) {
+            ok = failure();
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+void StartReplayRecording(std::FILE* file, int animal, const char* recorded) {
+    recording = Recording{};
+    recording.file = file;
+    RandomState random;
+    GetRandomState(&random);
+    if (std::fprintf(file,
+                     "barnstorm-replay %d\ngame %s\nstage %d\nanimal %s\nrecorded %s\n"
+                     "carried-velocity %08x %08x\nrandom-next %d\n",
+                     ReplayFormatVersion, BARNSTORM_VERSION, ReplayStageRevision,
+                     AnimalNames[animal == Cow ? Cow : Chicken], recorded, FloatBits(Player.vx),
+                     FloatBits(Player.vy), random.next) < 0)
+        WriteFailed();
+    for (int line = 0; line < RandomLines; ++line) {
+        Write("random", 0);
+        for (int i = 0; i < RandomWordsPerLine; ++i)
+            Write(" %08x", random.words[line * RandomWordsPerLine + i]);
+        Write("\n", 0);
+    }
+    recording.presentsAtStart = PresentedFrameCount();
+    SetInputTap(&RecordingTap);
+}
+
+bool ReplayRecording() {
+    return recording.file != nullptr;
+}
+
+int ReplayFramesRecorded() {
+    if (recording.file) CatchUp();
+    return recording.framesWritten;
+}
+
+bool FinishReplayRecording(ReplayOutcome outcome, int* writeError) {
+    if (!recording.file) return false;
+    SetInputTap(nullptr);
+    CatchUp();
+    WriteEvents(false);
+    if (!recording.failed &&
+        std::fprintf(recording.file, "end %s %d\n", ReplayOutcomeName(outcome), recording.framesWritten) < 0)
+        WriteFailed();
+    if (std::fclose(recording.file) != 0) WriteFailed();
+    recording.file = nullptr;
+    if (writeError) *writeError = recording.error;
+    return !recording.failed;
+}
+
+void RestoreStageStart(const Replay& replay) {
+    SetRandomState(&replay.random);
+    Character = replay.animal;
+    Player.vx = replay.carriedVx;
+    Player.vy = replay.carriedVy;
+}
+
+void StartReplayPlayback(const Replay* replay) {
+    playback = Playback{};
+    playback.replay = replay;
+    playback.presentsAtStart = PresentedFrameCount();
+    SetInputTap(&PlaybackTap);
+}
+
+bool ReplayPlaying() {
+    return playback.replay != nullptr;
+}
+
+ReplayPlaybackResult StopReplayPlayback() {
+    SetInputTap(nullptr);
+    ReplayPlaybackResult result{static_cast<int>(PresentedFrameCount() - playback.presentsAtStart),
+                                playback.stopped, playback.diverged};
+    playback = Playback{};
+    return result;
+}

@@ -1,0 +1,347 @@
+// Replays: what the shell records plays back to the very same frames, the second game since start-up
+// included; the mode ends that read input unpresented and Escape are written down and played back;
+// bad files are refused with a reason; the directory keeps the latest replays, and a directory that
+// cannot be written is logged once while the games play on.
+#include "main/replay.h"
+
+#include "input/input.h"
+#include "kit/headless.h"
+#include "main/game.h"
+#include "stage/debris.h"
+#include "stage/player.h"
+#include "stage/stage_loop.h"
+#include "tests/reliability/game_driver.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Frame {
+    float x, y, hitPoints;
+    int fade, debris;
+    double elapsed;
+    bool operator==(const Frame&) const = default;
+};
+
+Frame FrameNow() {
+    return Frame{Player.x, Player.y, Player.hitPoints, FadeCounter, static_cast<int>(DebrisArray.size()),
+                 Elapsed};
+}
+
+std::vector<Frame>* traceOut = nullptr;
+
+// Plays a replay on the headless kit as the game's --replay does in a fresh process, one Frame per
+// presented frame.
+std::vector<Frame> PlayBack(const Replay& replay, ReplayPlaybackResult* result, int* scene) {
+    std::vector<Frame> trace;
+    EXPECT_EQ(KitInit(), 0);
+    Player = PlayerRecord{};
+    RestoreStageStart(replay);
+    traceOut = &trace;
+    HeadlessHooks hooks;
+    hooks.onPresent = [](void*) { traceOut->push_back(FrameNow()); };
+    HeadlessSetHooks(hooks);
+    StartReplayPlayback(&replay);
+    *scene = RunStage();
+    if (*scene == BossStage) *scene = RunBossStage();
+    *result = StopReplayPlayback();
+    KitEnd();
+    HeadlessReset();
+    traceOut = nullptr;
+    return trace;
+}
+
+// The files of a directory ending in .replay, oldest first.
+std::vector<fs::path> ReplaysIn(const fs::path& directory) {
+    std::vector<fs::path> files;
+    if (fs::exists(directory))
+        for (const auto& entry : fs::directory_iterator(directory))
+            if (entry.path().extension() == ".replay") files.push_back(entry.path());
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return fs::last_write_time(a) < fs::last_write_time(b);
+    });
+    return files;
+}
+
+// The stage frames of a whole-game run, one list per stage game.
+std::vector<std::vector<Frame>> StageGames(const GameRun& run) {
+    std::vector<std::vector<Frame>> games;
+    bool inStage = false;
+    for (const FrameRecord& f : run.frames) {
+        const bool stage =
+            f.phase != GamePhase::Title && f.phase != GamePhase::Select && f.phase != GamePhase::AfterStage;
+        if (stage && !inStage) games.emplace_back();
+        if (stage) games.back().push_back(Frame{f.x, f.y, f.hitPoints, f.fade, f.debris, f.elapsed});
+        inStage = stage;
+    }
+    return games;
+}
+
+class Replays : public GameInScratchDirectory {
+  protected:
+    void SetUp() override {
+        GameInScratchDirectory::SetUp();
+        const char* old = std::getenv("XDG_STATE_HOME");
+        savedState = old ? old : "";
+        setenv("XDG_STATE_HOME", (directory / "state").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+        GameInScratchDirectory::TearDown();
+    }
+    fs::path ReplayDir() const { return directory / "state" / "barnstorm" / "replays"; }
+    std::string savedState;
+};
+
+// Two games in one run: the cow runs right until it dies, then plays again from the title (the
+// generator going on from the first game) until the plan runs out.
+PlayPlan TwoGames() {
+    PlayPlan plan = LosingPlan(Cow);
+    plan.afterStage = {{KeyZ}, {KeyZ}};
+    return plan;
+}
+
+TEST_F(Replays, BothGamesOfARunReplayFrameForFrame) {
+    const PlayPlan plan = TwoGames();
+    const GameRun run = PlayWholeGame(plan);
+    ASSERT_EQ(run.result, 0);
+    const std::vector<std::vector<Frame>> games = StageGames(run);
+    const std::vector<fs::path> files = ReplaysIn(ReplayDir());
+    ASSERT_EQ(games.size(), 2u);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0].filename().string().find("-cow-died.replay"), std::string::npos) << files[0];
+
+    for (std::size_t g = 0; g < 2; ++g) {
+        SCOPED_TRACE("game " + std::to_string(g + 1));
+        Replay replay;
+        std::string error;
+        ASSERT_TRUE(ReadReplayFile(files[g].c_str(), &replay, &error)) << error;
+        EXPECT_EQ(replay.frameLines, static_cast<int>(games[g].size()));
+        ReplayPlaybackResult result{};
+        int scene = -1;
+        const std::vector<Frame> trace = PlayBack(replay, &result, &scene);
+        EXPECT_FALSE(result.diverged);
+        EXPECT_EQ(result.framesPresented, replay.frameLines);
+        ASSERT_EQ(trace.size(), games[g].size());
+        for (std::size_t i = 0; i < trace.size(); ++i)
+            ASSERT_EQ(trace[i], games[g][i]) << "frame " << i + 1;
+        if (g == 1) {
+            // Not what the seed alone gives: the second storm goes on from the first one's draws.
+            SeedRandom(plan.seed);
+            RandomState seeded;
+            GetRandomState(&seeded);
+            EXPECT_FALSE(std::equal(seeded.words, seeded.words + RandomStateWords, replay.random.words) &&
+                         seeded.next == replay.random.next);
+        }
+    }
+}
+
+// A stage scripted by presented frame: keys held from a frame on, let go at the next retrace (the
+// wait that starts the next mode), and the window closed after a frame.
+struct StageScript {
+    int key; // held from after present `holdAt` until the next retrace wait
+    int holdAt;
+    int runKey; // held from after present `runFrom` on
+    int runFrom;
+    int quitKey; // Escape held after present `quitAt` (0: the window closes instead)
+    int quitAt;
+};
+
+struct ScriptState {
+    const StageScript* script = nullptr;
+    bool releaseAtRetrace = false;
+    std::vector<Frame> trace;
+};
+ScriptState scripted;
+
+void OnScriptedPresent(void*) {
+    const StageScript& s = *scripted.script;
+    const int frame = HeadlessPresentedFrames();
+    scripted.trace.push_back(FrameNow());
+    if (frame == s.holdAt) {
+        HeadlessSetKey(s.key, true);
+        scripted.releaseAtRetrace = true;
+    }
+    if (frame == s.runFrom) HeadlessSetKey(s.runKey, true);
+    if (frame == s.quitAt) {
+        if (s.quitKey)
+            HeadlessSetKey(s.quitKey, true);
+        else
+            HeadlessRequestClose();
+    }
+}
+
+void OnScriptedRetrace(void*) {
+    if (!scripted.releaseAtRetrace || HeadlessPresentedFrames() == 0) return;
+    HeadlessSetKey(scripted.script->key, false);
+    scripted.releaseAtRetrace = false;
+}
+
+TEST_F(Replays, KeysThatEndAnIntroAndEscapeAreWrittenDownAndPlayedBack) {
+    struct Case {
+        const char* name;
+        StageScript script;
+        const char* line; // a line the file must hold
+    };
+    const Case cases[] = {
+        // Z pressed after 3 s ends the intro, and is let go before the run's first frame reads it.
+        {"Z ends the intro", {KeyZ, 185, KeyRightArrow, 186, KeyEscape, 230}, "read 0x10"},
+        // Escape ends only the intro; the run goes on until the window is closed.
+        {"Escape ends the intro", {KeyEscape, 60, KeyRightArrow, 61, 0, 120}, "escape"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (directory / "scripted.replay").string();
+        ASSERT_EQ(KitInit(), 0);
+        SeedRandom(7);
+        Character = Cow;
+        Player = PlayerRecord{};
+        scripted = ScriptState{};
+        scripted.script = &c.script;
+        HeadlessHooks hooks;
+        hooks.onPresent = OnScriptedPresent;
+        hooks.onRetrace = OnScriptedRetrace;
+        HeadlessSetHooks(hooks);
+        StartReplayRecording(std::fopen(path.c_str(), "w"), Cow, "2026-01-01T00:00:00Z");
+        EXPECT_EQ(RunStage(), Quit);
+        EXPECT_TRUE(FinishReplayRecording(ReplayOutcome::Quit));
+        KitEnd();
+        HeadlessReset();
+        const std::vector<Frame> live = scripted.trace;
+        EXPECT_NE(ReadWholeFile(path).find(std::string("\n") + c.line + "\n"), std::string::npos);
+        EXPECT_GT(live.back().x, StartX) << "the run was played";
+
+        Replay replay;
+        std::string error;
+        ASSERT_TRUE(ReadReplayFile(path.c_str(), &replay, &error)) << error;
+        ReplayPlaybackResult result{};
+        int scene = -1;
+        const std::vector<Frame> trace = PlayBack(replay, &result, &scene);
+        EXPECT_EQ(scene, Quit);
+        EXPECT_FALSE(result.diverged);
+        EXPECT_TRUE(trace == live) << trace.size() << " frames played back, " << live.size() << " live";
+    }
+}
+
+// A valid replay: the header, `frames` frame lines of Right, and the end line.
+std::string ValidReplay(int frames = 3, const char* outcome = "quit") {
+    std::string text =
+        "barnstorm-replay 1\ngame 1.0.0\nstage 1\nanimal chicken\nrecorded 2026-01-01T00:00:00Z\n"
+        "carried-velocity 00000000 00000000\nrandom-next 624\n";
+    for (int line = 0; line < RandomStateWords / 8; ++line)
+        text += "random 00000001 00000002 00000003 00000004 00000005 00000006 00000007 00000008\n";
+    for (int i = 0; i < frames; ++i)
+        text += "0x4\n";
+    return text + "end " + outcome + " " + std::to_string(frames) + "\n";
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+TEST_F(Replays, BadFilesAreRefusedWithAReason) {
+    const std::string valid = ValidReplay();
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(
+        ReadReplayFile(WriteFile((directory / "valid.replay").string(), valid).c_str(), &replay, &error))
+        << error;
+    EXPECT_EQ(replay.animal, Chicken);
+    EXPECT_EQ(replay.frameLines, 3);
+    EXPECT_EQ(replay.random.words[623], 8u);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "empty, not a replay"},
+        {"a picture", "BM\x36\x10\0\0\0\0", "not a barnstorm replay"},
+        {"plain input lines", "0x4\n0x4\n", "not a barnstorm replay"},
+        {"a later format", Replace(valid, "barnstorm-replay 1", "barnstorm-replay 2"), "format 2"},
+        {"another stage", Replace(valid, "stage 1", "stage 9"), "whose stage differs"},
+        {"cut in the header", valid.substr(0, 300), "cut short: its last line breaks off"},
+        {"cut after a line", valid.substr(0, valid.find("random ")),
+         "cut short: it ends before its end line"},
+        {"cut before the end line", valid.substr(0, valid.rfind("end ")), "cut short"},
+        {"a frame line lost", Replace(valid, "0x4\n", ""), "cut short or altered"},
+        {"a garbage line", Replace(valid, "0x4\n", "0x4\nhello there\n"), "line 87: \"hello there\""},
+        {"a line of hex that is no number", Replace(valid, "0x4\n", "4a\n"), "is not an InputState"},
+        {"an InputState out of range", Replace(valid, "0x4\n", "0x80000000\n"), "is not an InputState"},
+        {"a missing header line", Replace(valid, "animal chicken\n", ""), "header is incomplete"},
+        {"an unknown header line", Replace(valid, "game 1.0.0\n", "volume 11\n"), "does not belong"},
+        {"an endless line", valid + std::string(100000, 'x'), "too long"},
+        {"more after the end", valid + "0x4\n", "more after the end line"},
+        {"an unknown outcome", Replace(valid, "end quit", "end won"), "not an end line"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteFile((directory / "bad.replay").string(), c.bytes);
+        EXPECT_FALSE(ReadReplayFile(path.c_str(), &replay, &error)) << c.name;
+        EXPECT_NE(error.find(path + ": "), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+    // Huge: refused without reading it all (a sparse file of 64 MB).
+    const fs::path huge = directory / "huge.replay";
+    WriteFile(huge.string(), valid);
+    fs::resize_file(huge, 64u << 20);
+    EXPECT_FALSE(ReadReplayFile(huge.c_str(), &replay, &error));
+    EXPECT_NE(error.find("too large to be a replay"), std::string::npos) << error;
+    EXPECT_FALSE(ReadReplayFile((directory / "missing.replay").c_str(), &replay, &error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+}
+
+TEST_F(Replays, TheDirectoryKeepsTheLatestFifty) {
+    fs::create_directories(ReplayDir());
+    const auto now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 55; ++i) {
+        const fs::path file = ReplayDir() / ("old-" + std::to_string(100 + i) + ".replay");
+        WriteFile(file.string(), "x");
+        fs::last_write_time(file, now - std::chrono::hours(100 - i));
+    }
+    WriteFile((ReplayDir() / "notes.txt").string(), "mine");
+    ASSERT_EQ(KitInit(), 0);
+    BeginStageRecording(Cow);
+    PresentFrame(); // one frame played: a stage that showed none is not kept
+    EndStageRecording(ReplayOutcome::Quit);
+    KitEnd();
+    HeadlessReset();
+    const std::vector<fs::path> kept = ReplaysIn(ReplayDir());
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(ReplaysKept));
+    EXPECT_EQ(kept.front().filename(), "old-106.replay"); // 100-105 were the six oldest
+    EXPECT_NE(kept.back().filename().string().find("-cow-quit.replay"), std::string::npos) << kept.back();
+    EXPECT_TRUE(fs::exists(ReplayDir() / "notes.txt"));
+}
+
+TEST_F(Replays, AnUnwritablePlaceIsLoggedOnceAndTheGamesPlayOn) {
+    // The state directory would have to be made inside a file.
+    WriteFile((directory / "blocker").string(), "");
+    setenv("XDG_STATE_HOME", (directory / "blocker" / "state").c_str(), 1);
+    const GameRun run = PlayWholeGame(TwoGames());
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(StageGames(run).size(), 2u);
+    EXPECT_TRUE(run.died);
+    const std::string log = ReadWholeFile((directory / "Log.txt").string());
+    const std::size_t first = log.find("replay: cannot create");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("replay: ", first + 1), std::string::npos) << log;
+
+    // A full disk: the recorder stops writing at the first failure and says why.
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    StartReplayRecording(full, Cow, "2026-01-01T00:00:00Z"); // the header alone outgrows stdio's buffer
+    int writeError = 0;
+    EXPECT_FALSE(FinishReplayRecording(ReplayOutcome::Quit, &writeError));
+    EXPECT_EQ(writeError, ENOSPC);
+}
+
+} // namespace
