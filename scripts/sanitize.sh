@@ -20,5 +20,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/reliability/lsan.su
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build-asan
 # Not the packaging test: it builds a .deb from this tree and installs it system-wide, and a
-# sanitized build is not what ships.
-ctest --output-on-failure -j"$(nproc)" --timeout 900 -LE packaging "$@"
+# sanitized build is not what ships. Not the hostile-system test either: on its 30-bit screen SDL
+# loads and unloads a display library whose leftovers (112 bytes) LeakSanitizer can only name
+# "<unknown module>", so no suppression can cover them. Both run in the ordinary build.
+ctest --output-on-failure -j"$(nproc)" --timeout 900 -LE packaging -E '^window\.hostile$' "$@"
