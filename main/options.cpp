@@ -118,8 +118,8 @@ const OptionSpec OptionSpecs[] = {
 };
 
 const OptionSpec* FindOption(const char* name, std::size_t length) {
-    for (const OptionSpec& spec : OptionSpecs)
-        if (std::strlen(spec.name) == length && std::strncmp(spec.name, name, length) == 0) return &spec;
+    for (const OptionSpec& entry : OptionSpecs)
+        if (std::strlen(entry.name) == length && std::strncmp(entry.name, name, length) == 0) return &entry;
     return nullptr;
 }
 
@@ -141,27 +141,27 @@ bool ParseOptions(int argc, const char* const* argv, GameOptions* options, std::
         }
         const char* equals = std::strchr(word, '=');
         const std::size_t nameLength = equals ? static_cast<std::size_t>(equals - word) : std::strlen(word);
-        const OptionSpec* spec = FindOption(word, nameLength);
-        if (!spec) {
+        const OptionSpec* entry = FindOption(word, nameLength);
+        if (!entry) {
             *error = "unknown option '" + std::string(word, nameLength) + "'";
             return false;
         }
         const char* value = nullptr;
-        if (spec->argument) {
+        if (entry->argument) {
             if (equals) {
                 value = equals + 1;
             } else if (i + 1 < argc) {
                 value = argv[++i];
             } else {
                 *error =
-                    std::string(spec->name) + " needs a value (" + spec->name + " " + spec->argument + ")";
+                    std::string(entry->name) + " needs a value (" + entry->name + " " + entry->argument + ")";
                 return false;
             }
         } else if (equals) {
-            *error = std::string(spec->name) + " takes no value";
+            *error = std::string(entry->name) + " takes no value";
             return false;
         }
-        if (!spec->apply(options, value, error)) return false;
+        if (!entry->apply(options, value, error)) return false;
     }
     if (options->timedemo && options->replayFile.empty()) {
         *error = "--timedemo times a replay: give it --replay FILE";
@@ -177,11 +177,11 @@ bool ParseOptions(int argc, const char* const* argv, GameOptions* options, std::
 std::string UsageText() {
     std::string text = "usage: barnstorm [OPTION]...\n"
                        "Flee a storm-wrecked farm as a cow or a chicken.\n\n";
-    for (const OptionSpec& spec : OptionSpecs) {
+    for (const OptionSpec& entry : OptionSpecs) {
         std::string left =
-            std::string("  ") + spec.name + (spec.argument ? std::string(" ") + spec.argument : "");
+            std::string("  ") + entry.name + (entry.argument ? std::string(" ") + entry.argument : "");
         left.resize(left.size() < 20 ? 20 : left.size() + 1, ' ');
-        text += left + spec.help + "\n";
+        text += left + entry.help + "\n";
     }
     text += "\nThe display and scale chosen last are remembered in\n"
             "${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. Every stage played is recorded in\n"
