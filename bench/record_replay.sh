@@ -10,12 +10,7 @@ source "$SOURCE_DIR/tests/window/lib.sh"
 start_xvfb
 GAME_ARGS=(--seed 2)
 start_game
-wait_for "the title screen" on_title
-press z
-wait_for "the select screen" on_select
-press Right
-wait_for "the frame over the cow" cow_chosen
-xdotool keydown z keydown Right
+start_cow_holding_right
 sleep 0.3
 xdotool keyup z
 # The ending picture (500x300 at 70,60; grey mean 0.5807) over the last frame of the chase.

@@ -184,3 +184,14 @@ cow_chosen() { above "$(region_mean 6 150 468 100)" 0.1 && below "$(region_mean 
 story_shown() { above "$(region_fraction 320 16 150 362 white)" 0.05; }
 prompt_shown() { above "$(region_fraction 180 16 450 460 white)" 0.05; }
 run_started() { ! story_shown && ! prompt_shown; }
+
+# From the title to a cow's stage with Z and Right held down from the intro's first frame on (Z
+# ends the intro once it may, Right runs): the start of every scripted cow game. The caller lets go.
+start_cow_holding_right() {
+  wait_for "the title screen" on_title
+  press z
+  wait_for "the select screen" on_select
+  press Right
+  wait_for "the frame over the cow" cow_chosen
+  xdotool keydown z keydown Right
+}

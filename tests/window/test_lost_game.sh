@@ -19,13 +19,7 @@ printf '#!/bin/sh\nexec faketime -f "2027-01-15 08:00:08" "%s"\n' "$GAME_UNDER_T
 chmod +x "$GAME"
 
 start_game
-wait_for "the title screen" on_title
-press z
-wait_for "the select screen" on_select
-press Right
-wait_for "the frame over the cow" cow_chosen
-# Z starts the stage; Right goes down with it, so both are held from the intro's first frame on.
-xdotool keydown z keydown Right
+start_cow_holding_right
 WAIT_SECONDS=150 wait_for "the title after the cow's death" on_title
 xdotool keyup Right keyup z
 grep -q 'first frame presented' "$WORK/game/Log.txt" || fail "no frame logged"

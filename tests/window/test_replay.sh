@@ -23,12 +23,7 @@ play_back() {
 GAME_ARGS=(--seed $SEED)
 start_game
 GAME_ARGS=()
-wait_for "the title screen" on_title
-press z
-wait_for "the select screen" on_select
-press Right
-wait_for "the frame over the cow" cow_chosen
-xdotool keydown z keydown Right
+start_cow_holding_right
 WAIT_SECONDS=150 wait_for "the title after the cow's death" on_title
 xdotool keyup Right keyup z
 # The second game: a few seconds of running right, then Escape ends the stage and the game.
