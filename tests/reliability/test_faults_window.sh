@@ -7,18 +7,8 @@ source "$SOURCE_DIR/tests/window/lib.sh"
 start_xvfb
 
 THIEF_PID=""
-trap 'cleanup; [ -n "$THIEF_PID" ] && kill "$THIEF_PID" 2>/dev/null || true' EXIT
+trap 'report_unexpected_exit $?; cleanup; [ -n "$THIEF_PID" ] && kill "$THIEF_PID" 2>/dev/null || true' EXIT
 
-logged() { [ -f "$WORK/game/Log.txt" ] && grep -q "$1" "$WORK/game/Log.txt"; }
-wait_logged() {
-  local i
-  for i in $(seq 1 $((WAIT_SECONDS * 10))); do
-    logged "$1" && return 0
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited while waiting for '$1' in Log.txt"
-    sleep 0.1
-  done
-  fail "Log.txt never said '$1'"
-}
 # Each named file is written to Log.txt exactly once.
 expect_logged_once() {
   local name count

@@ -15,9 +15,8 @@ stop_extra_screens() {
   for pid in "${EXTRA_XVFB[@]}"; do kill "$pid" 2>/dev/null || true; done
 }
 # Before cleanup, which waits for every child.
-trap 'stop_extra_screens; cleanup' EXIT
+trap 'report_unexpected_exit $?; stop_extra_screens; cleanup' EXIT
 
-GAME_DIR=$WORK/game
 OUTSIDE=$WORK/outside # stands for the player's own files
 mkdir -p "$GAME_DIR" "$OUTSIDE"
 echo "a letter the game must never touch" >"$OUTSIDE/precious.txt"
@@ -31,16 +30,6 @@ snapshot() {
 # Fails unless stderr (in $WORK/stderr) says what it should.
 stderr_says() {
   grep -q -- "$1" "$WORK/stderr" || fail "$CASE: stderr does not say '$1': $(head -c 600 "$WORK/stderr")"
-}
-logged() { [ -f "$GAME_DIR/Log.txt" ] && grep -q -- "$1" "$GAME_DIR/Log.txt"; }
-wait_logged() {
-  local i
-  for i in $(seq 1 $((WAIT_SECONDS * 10))); do
-    logged "$1" && return 0
-    kill -0 "$GAME_PID" 2>/dev/null || fail "$CASE: the game exited while waiting for '$1' in Log.txt"
-    sleep 0.1
-  done
-  fail "$CASE: Log.txt never said '$1'"
 }
 # Escape on the title until the game exits, then its exit status must be 0.
 quit_from_title() {

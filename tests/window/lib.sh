@@ -17,17 +17,58 @@ export XDG_STATE_HOME="$WORK/state"
 XVFB_PID=""
 GAME_PID=""
 WID=""
+# Where the game runs and writes its Log.txt.
+GAME_DIR="$WORK/game"
 
-fail() {
+FAILED=""
+# The last command that failed (the shell stops on it: set -e), for a failure fail() did not report.
+LAST_FAILED_COMMAND=""
+set -E
+trap 'LAST_FAILED_COMMAND="line $LINENO: $BASH_COMMAND"' ERR
+
+report_failure() {
+  FAILED=1
   echo "FAIL: $*" >&2
+  # An X server that went away explains every later failure to reach it.
+  if [ -n "$XVFB_PID" ] && ! kill -0 "$XVFB_PID" 2>/dev/null; then
+    echo "the Xvfb server (pid $XVFB_PID) is gone; its log:" >&2
+    sed 's/^/  Xvfb: /' "$WORK/xvfb.log" >&2 2>/dev/null || true
+  elif [ -n "${DISPLAY:-}" ] && ! xdpyinfo >/dev/null 2>&1; then
+    echo "the X server $DISPLAY runs but takes no connections" >&2
+  fi
   if [ -n "$WID" ] && [ -n "${DISPLAY:-}" ]; then
     import -window root "$WORK/failure.png" 2>/dev/null && echo "screen at failure: $WORK/failure.png" >&2 || true
   fi
-  [ -f "$WORK/game/Log.txt" ] && sed 's/^/  Log.txt: /' "$WORK/game/Log.txt" >&2
+  if [ -f "$GAME_DIR/Log.txt" ]; then sed 's/^/  Log.txt: /' "$GAME_DIR/Log.txt" >&2; fi
+}
+
+fail() {
+  report_failure "$@"
   exit 1
 }
 
+# Whether Log.txt has a line with the text; and waiting for one (a table of cases names the case in
+# CASE). The game writes some lines after its window appears (the seed, the first frame), so a test
+# reads those by waiting, never at once.
+logged() { [ -f "$GAME_DIR/Log.txt" ] && grep -qF -- "$1" "$GAME_DIR/Log.txt"; }
+wait_logged() {
+  local i
+  for i in $(seq 1 $((WAIT_SECONDS * 10))); do
+    logged "$1" && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || fail "${CASE:+$CASE: }the game exited while waiting for '$1' in Log.txt"
+    sleep 0.1
+  done
+  fail "${CASE:+$CASE: }Log.txt never said '$1'"
+}
+
 WM_PID=""
+
+# On the way out with a failure nobody reported (a command failed under set -e), say which and what
+# the X server and the game had to say.
+report_unexpected_exit() {
+  [ "$1" != 0 ] && [ -z "$FAILED" ] || return 0
+  report_failure "the test stopped on a failing command (exit $1), ${LAST_FAILED_COMMAND:-unknown}"
+}
 
 cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
@@ -35,12 +76,14 @@ cleanup() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
 }
-trap cleanup EXIT
+trap 'report_unexpected_exit $?; cleanup' EXIT
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# Starts Xvfb on a free display number and exports DISPLAY. It never resets: by default an X server
+# starts over when its last client leaves (between two games of a test), and a client that connects
+# while it does so is refused.
 start_xvfb() {
   local fifo="$WORK/displayfd"
-  Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp -noreset 3>"$fifo" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   local i
   for i in $(seq 1 $((WAIT_SECONDS * 10))); do

@@ -61,12 +61,13 @@ echo "ok: mistakes exit 2 without a window"
 # The seed: given, and from the clock, is named in Log.txt so that the storm can be replayed.
 GAME_ARGS=(--seed 7)
 start_game
-grep -q 'seed 7 (given with --seed)' "$WORK/game/Log.txt" || fail "Log.txt does not name seed 7"
+wait_logged 'seed 7 (given with --seed)'
 "$XCLOSE" "$WID"
 wait_exit
 GAME_ARGS=()
 start_game
-grep -Eq 'seed [0-9]+ \(from the clock\)' "$WORK/game/Log.txt" || fail "Log.txt does not name the clock's seed"
+wait_logged '(from the clock)'
+grep -Eq 'seed [0-9]+ \(from the clock\)' "$GAME_DIR/Log.txt" || fail "Log.txt does not name the clock's seed"
 "$XCLOSE" "$WID"
 wait_exit
 echo "ok: the seed in Log.txt"
