@@ -60,8 +60,10 @@ void ShowPauseOverlay() {
     SDL_SetSurfaceColorMod(shownFrame, PausedDim, PausedDim, PausedDim);
     SDL_BlitSurface(shownFrame, nullptr, overlay, nullptr);
     SDL_SetSurfaceColorMod(shownFrame, 255, 255, 255);
-    const char* paused = Translate("PAUSED");
-    const char* resume = Translate("P, Pause or the pad's Start: play on");
+    // TRANSLATORS: over the dimmed picture while the game is paused, in 32-pixel text.
+    const char* paused = Translate("ポーズ中");
+    // TRANSLATORS: below it in 16-pixel text, at most 640 pixels (about 80 Latin letters).
+    const char* resume = Translate("Ｐ・Pauseキー・パッドのStartで再開");
     const SDL_Colour white{255, 255, 255, 255};
     const int pausedY = ScreenHeight / 2 - PausedTextSize;
     DrawTextOn(overlay, PausedTextSize, (ScreenWidth - TextWidth(PausedTextSize, paused)) / 2, pausedY,

@@ -39,7 +39,9 @@ void DrawSelect() {
     DrawCentred(InfoFrameAt, InfoFrameImages[Character]);
     DrawCentred(InfoTextAt, InfoTextImages[Character]);
     SetTextSize(HintTextSize);
-    const char* hint = Translate("Left/Right: choose   Z: confirm   Esc: quit");
+    // TRANSLATORS: the select screen's keys, below the info panel and left of the animal's picture, in
+    // 14-pixel text: at most 440 pixels, about 62 Latin letters.
+    const char* hint = Translate("左右キー：選ぶ　Ｚ：決定　Esc：終了");
     DrawText((HintRight - GetTextWidth(hint)) / 2, HintY, hint, MakeColour(HintGrey, HintGrey, HintGrey), 0);
 }
 

@@ -28,7 +28,9 @@ void DrawTitle(int cursor) {
     DrawImage(CollarX, CollarY, TitleCollarImage, 1);
     DrawImage(CursorX, EntryY[cursor], ChooseIconImage, 1);
     SetTextSize(HintTextSize);
-    const char* hint = Translate("Up/Down: choose   Z: confirm   Esc: quit");
+    // TRANSLATORS: the title's keys, centred along the bottom edge in 14-pixel text (a Latin letter is
+    // 7 pixels wide, so the line has room for about 90).
+    const char* hint = Translate("上下キー：選ぶ　Ｚ：決定　Esc：終了");
     DrawText((ScreenWidth - GetTextWidth(hint)) / 2, HintY, hint, MakeColour(HintGrey, HintGrey, HintGrey),
              0);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -135,8 +136,9 @@ TEST_F(Menus, SelectReturnsStageWhenTheWindowCloses) {
     EXPECT_EQ(HeadlessPresentedFrames(), 0);
 }
 
-// The key hints: the screen as drawn differs from its pictures alone only in the hint's box, which
-// lies in the free strip along the bottom, and no picture has a pixel in that box or next to it.
+// The key hints, in either language: the screen as drawn differs from its pictures alone only in the
+// hint's box, which lies in the free strip along the bottom, and no picture has a pixel in that box or
+// next to it.
 TEST_F(Menus, KeyHintsSitInTheFreeStripBesideEveryPicture) {
     struct Box {
         int x0, y0, x1, y1; // x1, y1 exclusive
@@ -172,59 +174,66 @@ TEST_F(Menus, KeyHintsSitInTheFreeStripBesideEveryPicture) {
          },
          {0, 445, 440, 480}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        std::vector<std::uint16_t> drawn;
-        script = KeyScript{};
-        script.presses = {{KeyEscape}};
-        script.onPresent = [&] {
-            for (int y = 0; y < ScreenHeight; ++y)
-                for (int x = 0; x < ScreenWidth; ++x)
-                    drawn.push_back(BackBufferPixel565(x, y));
-        };
-        InstallKeyScript(&script);
-        c.run();
-        ASSERT_EQ(drawn.size(), static_cast<size_t>(ScreenWidth * ScreenHeight)) << "one frame";
-        // The pictures alone, on two clear colours: a pixel that shows the clear colour on both is
-        // covered by no picture.
-        std::vector<std::uint16_t> onWhite, covered;
-        for (int grey : {255, 0}) {
-            SetClearColour(grey, grey, grey);
-            ClearScreen();
-            c.pictures();
-            for (int y = 0; y < ScreenHeight; ++y)
-                for (int x = 0; x < ScreenWidth; ++x) {
-                    const std::uint16_t p = BackBufferPixel565(x, y);
-                    if (grey == 255) {
-                        onWhite.push_back(p);
-                        covered.push_back(p != 0xFFFF);
-                    } else {
-                        covered[y * ScreenWidth + x] |= p != 0;
+    for (const char* language : {"ja", "en"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.screen) + " in " + language);
+            KitEnd();
+            HeadlessReset();
+            ASSERT_EQ(SetLanguage(language), 0);
+            ASSERT_EQ(KitInit(), 0);
+            ASSERT_STREQ(GetLanguage(), language);
+            LoadAssets();
+            std::vector<std::uint16_t> drawn;
+            script = KeyScript{};
+            script.presses = {{KeyEscape}};
+            script.onPresent = [&] {
+                for (int y = 0; y < ScreenHeight; ++y)
+                    for (int x = 0; x < ScreenWidth; ++x)
+                        drawn.push_back(BackBufferPixel565(x, y));
+            };
+            InstallKeyScript(&script);
+            c.run();
+            ASSERT_EQ(drawn.size(), static_cast<size_t>(ScreenWidth * ScreenHeight)) << "one frame";
+            // The pictures alone, on two clear colours: a pixel that shows the clear colour on both is
+            // covered by no picture.
+            std::vector<std::uint16_t> onWhite, covered;
+            for (int grey : {255, 0}) {
+                SetClearColour(grey, grey, grey);
+                ClearScreen();
+                c.pictures();
+                for (int y = 0; y < ScreenHeight; ++y)
+                    for (int x = 0; x < ScreenWidth; ++x) {
+                        const std::uint16_t p = BackBufferPixel565(x, y);
+                        if (grey == 255) {
+                            onWhite.push_back(p);
+                            covered.push_back(p != 0xFFFF);
+                        } else {
+                            covered[y * ScreenWidth + x] |= p != 0;
+                        }
                     }
-                }
-        }
-        Box hint{ScreenWidth, ScreenHeight, 0, 0};
-        for (int y = 0; y < ScreenHeight; ++y) {
-            for (int x = 0; x < ScreenWidth; ++x) {
-                const size_t i = y * ScreenWidth + x;
-                if (drawn[i] == (covered[i] ? onWhite[i] : 0)) continue;
-                hint = Box{std::min(hint.x0, x), std::min(hint.y0, y), std::max(hint.x1, x + 1),
-                           std::max(hint.y1, y + 1)};
             }
+            Box hint{ScreenWidth, ScreenHeight, 0, 0};
+            for (int y = 0; y < ScreenHeight; ++y) {
+                for (int x = 0; x < ScreenWidth; ++x) {
+                    const size_t i = y * ScreenWidth + x;
+                    if (drawn[i] == (covered[i] ? onWhite[i] : 0)) continue;
+                    hint = Box{std::min(hint.x0, x), std::min(hint.y0, y), std::max(hint.x1, x + 1),
+                               std::max(hint.y1, y + 1)};
+                }
+            }
+            ASSERT_LT(hint.x0, hint.x1) << "no hint drawn";
+            EXPECT_GE(hint.x0, c.strip.x0);
+            EXPECT_GE(hint.y0, c.strip.y0);
+            EXPECT_LE(hint.x1, c.strip.x1);
+            EXPECT_LE(hint.y1, c.strip.y1);
+            constexpr int Margin = 2;
+            int pictureNearHint = 0;
+            for (int y = std::max(0, hint.y0 - Margin); y < std::min(ScreenHeight, hint.y1 + Margin); ++y)
+                for (int x = std::max(0, hint.x0 - Margin); x < std::min(ScreenWidth, hint.x1 + Margin); ++x)
+                    pictureNearHint += covered[y * ScreenWidth + x];
+            EXPECT_EQ(pictureNearHint, 0)
+                << "hint box " << hint.x0 << "," << hint.y0 << " to " << hint.x1 << "," << hint.y1;
         }
-        ASSERT_LT(hint.x0, hint.x1) << "no hint drawn";
-        EXPECT_GE(hint.x0, c.strip.x0);
-        EXPECT_GE(hint.y0, c.strip.y0);
-        EXPECT_LE(hint.x1, c.strip.x1);
-        EXPECT_LE(hint.y1, c.strip.y1);
-        constexpr int Margin = 2;
-        int pictureNearHint = 0;
-        for (int y = std::max(0, hint.y0 - Margin); y < std::min(ScreenHeight, hint.y1 + Margin); ++y)
-            for (int x = std::max(0, hint.x0 - Margin); x < std::min(ScreenWidth, hint.x1 + Margin); ++x)
-                pictureNearHint += covered[y * ScreenWidth + x];
-        EXPECT_EQ(pictureNearHint, 0)
-            << "hint box " << hint.x0 << "," << hint.y0 << " to " << hint.x1 << "," << hint.y1;
-    }
 }
 
 } // namespace
