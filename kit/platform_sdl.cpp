@@ -36,6 +36,10 @@ constexpr const char* WaylandAppId = "io.github.barnstorm.Barnstorm";
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* screen = nullptr;
+// The texture's pixel format. The software renderer scales a texture of the window's own format with a
+// plain stretch, but converts a 16-bit one pixel by pixel at every scaled pixel (37 ms a frame at
+// scale 3): there the frame is converted once, at 640x480, into a texture of the window's format.
+Uint32 textureFormat = SDL_PIXELFORMAT_RGB565;
 // Where the 640x480 picture lands in the renderer's output, in pixels (not the window's points, which
 // a scaled desktop makes larger).
 SDL_Rect picture{0, 0, ScreenWidth, ScreenHeight};
@@ -285,8 +289,14 @@ bool CreateRenderer() {
     vsync = vsync && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     if (SDL_GetRendererInfo(renderer, &info) == 0)
         LogLine("renderer: %s; pacing by %s", info.name, vsync ? "vsync (60 Hz display)" : "a 60 Hz timer");
-    screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
-                               ScreenHeight);
+    textureFormat = SDL_PIXELFORMAT_RGB565;
+    const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+    if (!vsync && SDL_BYTESPERPIXEL(windowFormat) == 4 && !SDL_ISPIXELFORMAT_ALPHA(windowFormat) &&
+        SDL_PIXELTYPE(windowFormat) == SDL_PIXELTYPE_PACKED32 &&
+        SDL_PIXELLAYOUT(windowFormat) == SDL_PACKEDLAYOUT_8888)
+        textureFormat = windowFormat;
+    screen =
+        SDL_CreateTexture(renderer, textureFormat, SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
     if (!screen) return false;
     SDL_SetTextureScaleMode(screen, SDL_ScaleModeNearest);       // pixels stay square blocks at any scale
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE); // the border around the picture
@@ -406,7 +416,16 @@ void PlatformWaitForMessages(int ms) {
 }
 
 void PlatformShow(SDL_Surface* frame) {
-    SDL_UpdateTexture(screen, nullptr, frame->pixels, frame->pitch);
+    if (textureFormat == frame->format->format) {
+        SDL_UpdateTexture(screen, nullptr, frame->pixels, frame->pitch);
+    } else {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(screen, nullptr, &pixels, &pitch) != 0) return;
+        SDL_ConvertPixels(ScreenWidth, ScreenHeight, frame->format->format, frame->pixels, frame->pitch,
+                          textureFormat, pixels, pitch);
+        SDL_UnlockTexture(screen);
+    }
     Redraw();
 }
 
