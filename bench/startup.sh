@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time of the real game under a private Xvfb: from exec to the first presented
 # title frame (the kit logs the wall-clock moment of its first frame), over several runs.
-# Usage: bench/startup.sh GAME [runs]     (run from anywhere; data/ is taken from this checkout)
+# Usage: bench/startup.sh GAME [RUNS [GAME-ARGUMENTS ...]]   (run from anywhere; data/ is taken from
+# this checkout). The Xvfb screen and window manager are with_xvfb.sh's (XVFB_SCREEN, XVFB_WM).
 set -euo pipefail
 game=$(realpath "$1")
 runs=${2:-7}
@@ -9,13 +10,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "${DISPLAY:-}" ] && [ -n "${BARNSTORM_OWN_XVFB:-}" ] || exec env BARNSTORM_OWN_XVFB=1 "$root/bench/with_xvfb.sh" "$0" "$@"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+shift $(($# < 2 ? $# : 2))
 ln -s "$root/data" "$work/data"
 cd "$work"
 times=()
 for run in $(seq 1 "$runs"); do
   rm -f Log.txt
   start=$EPOCHREALTIME # taken in this shell: no process of its own to wait for
-  "$game" >/dev/null 2>&1 &
+  "$game" "$@" >/dev/null 2>&1 &
   pid=$!
   for _ in $(seq 1 1000); do grep -q 'first frame presented' Log.txt 2>/dev/null && break; sleep 0.01; done
   shown=$(sed -n 's/.*first frame presented at \([0-9.]*\) s.*/\1/p' Log.txt)

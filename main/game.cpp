@@ -128,8 +128,12 @@ int PlayReplayFile(const GameOptions& options) {
                      OutcomeText(replay.outcome));
         return BadReplayExit;
     }
-    if (timedemo)
+    if (timedemo) {
         std::printf("timedemo: %d frames in %.3f seconds, %.1f frames per second\n", played.framesPresented,
                     seconds, seconds > 0.0 ? played.framesPresented / seconds : 0.0);
+        if (played.slowestFrame >= 0)
+            std::printf("timedemo: slowest frame %.3f ms (frame %d)\n", played.slowestFrameSeconds * 1000.0,
+                        played.slowestFrame);
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -117,6 +118,11 @@ struct Playback {
     int escapesUsed = 0;
     bool stopped = false;
     bool diverged = false;
+    // The timedemo's slowest frame: from one frame's first query to the next one's, everything the
+    // game does for a frame (simulating, drawing, presenting) lies between.
+    std::chrono::steady_clock::time_point frameStarted;
+    double slowestFrameSeconds = 0.0;
+    int slowestFrame = -1;
 };
 Playback playback;
 
@@ -128,6 +134,15 @@ const ReplayFrame* CurrentFrame() {
         return nullptr;
     }
     if (static_cast<int>(index) != playback.frame) {
+        const auto now = std::chrono::steady_clock::now();
+        // A stretch of frames that asked nothing (none does today) is shared out evenly.
+        const double each = std::chrono::duration<double>(now - playback.frameStarted).count() /
+                            (static_cast<int>(index) - playback.frame);
+        if (each > playback.slowestFrameSeconds) {
+            playback.slowestFrameSeconds = each;
+            playback.slowestFrame = playback.frame;
+        }
+        playback.frameStarted = now;
         playback.frame = static_cast<int>(index);
         playback.readsUsed = 0;
         playback.escapesUsed = 0;
@@ -486,6 +501,7 @@ void StartReplayPlayback(const Replay* replay) {
     playback = Playback{};
     playback.replay = replay;
     playback.presentsAtStart = PresentedFrameCount();
+    playback.frameStarted = std::chrono::steady_clock::now();
     SetInputTap(&PlaybackTap);
 }
 
@@ -496,7 +512,8 @@ bool ReplayPlaying() {
 ReplayPlaybackResult StopReplayPlayback() {
     SetInputTap(nullptr);
     ReplayPlaybackResult result{static_cast<int>(PresentedFrameCount() - playback.presentsAtStart),
-                                playback.stopped, playback.diverged};
+                                playback.stopped, playback.diverged, playback.slowestFrameSeconds,
+                                playback.slowestFrame};
     playback = Playback{};
     return result;
 }

@@ -94,8 +94,10 @@ void StartReplayPlayback(const Replay* replay);
 // stopped with Escape.
 struct ReplayPlaybackResult {
     int framesPresented;
-    bool stopped;  // Escape on the real keyboard
-    bool diverged; // the stage asked for more frames than the file holds
+    bool stopped;               // Escape on the real keyboard
+    bool diverged;              // the stage asked for more frames than the file holds
+    double slowestFrameSeconds; // wall-clock time of the slowest frame (the last one's not counted)
+    int slowestFrame;           // its number from 0, or -1 when fewer than two frames were played
 };
 ReplayPlaybackResult StopReplayPlayback();
 bool ReplayPlaying();
