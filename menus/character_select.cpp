@@ -4,6 +4,7 @@
 #include "common/game_state.h"
 #include "input/input.h"
 #include "kit/kit.h"
+#include "menus/menu.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ constexpr Point PortraitAt[CharacterCount] = {{550, 175}, {90, 175}}; // by Char
 constexpr Point ActionAt{530, 400};
 constexpr Point InfoFrameAt{140, 350};
 constexpr Point InfoTextAt{165, 395};
-constexpr int RetracesAfterPicture = 10;
+// The choice follows the side pushed towards: the chicken stands left, the cow right.
+constexpr TwoEntryMenu SelectMenu{Cow, Chicken, InputLeft, InputRight};
 // The keys, small, below the chosen animal's panel (which ends at y = 445), left of its picture
 // (which starts at x = 440).
 constexpr int HintTextSize = 14;
@@ -52,19 +54,14 @@ int RunCharacterSelect() {
     if (PumpMessages() != 0) return Stage;
     for (;;) {
         DrawSelect();
-        PresentFrame();
-        WaitRetrace(RetracesAfterPicture);
-        WaitAnyKey();
-        if (IsKeyDown(KeyEscape)) return Quit;
-        const int input = ReadInputState(InputPad1WithKeyboard);
-        if (input & InputButton1)
-            return Stage; // before the directions: a direction pressed with it changes nothing
-        // The choice follows the side pushed towards: the chicken stands left, the cow right.
-        if (Character == Cow) {
-            if (input & InputLeft) Character = Chicken;
-        } else if (Character == Chicken) {
-            if (input & InputRight) Character = Cow;
+        switch (MenuStep(SelectMenu, &Character)) {
+        case MenuAnswer::Again:
+            break;
+        case MenuAnswer::Confirm:
+        case MenuAnswer::Closing:
+            return Stage;
+        case MenuAnswer::Escape:
+            return Quit;
         }
-        if (PumpMessages() != 0) return Stage;
     }
 }

@@ -4,6 +4,7 @@
 #include "common/game_state.h"
 #include "input/input.h"
 #include "kit/kit.h"
+#include "menus/menu.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr int EntryX = 240;
 constexpr int EntryY[] = {350, 400};
 constexpr int CollarX = 430, CollarY = 300;
 constexpr int CursorX = 200; // 40 pixels left of the entry it points at
-constexpr int RetracesAfterPicture = 10;
+constexpr TwoEntryMenu TitleMenu{StartEntry, EndEntry, InputDown, InputUp};
 // The keys, small, in the free strip below the collar and the menu signs (which end at y = 450).
 constexpr int HintTextSize = 14;
 constexpr int HintY = 460;
@@ -44,19 +45,15 @@ int RunTitle() {
     if (PumpMessages() != 0) return CharacterSelect;
     for (;;) {
         DrawTitle(cursor);
-        PresentFrame();
-        WaitRetrace(RetracesAfterPicture);
-        WaitAnyKey();
-        if (IsKeyDown(KeyEscape)) return Quit;
-        const int input = ReadInputState(InputPad1WithKeyboard);
-        // One move per press; the button wins over a direction pressed with it.
-        if (cursor == StartEntry) {
-            if (input & InputButton1) return CharacterSelect;
-            if (input & InputDown) cursor = EndEntry;
-        } else {
-            if (input & InputButton1) return Quit;
-            if (input & InputUp) cursor = StartEntry;
+        switch (MenuStep(TitleMenu, &cursor)) {
+        case MenuAnswer::Again:
+            break;
+        case MenuAnswer::Confirm:
+            return cursor == StartEntry ? CharacterSelect : Quit;
+        case MenuAnswer::Escape:
+            return Quit;
+        case MenuAnswer::Closing:
+            return CharacterSelect;
         }
-        if (PumpMessages() != 0) return CharacterSelect;
     }
 }
