@@ -220,33 +220,6 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-// Decimal, or 0x and hex digits (or bare hex digits when hex), no larger than max.
-bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* value, bool hex = false) {
-    std::size_t at = 0;
-    int base = hex ? 16 : 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        at = 2;
-    }
-    if (at >= text.size()) return false;
-    std::uint64_t result = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0 || digit >= base) return false;
-        result = result * base + digit;
-        if (result > max) return false;
-    }
-    *value = result;
-    return true;
-}
-
 // What grep -E '^(0x)?[0-9a-fA-F]+$' picks out: every such line must be a frame's input.
 bool IsFrameLine(const std::string& line) {
     const std::size_t start = line.size() > 2 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X') ? 2 : 0;
@@ -385,6 +358,32 @@ bool ReadFrames(Reader& reader, Replay* replay, Parse& parse) {
 
 } // namespace
 
+bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* value, bool bareHex) {
+    std::size_t at = 0;
+    int base = bareHex ? 16 : 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        at = 2;
+    }
+    if (at >= text.size()) return false;
+    std::uint64_t result = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0 || digit >= base) return false;
+        result = result * base + digit;
+        if (result > max) return false;
+    }
+    *value = result;
+    return true;
+}
+
 const char* ReplayOutcomeName(ReplayOutcome outcome) {
     return OutcomeNames[static_cast<int>(outcome)];
 }
@@ -503,10 +502,6 @@ void StartReplayPlayback(const Replay* replay) {
     playback.presentsAtStart = PresentedFrameCount();
     playback.frameStarted = std::chrono::steady_clock::now();
     SetInputTap(&PlaybackTap);
-}
-
-bool ReplayPlaying() {
-    return playback.replay != nullptr;
 }
 
 ReplayPlaybackResult StopReplayPlayback() {

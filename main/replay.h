@@ -70,6 +70,11 @@ struct Replay {
 // a line that belongs to no replay, too large).
 bool ReadReplayFile(const char* path, Replay* replay, std::string* error);
 
+// A number as replay files and stage-sim's input lines write it: decimal, or 0x and hex digits (or
+// bare hex digits when bareHex, as in the `random` lines), no larger than max. False for anything
+// else, a sign or a blank included. Used by the replay reader and stage-sim.
+bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* value, bool bareHex = false);
+
 // ---- Recording (called by the shell) -------------------------------------------------------------
 
 // Writes the header to the open file (taking it over) and records every query from now on.
@@ -100,7 +105,6 @@ struct ReplayPlaybackResult {
     int slowestFrame;           // its number from 0, or -1 when fewer than two frames were played
 };
 ReplayPlaybackResult StopReplayPlayback();
-bool ReplayPlaying();
 
 // ---- The replay directory (the shell's) ----------------------------------------------------------
 

@@ -106,34 +106,6 @@ std::string Quoted(const std::string& text, bool longer = false) {
     return out;
 }
 
-// A whole string of decimal digits, or 0x followed by hex digits, no larger than max.
-bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* value) {
-    std::size_t at = 0;
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        at = 2;
-    }
-    if (at >= text.size()) return false;
-    std::uint64_t result = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
-        result = result * base + digit;
-        if (result > max) return false;
-    }
-    *value = result;
-    return true;
-}
-
 enum class Parsed { Run, Help, Bad };
 
 // Says what is wrong with the command line (naming the option and the value) on stderr.
