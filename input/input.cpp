@@ -16,16 +16,14 @@ int keyMap[InputSlots][KeysPerSlot];
 struct PadState {
     std::int32_t axisX;       // negative is left; 0 inside the dead zone
     std::int32_t axisY;       // negative is up
-    std::uint8_t buttons[32]; // button N is down when bit 7 of buttons[N - 1] is set
+    std::uint8_t buttons[32]; // button N is down when buttons[N - 1] holds KeyDownBit
     std::uint32_t lastRead;   // MilliClock of the last read
 };
 
-constexpr int KeyCodeCount = 256;
-constexpr std::uint8_t KeyDownBit = 0x80;
 constexpr int MouseAnyButton = ~0;
 
 struct KeySnapshot {
-    std::uint8_t keys[KeyCodeCount];
+    std::uint8_t keys[KeyCount];
     std::uint32_t lastRefresh;
     std::uint32_t lastEvents;
     bool valid;
@@ -82,7 +80,7 @@ void RefreshKeySnapshot() {
     refreshing = true;
     PumpMessages();
     if (!IsWindowClosing()) {
-        std::uint8_t keys[KeyCodeCount];
+        std::uint8_t keys[KeyCount];
         if (ReadKeyboard(keys) == 0 || ReadKeyboard(keys) == 0) {
             std::memcpy(snapshot.keys, keys, sizeof keys);
             snapshot.valid = true;
@@ -133,7 +131,7 @@ int KeyboardBits(int mapIndex) {
     for (int slot = 0; slot < InputSlots; ++slot) {
         for (int place = 0; place < KeysPerSlot; ++place) {
             const int code = keyMap[slot][place];
-            if (code > 0 && code < KeyCodeCount && (snapshot.keys[code] & KeyDownBit)) {
+            if (code > 0 && code < KeyCount && (snapshot.keys[code] & KeyDownBit)) {
                 bits |= static_cast<int>(1u << slot);
                 break;
             }
@@ -192,7 +190,7 @@ int ReadInputState(int source) {
 int IsKeyDown(int code) {
     WaitForActiveWindow();
     RefreshKeySnapshot();
-    if (code < 0 || code >= KeyCodeCount) return 0;
+    if (code < 0 || code >= KeyCount) return 0;
     const int live = (snapshot.keys[code] & KeyDownBit) ? 1 : 0;
     if (tap && code == KeyEscape) return tap->escapeDown(live);
     return tap && tap->replacesDevices ? 0 : live;
@@ -201,7 +199,7 @@ int IsKeyDown(int code) {
 int CheckAnyInput() {
     WaitForActiveWindow();
     RefreshKeySnapshot();
-    for (int code = 0; code < KeyCodeCount; ++code)
+    for (int code = 0; code < KeyCount; ++code)
         if (!IsLockKey(code) && (snapshot.keys[code] & KeyDownBit)) return code;
     const int count = GetJoypadCount();
     for (int n = 1; n <= count; ++n)

@@ -20,13 +20,17 @@ struct HeadlessHooks {
 // Puts every scripted device, flag, counter and hook back to its initial state. Call between tests.
 void HeadlessReset();
 void HeadlessSetHooks(const HeadlessHooks& hooks);
-// Makes the next KitInit fail, as it does with no display.
-void HeadlessFailInit(bool fail);
 
 // Keys go through the kit first, as on a real keyboard: the kit's own (P, Pause, M) act on the kit
 // and never reach the game.
 void HeadlessSetKey(int code, bool down);
 void HeadlessReleaseAllKeys();
+// Whether the game sees any key down (KeyDownBit in ReadKeyboard's state).
+bool HeadlessAnyKeyDown();
+// One step of answering the input layer's any-key wait, for the sleep hook of a test or tool (that
+// wait is what sleeps): lets go of every key while any is down, since the wait first waits for that,
+// else presses key (Enter, in every caller: it sets no InputState bit, so it steers nothing).
+void HeadlessAnswerAnyKeyWait(int key);
 // Plugs in (or updates) joypad number 1-16; Unplug removes it.
 void HeadlessSetJoypad(int number, const JoypadReading& reading);
 void HeadlessUnplugJoypad(int number);

@@ -13,7 +13,8 @@
 constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 480;
 
-// Called before KitInit: 1 opens a window (the game always asks for one), 0 asks for full screen.
+// Called by the shell (main/) before KitInit: 1 opens a window (the game always asks for one), 0
+// asks for full screen.
 int ChangeWindowMode(int windowed);
 
 // The player's choice of display, made by the shell from the command line before KitInit: a window
@@ -26,24 +27,28 @@ constexpr int DisplayFullscreen = 2;
 constexpr int MaxWindowScale = 64;
 void ChooseDisplay(int display, int scale);
 
-// Called before KitInit: "ja" or "en" chooses the language of texts and pictures; null or "" leaves
-// it to the locale (LC_ALL, else LC_MESSAGES, else LANG): Japanese for a Japanese locale and for
-// C/POSIX, English for every other. Returns -1, changing nothing, for any other name.
+// Called by the shell before KitInit, from --language: "ja" or "en" chooses the language of texts
+// and pictures; null or "" leaves it to the locale (LC_ALL, else LC_MESSAGES, else LANG): Japanese
+// for a Japanese locale and for C/POSIX, English for every other. Returns -1, changing nothing, for
+// any other name.
 int SetLanguage(const char* language);
-// The language KitInit chose: "ja" (the game as written) or "en".
+// The language KitInit chose: "ja" (the game as written) or "en". Read by tests.
 const char* GetLanguage();
 
-// Opens the window (title "DxLib", 640x480 client area, 16-bit colour back buffer), starts drawing,
-// text, sound and the input devices, and creates Log.txt in the working directory.
+// Called by the shell at start-up, and by tests and tools before they run game code. Opens the
+// window (title "DxLib", 640x480 client area, 16-bit colour back buffer), starts drawing, text, sound
+// and the input devices, and creates Log.txt in the working directory.
 // Returns 0, or -1 when the kit cannot start (no display, for instance).
 int KitInit();
 // Why the last KitInit failed, in one plain sentence for a player ("no display: DISPLAY is not
-// set"); "" when it did not fail.
+// set"); "" when it did not fail. main() prints it when the game cannot start.
 const char* KitStartFailure();
 
-// Shuts everything down and closes the window. Called once, after the last scene.
+// Shuts everything down and closes the window. Called once by the shell, after the last scene (and
+// by tests and tools when they are done).
 int KitEnd();
 
+// Called by every scene once a pass of its loop, and by the input layer before it reads the devices.
 // Handles pending window messages. Returns 0 normally and -1 on this and every later call once the
 // window is closing. While the window is inactive or minimised it keeps handling messages until the
 // window is active again (or closing), so the game stands still.
@@ -54,6 +59,8 @@ int PumpMessages();
 // ${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. KitInit reads the file afresh; a file that
 // cannot be read, or a line in it that is not key=value, is logged and ignored, never fatal.
 // Keys and values are single lines of printable text, without surrounding blanks; a key has no '='.
+// Called by the kit's own display and mute, which remember the player's choices, and by tests; the
+// game never calls them.
 
 // The value of key, or fallback when there is none. The text stays valid until the key is set again.
 const char* GetSetting(const char* key, const char* fallback);
@@ -67,18 +74,21 @@ int SetSetting(const char* key, const char* value);
 
 // ---- Frame timing ------------------------------------------------------------------------------
 
-// Shows the back buffer and waits for the next retrace. Retraces come 60 times a second on every
-// display (vsync on a 60 Hz display, an absolute-deadline timer otherwise); never faster.
+// Called by every scene once a frame, when the frame is drawn. Shows the back buffer and waits for
+// the next retrace. Retraces come 60 times a second on every display (vsync on a 60 Hz display, an
+// absolute-deadline timer otherwise); never faster.
 int PresentFrame();
 
-// Waits for count retraces while handling messages.
+// Called by the menus after each picture and by the stage loop (at its start, after the ending).
+// Waits for count whole retraces while handling messages.
 int WaitRetrace(int count);
 
 // Frames presented since KitInit. The replay recorder and player tell the frames apart by it.
 std::uint32_t PresentedFrameCount();
 
-// 1 (the default) holds 60 frames a second as above. 0 lets PresentFrame show the frame and return
-// at once and WaitRetrace only handle messages, for timing a replay as fast as the machine goes.
+// Called by the shell for --timedemo. 1 (the default) holds 60 frames a second as above. 0 lets
+// PresentFrame show the frame and return at once and WaitRetrace only handle messages, for timing a
+// replay as fast as the machine goes.
 int SetFramePacing(int paced);
 
 // ---- Drawing -----------------------------------------------------------------------------------
@@ -87,22 +97,28 @@ using ImageHandle = int; // -1 when loading failed; drawing it draws nothing
 constexpr ImageHandle InvalidImage = -1;
 constexpr int DrawTargetBackBuffer = -2; // the only draw target there is
 
+// Called once by LoadAssets.
 int SetDrawTarget(int target);
-// The colour ClearScreen fills with.
+// The colour ClearScreen fills with. Set by LoadAssets, and by each scene as it starts.
 int SetClearColour(int r, int g, int b);
-// Fills the back buffer with the clear colour; the draw brightness does not apply.
+// Called by every scene before it draws a frame. Fills the back buffer with the clear colour; the
+// draw brightness does not apply.
 int ClearScreen();
-// Top-left corner at (x, y). transparent != 0 leaves out the transparent colour.
+// Called by the title and by the stage loop (the background). Top-left corner at (x, y).
+// transparent != 0 leaves out the transparent colour.
 int DrawImage(int x, int y, ImageHandle image, int transparent);
-// Centred on (x, y), scaled, rotated by angle radians, mirrored left to right when mirror != 0.
+// Centred on (x, y), scaled, rotated by angle radians, mirrored left to right when mirror != 0. The
+// character select draws with the int form, the stage loop (animal, debris, dog) with the float form.
 int DrawImageRotated(int x, int y, double scale, double angle, ImageHandle image, int transparent,
                      int mirror);
 int DrawImageRotatedF(float x, float y, double scale, double angle, ImageHandle image, int transparent,
                       int mirror);
-// Scales the colours of every image and text drawn afterwards by r/255, g/255, b/255.
+// Called by the stage loop for its fades. Scales the colours of every image and text drawn
+// afterwards by r/255, g/255, b/255.
 int SetDrawBrightness(int r, int g, int b);
 
 // ---- Images ------------------------------------------------------------------------------------
+// Loaded once, by LoadAssets (the picture catalogue), except the ending's picture.
 
 // The colour that pictures loaded from now on leave out when drawn with transparency.
 int SetTransparentColour(int r, int g, int b);
@@ -112,7 +128,8 @@ ImageHandle LoadImage(const char* path, int flags);
 // bottom, and writes their handles to handles[0..count-1] (-1 each when the file cannot be loaded).
 int LoadImageStrip(const char* path, int count, int across, int down, int width, int height,
                    ImageHandle* handles, int flags);
-// Loads a picture, draws it with its top-left corner at (x, y) and lets it go again.
+// Loads a picture, draws it with its top-left corner at (x, y) and lets it go again. Called by the
+// stage loop for the ending's picture.
 int LoadAndDrawImage(int x, int y, const char* path, int transparent);
 // Writes the picture's size; writes nothing and returns -1 for an invalid handle.
 int GetImageSize(ImageHandle image, int* width, int* height);
@@ -121,14 +138,18 @@ int GetImageSize(ImageHandle image, int* width, int* height);
 
 using Colour = std::uint32_t;
 
+// Texts are drawn by the scenes: the menus' key hints, the stage's story, hit-point bar and
+// countdown.
+
 // Pixel size of the default font (fixed pitch, shows Japanese, not anti-aliased); 16 at start.
 int SetTextSize(int size);
 Colour MakeColour(int r, int g, int b);
 // UTF-8 text with its top-left corner at (x, y). The edge colour has no effect on the default font.
 int DrawText(int x, int y, const char* text, Colour colour, Colour edgeColour);
 // The width in pixels DrawText would take for the text at the current text size (0 with no font).
+// Called by the menus to centre their key hints.
 int GetTextWidth(const char* text);
-// printf-style; draws the result as DrawText does.
+// printf-style; draws the result as DrawText does. Called by the stage loop for the countdown.
 int DrawTextFormat(int x, int y, Colour colour, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 4, 5)))
@@ -139,10 +160,12 @@ int DrawTextFormat(int x, int y, Colour colour, const char* format, ...)
 
 // The text to draw for a text as written: its translation in the catalogue of the language KitInit
 // chose, or the text itself (the same pointer) when the language is Japanese, no catalogue could be
-// read or it has no entry. The result stays valid until KitEnd. Every text
-// the game draws is marked with it (`xgettext --keyword=Translate --keyword=TranslateLater`).
+// read or it has no entry. The result stays valid until KitEnd. Called by the scenes where they draw
+// a text: every text the game draws is marked with it (`xgettext --keyword=Translate
+// --keyword=TranslateLater`).
 const char* Translate(const char* text);
-// Marks a text held in a table for the catalogue; it is passed through Translate where it is drawn.
+// Marks a text held in a table (the stage's story) for the catalogue; it is passed through Translate
+// where it is drawn.
 constexpr const char* TranslateLater(const char* text) {
     return text;
 }
@@ -152,6 +175,7 @@ constexpr const char* TranslateLater(const char* text) {
 constexpr int PlayOnce = 1;
 constexpr int PlayLoop = 3;
 
+// Called by the title and by the stage loop (the stage's and the boss run's music).
 // One music slot: stops and frees what was playing, then plays the Ogg Vorbis file from its start,
 // once or looping, and returns at once. No audio device or an unreadable file means silence (and a
 // line in Log.txt); the result is -1 only when the file cannot be opened as Ogg Vorbis.
@@ -160,14 +184,16 @@ int PlayAudioFile(const char* path, int mode);
 // ---- Random numbers ----------------------------------------------------------------------------
 
 // MT19937 with the original 1998 seeding; an unseeded generator behaves as if seeded with 4357.
+// Seeded by the shell at start-up (--seed, else the clock), and by tests and tools.
 int SeedRandom(int seed);
-// A uniform integer from 0 to n inclusive: the high 32 bits of (32-bit output) * (n + 1).
+// Called by the stage loop (debris, wind) and the sheepdog. A uniform integer from 0 to n inclusive:
+// the high 32 bits of (32-bit output) * (n + 1).
 int RandomUpTo(int n);
-// The raw 32-bit output, for checking the generator against its reference sequence.
+// The raw 32-bit output, for tests that check the generator against its reference sequence.
 std::uint32_t RandomNext32();
 
 // The generator's whole state: what a replay needs to continue the very same sequence, which a seed
-// alone cannot give once numbers have been drawn.
+// alone cannot give once numbers have been drawn. Called by the replay recorder and player.
 constexpr int RandomStateWords = 624;
 constexpr int RandomNeverSeeded = RandomStateWords + 1;
 struct RandomState {
@@ -180,10 +206,11 @@ int SetRandomState(const RandomState* state);
 
 // ---- Diagnostics -------------------------------------------------------------------------------
 
-// A state that cannot occur: traps into an attached debugger, else writes a line to Log.txt.
-// Either way the program carries on.
+// Called by the stage modules and the scene sequence on a state that cannot occur: traps into an
+// attached debugger, else writes a line to Log.txt. Either way the program carries on.
 void RaiseDebugBreak();
-// One line in Log.txt (printf-style).
+// One line in Log.txt (printf-style). Called by the shell (the seed, the replay directory) and by
+// the kit.
 void LogLine(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
@@ -193,6 +220,8 @@ void LogLine(const char* format, ...)
 // ---- Device state, for the input layer ---------------------------------------------------------
 // Keys are DirectInput scan codes (0-255). Joypads are numbered from 1 in the order they were
 // attached, at most 16; a joypad that is removed frees its number without renumbering the others.
+// All are called by the input layer (input/) and by no other game code; tests and tools read them
+// too.
 
 constexpr int MaxJoypads = 16;
 constexpr int KeyCount = 256;
@@ -208,7 +237,10 @@ struct MouseReading {
     int insideClientArea; // the pointer lies inside the 640x480 client area, edges included
 };
 
-// Copies the keyboard state: 0x80 in keys[code] while that key is down. -1 when it cannot be read.
+// The byte ReadKeyboard gives a key while it is down (0 while it is up), as DirectInput does.
+constexpr std::uint8_t KeyDownBit = 0x80;
+// Copies the keyboard state: KeyDownBit in keys[code] while that key is down. -1 when it cannot be
+// read.
 int ReadKeyboard(std::uint8_t keys[KeyCount]);
 // Counts keyboard events since start-up; a change means new data.
 std::uint32_t KeyboardEventCount();
@@ -220,10 +252,10 @@ std::uint32_t JoypadEventCount(int number);
 int ReadMouse(MouseReading* reading);
 // 1 while the window is the active one and not minimised.
 int IsWindowActive();
-// 1 once the window is closing.
+// 1 once the window is closing. The shell asks it too, after a replay's playback.
 int IsWindowClosing();
 // Keeps handling messages while the window is inactive or minimised, until it is active again or
-// closing.
+// closing. The kit's drawing calls it too, so that nothing is drawn while the game stands still.
 void WaitForActiveWindow();
 // A millisecond clock for device refresh and the any-key wait.
 std::uint32_t MilliClock();

@@ -26,7 +26,6 @@ struct FrameTexts {
 
 struct State {
     HeadlessHooks hooks;
-    bool failInit = false;
     bool active = true;
     bool closing = false;
     std::uint8_t keys[KeyCount]{};
@@ -57,7 +56,6 @@ const char* const PlatformName = "headless";
 const bool PlatformOpensAudioDevice = false;
 
 int PlatformInit(DisplayMode* mode) {
-    if (state.failInit) return -1;
     running = true;
     state.display = *mode;
     LogLine("headless platform: no window, no sound device");
@@ -181,9 +179,6 @@ void HeadlessReset() {
 void HeadlessSetHooks(const HeadlessHooks& hooks) {
     state.hooks = hooks;
 }
-void HeadlessFailInit(bool fail) {
-    state.failInit = fail;
-}
 
 void HeadlessSetKey(int code, bool down) {
     if (code < 0 || code >= KeyCount) return;
@@ -192,7 +187,7 @@ void HeadlessSetKey(int code, bool down) {
         state.kitKeysHeld[code] = down; // never the game's: only to tell a press from a repeat
         return;
     }
-    const std::uint8_t value = down ? 0x80 : 0x00;
+    const std::uint8_t value = down ? KeyDownBit : 0x00;
     if (state.keys[code] != value) ++state.keyboardEvents;
     state.keys[code] = value;
 }
@@ -200,6 +195,19 @@ void HeadlessSetKey(int code, bool down) {
 void HeadlessReleaseAllKeys() {
     for (int code = 0; code < KeyCount; ++code)
         HeadlessSetKey(code, false);
+}
+
+bool HeadlessAnyKeyDown() {
+    for (std::uint8_t key : state.keys)
+        if (key & KeyDownBit) return true;
+    return false;
+}
+
+void HeadlessAnswerAnyKeyWait(int key) {
+    if (HeadlessAnyKeyDown())
+        HeadlessReleaseAllKeys();
+    else
+        HeadlessSetKey(key, true);
 }
 
 void HeadlessSetJoypad(int number, const JoypadReading& reading) {

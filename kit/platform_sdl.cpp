@@ -230,7 +230,7 @@ void HandleEvent(const SDL_Event& event) {
         const int code = DirectInputCodeOf(event.key.keysym.scancode);
         if (TakeKitKey(code, event.type == SDL_KEYDOWN, event.key.repeat != 0)) break;
         if (code > 0 && !event.key.repeat) {
-            keys[code] = event.type == SDL_KEYDOWN ? 0x80 : 0x00;
+            keys[code] = event.type == SDL_KEYDOWN ? KeyDownBit : 0x00;
             ++keyboardEvents;
         }
         break;

@@ -19,14 +19,6 @@ constexpr int KeyPadEnter = 0x9C;
 
 using KitKeysTest = HeadlessTest;
 
-bool AnyGameKeyDown() {
-    std::uint8_t keys[KeyCount];
-    EXPECT_EQ(ReadKeyboard(keys), 0);
-    for (std::uint8_t key : keys)
-        if (key & 0x80) return true;
-    return false;
-}
-
 TEST_F(KitKeysTest, ChordsSwitchTheDisplayAndOtherKeysReachTheGame) {
     struct Step {
         int code;
@@ -85,7 +77,7 @@ TEST_F(KitKeysTest, ChordsSwitchTheDisplayAndOtherKeysReachTheGame) {
         EXPECT_EQ(HeadlessFullscreen() != fullscreenBefore, c.switches % 2 == 1);
         EXPECT_EQ(enterSeenDown, c.enterSeenDown);
         EXPECT_EQ(KeyboardEventCount() != eventsBefore, c.gameSawSomething);
-        EXPECT_FALSE(AnyGameKeyDown());
+        EXPECT_FALSE(HeadlessAnyKeyDown());
     }
 }
 

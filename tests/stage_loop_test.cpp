@@ -145,16 +145,7 @@ class StageLoopTest : public HeadlessTest {
     }
     // The only sleeps are the any-key wait's: let go of everything, then press Enter.
     void Slept() {
-        if (!answerAnyKeyWait) return;
-        std::uint8_t keys[KeyCount];
-        ReadKeyboard(keys);
-        bool anyDown = false;
-        for (std::uint8_t k : keys)
-            anyDown = anyDown || (k & 0x80);
-        if (anyDown)
-            HeadlessReleaseAllKeys();
-        else
-            HeadlessSetKey(KeyEnter, true);
+        if (answerAnyKeyWait) HeadlessAnswerAnyKeyWait(KeyEnter);
     }
     void Retraced() { onRetrace(); }
     void Pumped() { onPump(); }

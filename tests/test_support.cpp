@@ -40,12 +40,7 @@ void HeadlessTest::TearDown() {
 namespace {
 void OnSleepScripted(void* context) {
     auto* script = static_cast<KeyScript*>(context);
-    bool anyDown = false;
-    std::uint8_t keys[KeyCount];
-    if (ReadKeyboard(keys) == 0)
-        for (std::uint8_t k : keys)
-            anyDown |= (k & 0x80) != 0;
-    if (anyDown) {
+    if (HeadlessAnyKeyDown()) {
         HeadlessReleaseAllKeys();
     } else if (script->next < script->presses.size()) {
         for (int code : script->presses[script->next])

@@ -253,15 +253,7 @@ void OnPresent(void*) {
 // Only the any-key wait sleeps here: let go of everything it is waiting to see released, then press a
 // key that sets no InputState bit.
 void OnSleep(void*) {
-    std::uint8_t keys[KeyCount];
-    bool anyDown = false;
-    if (ReadKeyboard(keys) == 0)
-        for (std::uint8_t key : keys)
-            anyDown = anyDown || (key & 0x80) != 0;
-    if (anyDown)
-        HeadlessReleaseAllKeys();
-    else
-        HeadlessSetKey(KeyEnter, true);
+    HeadlessAnswerAnyKeyWait(KeyEnter);
 }
 
 void OnReplayPresent(void*) {

@@ -49,10 +49,7 @@ GamePhase PhaseNow() {
 
 // Anything the any-key wait would see as held: a key, or a joypad's button or stick.
 bool AnythingHeld() {
-    std::uint8_t keys[KeyCount];
-    if (ReadKeyboard(keys) == 0)
-        for (std::uint8_t key : keys)
-            if (key & 0x80) return true;
+    if (HeadlessAnyKeyDown()) return true;
     for (int n = 1; n <= GetJoypadCount(); ++n) {
         JoypadReading pad;
         if (ReadJoypad(n, &pad) == 0 &&

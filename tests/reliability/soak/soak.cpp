@@ -93,13 +93,7 @@ void OnPresent(void*) {
 
 // Only the ending's any-key wait sleeps during stage play: let go, then tap Enter.
 void OnSleep(void*) {
-    std::uint8_t keys[KeyCount];
-    bool anyDown = false;
-    if (ReadKeyboard(keys) == 0)
-        for (std::uint8_t key : keys)
-            anyDown = anyDown || (key & 0x80) != 0;
-    HeadlessReleaseAllKeys();
-    if (!anyDown) HeadlessSetKey(KeyEnter, true);
+    HeadlessAnswerAnyKeyWait(KeyEnter);
     heldFor = 0;
 }
 
