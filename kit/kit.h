@@ -220,8 +220,7 @@ void LogLine(const char* format, ...)
 // ---- Device state, for the input layer ---------------------------------------------------------
 // Keys are DirectInput scan codes (0-255). Joypads are numbered from 1 in the order they were
 // attached, at most 16; a joypad that is removed frees its number without renumbering the others.
-// All are called by the input layer (input/) and by no other game code; tests and tools read them
-// too.
+// Called by the input layer (input/) unless noted; tests and tools read them too.
 
 constexpr int MaxJoypads = 16;
 constexpr int KeyCount = 256;
