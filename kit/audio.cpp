@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -30,6 +31,17 @@ constexpr long HighestRate = 768000;
 // tens of milliseconds that sizing takes.
 constexpr size_t HeadFrames = 8192;
 
+// An open Ogg Vorbis stream: ov_clear closes the file beneath it and frees the decoder. Whoever holds
+// one owns the stream, so no path through opening, a failed thread start or a cancelled decode can
+// leave it open or close it twice.
+struct VorbisCloser {
+    void operator()(OggVorbis_File* file) const {
+        ov_clear(file);
+        delete file;
+    }
+};
+using VorbisFile = std::unique_ptr<OggVorbis_File, VorbisCloser>;
+
 struct Music {
     // Interleaved stereo at OutputRate. Sized (and so zeroed, page by page) by the decode itself, off
     // the thread that starts the music: touching twenty fresh megabytes takes tens of milliseconds.
@@ -44,11 +56,22 @@ struct Music {
     bool loop = false;
     std::string name; // as the game gave it, for Log.txt
     std::thread worker;
+
+    Music() = default;
+    Music(const Music&) = delete;
+    Music& operator=(const Music&) = delete;
+    // The worker reads and writes this music until it ends: it is told to stop and waited for, so
+    // the buffers it fills outlive it whoever lets the music go.
+    ~Music() {
+        cancel.store(true);
+        if (worker.joinable()) worker.join();
+    }
 };
 
 SDL_AudioDeviceID device = 0;
 bool audioStarted = false;
-Music* current = nullptr; // guarded by SDL_LockAudioDevice while a device is open
+// The track playing; the callback reads it. Replaced only with the device locked while one is open.
+std::unique_ptr<Music> current;
 
 // A change of music lets the old track run on for this long, ramped down to silence, so that it ends
 // at zero instead of mid-wave (a click); the new track starts at once beneath it.
@@ -69,7 +92,7 @@ Sint16 Saturate(int value) {
 // The current track's next frames into out (already silent); stops early where the decode has not
 // arrived yet.
 void PlayMusic(Sint16* out, size_t wanted) {
-    Music* music = current;
+    Music* music = current.get();
     if (!music) return;
     while (wanted > 0) {
         const size_t ready = music->decoded.load(std::memory_order_acquire);
@@ -188,8 +211,9 @@ const char* VorbisErrorMeaning(long code) {
 }
 
 // Decodes into music->samples, converting rate and channel count when the file differs from the
-// output. Runs on the worker thread; owns `file` and clears it.
-void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
+// output. Runs on the worker thread, which owns the stream and closes it before the track is marked
+// finished.
+void Decode(Music* music, VorbisFile file, int rate, int channels) {
     SDL_AudioStream* stream = nullptr;
     if (rate != OutputRate || channels != OutputChannels) {
         stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
@@ -225,7 +249,7 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
     int section = 0;
     long failure = 0;
     while (!music->cancel.load() && !tooLong && filled < capacity) {
-        const long got = ov_read(file, chunk.data(), static_cast<int>(chunk.size()),
+        const long got = ov_read(file.get(), chunk.data(), static_cast<int>(chunk.size()),
                                  SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
         if (got == OV_HOLE) continue;
         if (got < 0) {
@@ -257,21 +281,18 @@ void Decode(Music* music, OggVorbis_File* file, int rate, int channels) {
                        "before the damage",
                        music->name.c_str(), VorbisErrorMeaning(failure), failure,
                        static_cast<double>(filled) / OutputRate);
-    ov_clear(file);
-    delete file;
+    file.reset();
     music->finished.store(true, std::memory_order_release);
 }
 
+// Lets the playing track go, its fade set aside first; the old track's worker is stopped and waited
+// for outside the device lock, so the callback never waits on a decode.
 void StopCurrent() {
-    Music* old = current;
-    if (!old) return;
+    if (!current) return;
     if (device) SDL_LockAudioDevice(device);
-    CaptureFade(old);
-    current = nullptr;
+    CaptureFade(current.get());
+    std::unique_ptr<Music> old = std::move(current);
     if (device) SDL_UnlockAudioDevice(device);
-    old->cancel.store(true);
-    if (old->worker.joinable()) old->worker.join();
-    delete old;
 }
 
 } // namespace
@@ -343,8 +364,8 @@ bool EndsItsStream(std::FILE* file) {
 }
 
 // Opens the file and sizes its buffer: everything PlayAudioFile does before the decode starts. On
-// success *file is open and owned by the caller (Decode takes it over); on failure it logs why.
-Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channels) {
+// success *file holds the open stream (Decode takes it over); on failure it logs why.
+std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, int* channels) {
     if (!path) return nullptr;
     const char* reason = "";
     std::FILE* stream = OpenGameFile(path, &reason);
@@ -353,34 +374,32 @@ Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channe
         return nullptr;
     }
     const bool whole = EndsItsStream(stream);
-    auto* opened = new OggVorbis_File;
-    const int status = ov_open(stream, opened, nullptr, 0); // from here on, ov_clear closes the stream
+    auto decoder = std::make_unique<OggVorbis_File>();
+    const int status = ov_open(stream, decoder.get(), nullptr, 0);
     if (status != 0) {
         LogFileFailure(path, "music \"%s\" could not be opened: %s (vorbisfile error %d)", path,
                        VorbisErrorMeaning(status), status);
-        std::fclose(stream); // a failed ov_open leaves it to the caller
-        delete opened;
+        std::fclose(stream); // a failed ov_open leaves it to the caller, and has nothing to clear
         return nullptr;
     }
-    const vorbis_info* info = ov_info(opened, -1);
-    const ogg_int64_t total = ov_pcm_total(opened, -1);
+    VorbisFile opened(decoder.release()); // from here on, ov_clear closes the stream
+    const vorbis_info* info = ov_info(opened.get(), -1);
+    const ogg_int64_t total = ov_pcm_total(opened.get(), -1);
     if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || info->rate > HighestRate ||
         total <= 0 || total / info->rate > LongestMusicSeconds) {
         LogFileFailure(path, "music \"%s\" has no playable stream", path);
-        ov_clear(opened);
-        delete opened;
         return nullptr;
     }
     // The length the output will have, with room for the resampler's rounding.
-    auto* music = new Music;
+    auto music = std::make_unique<Music>();
     music->frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
     if (!whole)
         LogFileFailure(path, "music \"%s\" is cut short: playing the %.1f seconds there are", path,
                        static_cast<double>(total) / static_cast<double>(info->rate));
     music->name = path;
-    *file = opened;
     *rate = static_cast<int>(info->rate);
     *channels = info->channels;
+    *file = std::move(opened);
     return music;
 }
 
@@ -389,30 +408,34 @@ Music* OpenMusic(const char* path, OggVorbis_File** file, int* rate, int* channe
 int PlayAudioFile(const char* path, int mode) {
     PlatformNoteMusic(path, mode);
     StopCurrent();
-    OggVorbis_File* file = nullptr;
+    VorbisFile file;
     int rate = 0, channels = 0;
-    Music* music = OpenMusic(path, &file, &rate, &channels);
+    std::unique_ptr<Music> music = OpenMusic(path, &file, &rate, &channels);
     if (!music) return -1;
     music->loop = mode == PlayLoop;
     try {
-        music->worker = std::thread([=] {
-            // Decoding runs ahead of playback many times over; it must not take time from the frames.
-            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-            Decode(music, file, rate, channels);
-        });
+        // The thread takes the stream over; if it cannot start, the stream goes with the lambda.
+        music->worker =
+            std::thread([decoding = music.get(), file = std::move(file), rate, channels]() mutable {
+                // Decoding runs ahead of playback many times over; it must not take time from the frames.
+                SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+                Decode(decoding, std::move(file), rate, channels);
+            });
     } catch (const std::system_error& error) {
         // Near a process or memory limit: the game plays on, silent.
         LogFileFailure(path, "music \"%s\" is not played: its decoding thread could not start (%s)", path,
                        error.what());
-        ov_clear(file);
-        delete file;
-        delete music;
         return -1;
     }
     if (device) SDL_LockAudioDevice(device);
-    current = music;
+    current = std::move(music);
     if (device) SDL_UnlockAudioDevice(device);
     return 0;
+}
+
+void StopMusic() {
+    PlatformNoteMusic(nullptr, 0);
+    StopCurrent();
 }
 
 void MixAudio(Sint16* stereo, size_t frames) {
@@ -422,8 +445,7 @@ void MixAudio(Sint16* stereo, size_t frames) {
 }
 
 void WaitForMusicDecode() {
-    Music* music = current;
-    if (music && music->worker.joinable()) music->worker.join();
+    if (current && current->worker.joinable()) current->worker.join();
 }
 
 void SetMusicMuted(bool mute) {
@@ -435,12 +457,10 @@ bool MusicMuted() {
 }
 
 long DecodeMusicFile(const char* path) {
-    OggVorbis_File* file = nullptr;
+    VorbisFile file;
     int rate = 0, channels = 0;
-    Music* music = OpenMusic(path, &file, &rate, &channels);
+    const std::unique_ptr<Music> music = OpenMusic(path, &file, &rate, &channels);
     if (!music) return -1;
-    Decode(music, file, rate, channels);
-    const long frames = static_cast<long>(music->decoded.load());
-    delete music;
-    return frames;
+    Decode(music.get(), std::move(file), rate, channels);
+    return static_cast<long>(music->decoded.load());
 }

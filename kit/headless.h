@@ -44,7 +44,7 @@ void HeadlessFailKeyboardReads(int count);
 
 int HeadlessPresentedFrames();
 int HeadlessRetraces();
-// What PlayAudioFile was last asked for ("" before any call).
+// What PlayAudioFile was last asked for ("" before any call and after StopMusic).
 const char* HeadlessLastAudioPath();
 int HeadlessLastAudioMode();
 int HeadlessDebugBreaks();

@@ -180,6 +180,9 @@ constexpr int PlayLoop = 3;
 // once or looping, and returns at once. No audio device or an unreadable file means silence (and a
 // line in Log.txt); the result is -1 only when the file cannot be opened as Ogg Vorbis.
 int PlayAudioFile(const char* path, int mode);
+// Stops and frees the music, ramped down to silence over a few milliseconds as at a change of track.
+// Called by the soak between games and by tests; the game's scenes only ever change the track.
+void StopMusic();
 
 // ---- Random numbers ----------------------------------------------------------------------------
 

@@ -21,12 +21,20 @@ Samples Pull(int frames) {
     return samples;
 }
 
-// What a track plays from its start (silence for a file that cannot be played), with nothing of an
-// earlier track fading beneath it.
+// Plays a track, or stops the music for none.
+void Start(const char* path, int mode) {
+    if (path)
+        PlayAudioFile(path, mode);
+    else
+        StopMusic();
+}
+
+// What a track plays from its start (silence for none or a file that cannot be played), with nothing
+// of an earlier track fading beneath it.
 Samples Fresh(const char* path, int mode, int skip, int frames) {
-    PlayAudioFile(nullptr, PlayOnce);
+    StopMusic();
     Pull(FadeFrames);
-    PlayAudioFile(path, mode);
+    Start(path, mode);
     HeadlessWaitForMusic();
     if (skip > 0) Pull(skip);
     return Pull(frames);
@@ -46,7 +54,7 @@ TEST_F(AudioTest, ChangingTrackRampsTheOldOneToZeroBeneathTheNewOne) {
     const Case cases[] = {
         {"data/way.ogg", PlayOnce},  // title -> stage
         {"data/boss.ogg", PlayLoop}, // the boss's music over the stage's
-        {nullptr, PlayOnce},         // stopped: the soak's way of freeing the music
+        {nullptr, PlayOnce},         // StopMusic: the soak's way of freeing the music
         {"data/missing.ogg", PlayOnce},
     };
     const Samples old = Fresh("data/title.ogg", PlayLoop, IntoTheTrack, FadeFrames);
@@ -56,7 +64,7 @@ TEST_F(AudioTest, ChangingTrackRampsTheOldOneToZeroBeneathTheNewOne) {
         SCOPED_TRACE(c.next ? c.next : "(stop)");
         const Samples next = Fresh(c.next, c.mode, 0, Compared);
         Fresh("data/title.ogg", PlayLoop, IntoTheTrack, 0);
-        PlayAudioFile(c.next, c.mode);
+        Start(c.next, c.mode);
         HeadlessWaitForMusic();
         const Samples heard = Pull(Compared);
         for (int i = 0; i < Compared * 2; ++i) {

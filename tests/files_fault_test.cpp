@@ -221,7 +221,7 @@ TEST_F(Regressions, MusicDecodesOrFailsCleanly) {
         const long frames = DecodeMusicFile(path.c_str());
         EXPECT_EQ(frames < 0, PlayAudioFile(path.c_str(), PlayOnce) != 0)
             << "the worker decodes what the test did";
-        PlayAudioFile(nullptr, PlayOnce);
+        StopMusic();
     }
 }
 

@@ -98,7 +98,7 @@ void OnSleep(void*) {
 }
 
 void TakeSample() {
-    PlayAudioFile(nullptr, PlayOnce); // stops and frees the music; the next game starts its own
+    StopMusic(); // frees the music; the next game starts its own
     samples.push_back(Sample{HeadlessPresentedFrames(), games, DebrisArray.size(), ResidentKb()});
     const Sample& s = samples.back();
     std::printf("frames %ld games %ld debris %zu rss %ld kB\n", s.frames, s.games, s.debris, s.rssKb);
