@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr int KanjiCode = 0x94;
+
 struct KeyCode {
     SDL_Scancode scancode;
     int code;
@@ -106,7 +108,7 @@ constexpr KeyCode Table[] = {
     {SDL_SCANCODE_INTERNATIONAL3, 0x7D}, // no convert, yen
     {SDL_SCANCODE_KP_EQUALS, 0x8D},
     {SDL_SCANCODE_AUDIOPREV, 0x90},
-    {SDL_SCANCODE_LANG5, 0x94}, // zenkaku/hankaku, the kanji key
+    {SDL_SCANCODE_LANG5, KanjiCode}, // zenkaku/hankaku, the kanji key, where SDL knows it by name
     {SDL_SCANCODE_STOP, 0x95},
     {SDL_SCANCODE_AUDIONEXT, 0x99},
     {SDL_SCANCODE_KP_ENTER, 0x9C},
@@ -149,9 +151,18 @@ constexpr KeyCode Table[] = {
     {SDL_SCANCODE_MEDIASELECT, 0xED},
 };
 
+// On X11 a Japanese keyboard's Zenkaku/Hankaku (kanji) key is X keycode 49, the place where a US
+// keyboard has its backquote, so SDL names it GRAVE. Only the layout tells them apart: the key's
+// keysym (Zenkaku_Hankaku, or Kanji) is no character and none SDL knows, which SDL reports as the key
+// code of an unknown scancode (SDL 2.26 under Xvfb with the jp layout: 0x40000000, where us gives
+// '`' and fr '²'). A German layout's dead circumflex at that place reads the same and is taken
+// for the kanji key too: the any-key wait skips that one key for a German player, who has all the
+// others.
+constexpr SDL_Keycode NoSymbol = SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN);
+
 } // namespace
 
-int DirectInputCodeOf(SDL_Scancode scancode) {
+int DirectInputCodeOf(const SDL_Keysym& key) {
     static int codes[SDL_NUM_SCANCODES];
     static bool built = false;
     if (!built) {
@@ -159,5 +170,6 @@ int DirectInputCodeOf(SDL_Scancode scancode) {
             codes[entry.scancode] = entry.code;
         built = true;
     }
-    return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? codes[scancode] : 0;
+    if (key.scancode == SDL_SCANCODE_GRAVE && key.sym == NoSymbol) return KanjiCode;
+    return key.scancode >= 0 && key.scancode < SDL_NUM_SCANCODES ? codes[key.scancode] : 0;
 }

@@ -157,5 +157,7 @@ void LanguageShutdown();
 // For a picture "data/NAME" while English pictures are in use: writes "data/en/NAME" to buffer.
 bool EnglishPicturePath(const char* path, char* buffer, size_t size);
 
-// SDL scancode to DirectInput scan code (0 when the key has none).
-int DirectInputCodeOf(SDL_Scancode scancode);
+// A key SDL reports to its DirectInput scan code (0 when the key has none): by its place on the
+// keyboard (the scancode), except a Japanese keyboard's kanji key, which X11 puts at the backquote's
+// place and only the layout's key code tells apart.
+int DirectInputCodeOf(const SDL_Keysym& key);

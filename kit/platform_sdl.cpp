@@ -227,7 +227,7 @@ void HandleEvent(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        const int code = DirectInputCodeOf(event.key.keysym.scancode);
+        const int code = DirectInputCodeOf(event.key.keysym);
         if (TakeKitKey(code, event.type == SDL_KEYDOWN, event.key.repeat != 0)) break;
         if (code > 0 && !event.key.repeat) {
             keys[code] = event.type == SDL_KEYDOWN ? KeyDownBit : 0x00;

@@ -98,4 +98,56 @@ TEST(Sound, DummyDeviceOrNoneAtAllPlaysOnAndQuits) {
     }
 }
 
+// The keys as SDL reports them on X11, pushed into SDL's queue as the X11 driver does. A Japanese
+// keyboard's Zenkaku/Hankaku key comes at the backquote's place (GRAVE) with a key code of no
+// character (what SDL 2.26 gives for it under Xvfb with the jp layout): it is the kanji key, a lock
+// key the any-key wait skips like Caps Lock. The backquote of a US layout and the character a French
+// one has there are keys like any other.
+using Keyboard = GameInScratchDirectory;
+
+TEST_F(Keyboard, TheKanjiKeyAtTheBackquotesPlaceIsALockKey) {
+    constexpr int KeyBackquote = 0x29;
+    struct Case {
+        const char* key;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        int code;
+        bool endsTheWait;
+    };
+    const Case cases[] = {
+        {"jp: Zenkaku/Hankaku", SDL_SCANCODE_GRAVE, SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN), KeyKanji,
+         false},
+        {"us: backquote", SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, KeyBackquote, true},
+        {"fr: superscript two", SDL_SCANCODE_GRAVE, 0xB2, KeyBackquote, true},
+        {"the kanji key SDL knows by name", SDL_SCANCODE_LANG5, SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_LANG5),
+         KeyKanji, false},
+        {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KeyCapsLock, false},
+        {"Z", SDL_SCANCODE_Z, SDLK_z, KeyZ, true},
+    };
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(KitInit(), 0);
+    auto push = [](const Case& c, Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = c.scancode;
+        event.key.keysym.sym = c.sym;
+        SDL_PushEvent(&event);
+        PumpMessages();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        push(c, SDL_KEYDOWN);
+        EXPECT_EQ(IsKeyDown(c.code), 1);
+        EXPECT_EQ(CheckAnyInput(), c.endsTheWait ? c.code : 0);
+        push(c, SDL_KEYUP);
+        EXPECT_EQ(IsKeyDown(c.code), 0);
+        EXPECT_EQ(CheckAnyInput(), 0);
+    }
+    EXPECT_EQ(KitEnd(), 0);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 } // namespace
