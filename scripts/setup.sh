@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config python3 clang-format
   libsdl2-dev libsdl2-ttf-dev libvorbis-dev libfontconfig-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic fonts-dejavu-core
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick faketime openbox
   clang llvm libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian man-db

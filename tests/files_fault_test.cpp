@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -148,14 +149,18 @@ int RunAlone(const std::string& test, const std::vector<std::string>& environmen
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST_F(BadFiles, NoFontFound) {
-    // A fontconfig set-up with no font directories at all.
+// A fontconfig set-up of its own that knows only the given font directories (none at all: no font).
+std::string FontConfig(const std::vector<std::string>& fontDirectories) {
     const fs::path dir = ScratchDirectory();
-    const std::string config = WriteFile(
-        (dir / "fonts.conf").string(), "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                       "<fontconfig><cachedir>" +
-                                           (dir / "cache").string() + "</cachedir></fontconfig>\n");
-    EXPECT_EQ(RunAlone("BadFilesAlone.DISABLED_NoFont", {"FONTCONFIG_FILE=" + config}), 0);
+    std::string config = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>";
+    for (const std::string& fonts : fontDirectories)
+        config += "<dir>" + fonts + "</dir>";
+    config += "<cachedir>" + (dir / "cache").string() + "</cachedir></fontconfig>\n";
+    return WriteFile((dir / "fonts.conf").string(), config);
+}
+
+TEST_F(BadFiles, NoFontFound) {
+    EXPECT_EQ(RunAlone("BadFilesAlone.DISABLED_NoFont", {"FONTCONFIG_FILE=" + FontConfig({})}), 0);
 }
 
 TEST(BadFilesAlone, DISABLED_NoFont) {
@@ -175,6 +180,62 @@ TEST(BadFilesAlone, DISABLED_NoFont) {
     const std::string log = ReadWholeFile((dir / "Log.txt").string());
     EXPECT_EQ(Count(log, "no fixed-pitch font"), 1) << log;
     EXPECT_EQ(Count(log, "no font: texts will not be drawn"), 1) << log;
+}
+
+// DejaVu (fonts-dejavu-core), a face with no Japanese glyphs: what a system without a Japanese font
+// has to offer.
+constexpr char LatinFonts[] = "/usr/share/fonts/truetype/dejavu";
+
+TEST_F(BadFiles, WithoutAJapaneseFontTheCountdownAndTheBarAreDrawnInTheBestFaceThere) {
+    ASSERT_TRUE(fs::exists(fs::path(LatinFonts) / "DejaVuSansMono.ttf")) << "fonts-dejavu-core";
+    EXPECT_EQ(
+        RunAlone("BadFilesAlone.DISABLED_LatinFontOnly", {"FONTCONFIG_FILE=" + FontConfig({LatinFonts})}), 0);
+}
+
+TEST(BadFilesAlone, DISABLED_LatinFontOnly) {
+    struct Box {
+        int x0, y0, x1, y1; // x1, y1 exclusive
+    };
+    constexpr Box BarBox{10, 10, 640, 40};        // the hit-point bar, red
+    constexpr Box CountdownBox{580, 20, 640, 60}; // the boss run's countdown, white
+    constexpr std::uint16_t Red565 = 0xF800, White565 = 0xFFFF;
+    auto count = [](Box box, std::uint16_t colour) {
+        int n = 0;
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x)
+                n += BackBufferPixel565(x, y) == colour;
+        return n;
+    };
+    const fs::path home = fs::current_path();
+    const fs::path dir = ScratchDirectory();
+    fs::create_directory_symlink(SourcePath("data"), dir / "data");
+    fs::current_path(dir);
+    int barFrames = 0, barlessFrames = 0, countdownFrames = 0, countdownlessFrames = 0;
+    std::set<std::vector<bool>> countdowns; // the countdown's shapes: boxes would all look the same
+    const GameRun run = PlayWholeGame(WinningPlan(Cow), [&](GameEvent event, GamePhase phase) {
+        if (event != GameEvent::Present) return false;
+        if (phase == GamePhase::StageRun) ++(count(BarBox, Red565) > 0 ? barFrames : barlessFrames);
+        if (phase == GamePhase::BossRun) {
+            ++(count(CountdownBox, White565) > 0 ? countdownFrames : countdownlessFrames);
+            std::vector<bool> shape;
+            for (int y = CountdownBox.y0; y < CountdownBox.y1; ++y)
+                for (int x = CountdownBox.x0; x < CountdownBox.x1; ++x)
+                    shape.push_back(BackBufferPixel565(x, y) == White565);
+            countdowns.insert(shape);
+        }
+        return false;
+    });
+    fs::current_path(home);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.won);
+    EXPECT_GT(barFrames, 0);
+    EXPECT_EQ(barlessFrames, 0) << "the hit-point bar is drawn in every frame of the run";
+    EXPECT_GT(countdownFrames, 0);
+    EXPECT_EQ(countdownlessFrames, 0) << "the countdown is drawn in every frame of the boss run";
+    EXPECT_GE(countdowns.size(), 60u) << "60 seconds, each its own two digits";
+    const std::string log = ReadWholeFile((dir / "Log.txt").string());
+    EXPECT_EQ(Count(log, "falling back to DejaVu Sans Mono"), 1) << log;
+    EXPECT_EQ(Count(log, "no font"), 0) << log;
 }
 
 // Every input a fuzzer found troublesome loads (or fails to) without harm, as the fuzz targets use it.
