@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -148,6 +150,46 @@ TEST_F(Keyboard, TheKanjiKeyAtTheBackquotesPlaceIsALockKey) {
     EXPECT_EQ(KitEnd(), 0);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The same keys as a real X server sends them, through SDL's X11 driver: run by test_kanji_key.sh
+// on an Xvfb of its own, whose keyboard layout the test switches with setxkbmap and whose keys it
+// presses with xdotool (XTEST), as a Japanese and a US keyboard would.
+TEST(KeyboardOnX11, DISABLED_ZenkakuHankakuIsALockKeyWhileTheBackquoteEndsTheWait) {
+    constexpr int KeyBackquote = 0x29;
+    struct Case {
+        const char* layout;
+        const char* keysym;       // what the layout has at X keycode 49
+        SDL_Keycode graveKeyCode; // what SDL makes of it
+        int code;
+        bool endsTheWait;
+    };
+    const Case cases[] = {
+        {"jp", "Zenkaku_Hankaku", SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN), KeyKanji, false},
+        {"us", "grave", SDLK_BACKQUOTE, KeyBackquote, true},
+    };
+    ASSERT_EQ(KitInit(), 0);
+    ASSERT_EQ(std::system("xdotool search --name '^DxLib$' windowfocus --sync"), 0);
+    // Bounded generously: a loaded machine is slow, not wrong.
+    auto pumpUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            PumpMessages();
+            SDL_Delay(10);
+        }
+        return done();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        ASSERT_EQ(std::system((std::string("setxkbmap -layout ") + c.layout).c_str()), 0);
+        ASSERT_TRUE(pumpUntil([&] { return SDL_GetKeyFromScancode(SDL_SCANCODE_GRAVE) == c.graveKeyCode; }))
+            << "SDL reads the new layout: " << SDL_GetKeyFromScancode(SDL_SCANCODE_GRAVE);
+        ASSERT_EQ(std::system((std::string("xdotool keydown ") + c.keysym).c_str()), 0);
+        EXPECT_TRUE(pumpUntil([&] { return IsKeyDown(c.code) == 1; }));
+        EXPECT_EQ(CheckAnyInput(), c.endsTheWait ? c.code : 0);
+        ASSERT_EQ(std::system((std::string("xdotool keyup ") + c.keysym).c_str()), 0);
+        EXPECT_TRUE(pumpUntil([&] { return IsKeyDown(c.code) == 0; }));
+    }
+    EXPECT_EQ(KitEnd(), 0);
 }
 
 } // namespace
