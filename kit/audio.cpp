@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -43,9 +44,10 @@ struct VorbisCloser {
 using VorbisFile = std::unique_ptr<OggVorbis_File, VorbisCloser>;
 
 struct Music {
-    // Interleaved stereo at OutputRate. Sized (and so zeroed, page by page) by the decode itself, off
-    // the thread that starts the music: touching twenty fresh megabytes takes tens of milliseconds.
-    std::vector<Sint16> samples;
+    // Interleaved stereo at OutputRate, allocated by the decode itself and never cleared: only what
+    // the decode wrote is ever read (up to decoded). Clearing twenty fresh megabytes took tens of
+    // milliseconds that a change of music, which waits for the old track's worker, would wait too.
+    std::unique_ptr<Sint16[]> samples;
     Sint16 head[HeadFrames * OutputChannels];
     size_t frames = 0;                  // the length the output will have
     std::atomic<size_t> headDecoded{0}; // frames ready in head while samples is not sized yet
@@ -112,7 +114,7 @@ void PlayMusic(Sint16* out, size_t wanted) {
             continue;
         }
         const size_t frames = std::min(wanted, ready - music->position);
-        std::memcpy(out, music->samples.data() + music->position * OutputChannels,
+        std::memcpy(out, music->samples.get() + music->position * OutputChannels,
                     frames * OutputChannels * sizeof(Sint16));
         out += frames * OutputChannels;
         music->position += frames;
@@ -151,7 +153,7 @@ void CaptureFade(Music* music) {
         size_t at = music->position;
         for (size_t i = 0; i < FadeFrames; ++i, ++at) {
             if (at >= ready && at >= inHead && wraps) at = 0;
-            const Sint16* frame = at < ready    ? music->samples.data() + at * OutputChannels
+            const Sint16* frame = at < ready    ? music->samples.get() + at * OutputChannels
                                   : at < inHead ? music->head + at * OutputChannels
                                                 : nullptr;
             if (!frame) break;
@@ -225,15 +227,14 @@ void Decode(Music* music, VorbisFile file, int rate, int channels) {
     bool sized = false, tooLong = false;
     // Moves what the head holds into the whole track's buffer; the callback switches over unawares.
     auto size = [&] {
-        try {
-            music->samples.resize(music->frames * OutputChannels);
-        } catch (const std::bad_alloc&) {
+        music->samples.reset(new (std::nothrow) Sint16[music->frames * OutputChannels]);
+        if (!music->samples) {
             LogFileFailure(music->name.c_str(), "music \"%s\" is too long to hold in memory",
                            music->name.c_str());
             tooLong = true;
             return;
         }
-        std::memcpy(music->samples.data(), music->head, filled * OutputChannels * sizeof(Sint16));
+        std::memcpy(music->samples.get(), music->head, filled * OutputChannels * sizeof(Sint16));
         music->decoded.store(filled, std::memory_order_release);
         sized = true;
     };
@@ -241,7 +242,7 @@ void Decode(Music* music, VorbisFile file, int rate, int channels) {
         const size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
         if (!sized && filled + frames > HeadFrames) size();
         if (tooLong) return;
-        Sint16* into = sized ? music->samples.data() : music->head;
+        Sint16* into = sized ? music->samples.get() : music->head;
         std::memcpy(into + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
         filled += frames;
         (sized ? music->decoded : music->headDecoded).store(filled, std::memory_order_release);
