@@ -403,6 +403,9 @@ int PresentFrame() {
 int WaitRetrace(int count) {
     if (!started) return -1;
     for (int i = 0; i < count; ++i) {
+        // Once the window is closing no frame is left to pace: the scenes that see it on their way
+        // out (each waits before it looks) must not hold the window open for their waits.
+        if (PlatformClosing()) break;
         HoldWhileInactive();
         if (framePacing)
             PlatformWaitRetrace();

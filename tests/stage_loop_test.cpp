@@ -640,6 +640,8 @@ TEST_F(StageLoopTest, TheScenesSetUpTheirModesAndMusic) {
     EXPECT_EQ(SheepdogList.front().state, DogEnter);
     EXPECT_EQ(Player.hitPoints, 3.0f);
     EXPECT_EQ(HeadlessPresentedFrames(), 0);
+    // Scenes passed on the way out of a closed window do not wait out their retraces.
+    EXPECT_EQ(HeadlessRetraces(), 0);
 }
 
 // Escape held, or the window closing, ends the intro and then the run at its first frame: Quit with
