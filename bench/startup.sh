@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time of the real game under a private Xvfb: from exec to the first presented
-# title frame (the kit logs the wall-clock moment of its first frame), over several runs.
+# title frame (the kit logs the wall-clock moment of its first frame), over several runs; and, once
+# the title stands, how long it takes to exit after SIGTERM (as a logout or a window's close asks).
 # Usage: bench/startup.sh GAME [RUNS [GAME-ARGUMENTS ...]]   (run from anywhere; data/ is taken from
 # this checkout). The Xvfb screen and window manager are with_xvfb.sh's (XVFB_SCREEN, XVFB_WM).
 set -euo pipefail
@@ -13,7 +14,9 @@ trap 'rm -rf "$work"' EXIT
 shift $(($# < 2 ? $# : 2))
 ln -s "$root/data" "$work/data"
 cd "$work"
+export XDG_STATE_HOME="$work/state"
 times=()
+exits=()
 for run in $(seq 1 "$runs"); do
   rm -f Log.txt
   start=$EPOCHREALTIME # taken in this shell: no process of its own to wait for
@@ -21,9 +24,18 @@ for run in $(seq 1 "$runs"); do
   pid=$!
   for _ in $(seq 1 1000); do grep -q 'first frame presented' Log.txt 2>/dev/null && break; sleep 0.01; done
   shown=$(sed -n 's/.*first frame presented at \([0-9.]*\) s.*/\1/p' Log.txt)
+  sleep 0.5 # the title stands, waiting for a key
+  stop=$EPOCHREALTIME
   kill -TERM "$pid"; wait "$pid" || true
   ms=$(awk -v a="$start" -v b="$shown" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+  exit_ms=$(awk -v a="$stop" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
   times+=("$ms")
-  echo "run $run: first title frame after $ms ms"
+  exits+=("$exit_ms")
+  echo "run $run: first title frame after $ms ms; exited $exit_ms ms after SIGTERM"
 done
-printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { printf "median %.1f ms over %d runs (min %.1f, max %.1f)\n", a[int((NR + 1) / 2)], NR, a[1], a[NR] }'
+median() {
+  printf '%s\n' "$@" | sort -n |
+    awk '{ a[NR] = $1 } END { printf "median %.1f ms over %d runs (min %.1f, max %.1f)", a[int((NR + 1) / 2)], NR, a[1], a[NR] }'
+}
+echo "start-up: $(median "${times[@]}")"
+echo "exit after SIGTERM: $(median "${exits[@]}")"

@@ -98,12 +98,7 @@ logged 'no font' || fail "Log.txt does not say there is no font"
 #    every frame) until it gets the focus back, then plays on.
 ln -sfn "$SOURCE_DIR/data" "$WORK/game/data"
 start_game_with SDL_AUDIODRIVER=dummy
-wait_for "the title screen" on_title
-press z
-wait_for "the select screen" on_select
-press z
-wait_for "the stage intro's story" story_shown
-wait_for "the prompt to start" prompt_shown
+title_to_intro_prompt
 xdotool keydown Right
 wait_for "the run to start" run_started
 shot && cp "$WORK/shot.png" "$WORK/previous.png"

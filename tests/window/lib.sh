@@ -228,6 +228,17 @@ story_shown() { above "$(region_fraction 320 16 150 362 white)" 0.05; }
 prompt_shown() { above "$(region_fraction 180 16 450 460 white)" 0.05; }
 run_started() { ! story_shown && ! prompt_shown; }
 
+# From the title, with Z twice, into the stage intro of the animal the select screen opens on, until
+# its prompt shows (the intro then waits for a key).
+title_to_intro_prompt() {
+  wait_for "the title screen" on_title
+  press z
+  wait_for "the select screen" on_select
+  press z
+  wait_for "the stage intro's story" story_shown
+  wait_for "the prompt to start" prompt_shown
+}
+
 # From the title to a cow's stage with Z and Right held down from the intro's first frame on (Z
 # ends the intro once it may, Right runs): the start of every scripted cow game. The caller lets go.
 start_cow_holding_right() {

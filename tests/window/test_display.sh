@@ -84,12 +84,7 @@ wait_exit
 # on until a key of the game's own is pressed.
 GAME_ARGS=(--scale 1)
 start_game
-wait_for "the title screen" on_title
-press z
-wait_for "the select screen" on_select
-press z
-wait_for "the stage intro's story" story_shown
-wait_for "the prompt to start" prompt_shown
+title_to_intro_prompt
 xdotool key F11
 wait_size 1920x1080 "F11 during the wait"
 xdotool key alt+Return
