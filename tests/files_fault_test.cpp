@@ -134,19 +134,29 @@ TEST_F(BadFiles, NoDataFolderAtAll) {
 }
 
 // A test that must run in a process of its own (fontconfig and the kit's font choice are made once
-// per process) runs this binary again with only that test and the given environment.
+// per process) runs this binary again with only that test and the given environment. A name that
+// matches no test would run nothing and exit 0: that is reported as NoTestRan.
+constexpr int NoTestRan = 200;
 int RunAlone(const std::string& test, const std::vector<std::string>& environment) {
+    // Beside the scratch directories, not in this test's own: the caller has written its files there.
+    const std::string report = (fs::path(BARNSTORM_SCRATCH_DIR) / (test + ".xml")).string();
+    fs::remove(report);
     const pid_t child = fork();
     if (child == 0) {
         for (const std::string& setting : environment)
             putenv(const_cast<char*>(setting.c_str()));
         const std::string filter = "--gtest_filter=" + test;
-        execl("/proc/self/exe", "unit-tests", filter.c_str(), "--gtest_also_run_disabled_tests", nullptr);
+        const std::string output = "--gtest_output=xml:" + report;
+        execl("/proc/self/exe", "unit-tests", filter.c_str(), output.c_str(),
+              "--gtest_also_run_disabled_tests", nullptr);
         _exit(127);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (!WIFEXITED(status)) return 128 + WTERMSIG(status);
+    // googletest's report opens with the count of tests it ran: <testsuites tests="1" ...
+    if (ReadWholeFile(report).find("<testsuites tests=\"1\"") == std::string::npos) return NoTestRan;
+    return WEXITSTATUS(status);
 }
 
 // A fontconfig set-up of its own that knows only the given font directories (none at all: no font).
