@@ -148,17 +148,9 @@ std::FILE* OpenLogFile(std::string* why) {
         *why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
         return nullptr;
     }
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        *why = std::string("it is ") + KindOfFile(status.st_mode);
-        close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = fdopen(fd, "a");
-    if (!file) {
-        *why = std::strerror(errno);
-        close(fd);
-    }
+    mode_t mode = 0;
+    std::FILE* file = StreamOnRegularFile(fd, "a", &mode);
+    if (!file) *why = mode == 0 ? std::strerror(errno) : std::string("it is ") + KindOfFile(mode);
     return file;
 }
 

@@ -149,6 +149,11 @@ constexpr size_t MaxPathLength = 4096;
 // file: a FIFO or a device in data/ would otherwise hold the game before its first frame. Null, with
 // *reason saying why for Log.txt, when it cannot be read.
 std::FILE* OpenGameFile(const char* path, const char** reason);
+// Takes over fd, opened with O_NONBLOCK so that opening a FIFO or a device could not block: a stream
+// on it (blocking again) when it is a regular file. Otherwise null, fd closed, and *mode what the file
+// is, or 0 when it could not be examined or streamed (errno then says why). Called by OpenGameFile
+// and by core.cpp for Log.txt.
+std::FILE* StreamOnRegularFile(int fd, const char* how, mode_t* mode);
 
 // The player's language, chosen by KitInit right after Log.txt opens (before anything is loaded):
 // logs the choice and, for English, reads the catalogue and looks for the English pictures.

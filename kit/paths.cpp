@@ -54,17 +54,30 @@ std::FILE* OpenGameFile(const char* path, const char** reason) {
         *reason = std::strerror(errno);
         return nullptr;
     }
+    mode_t mode = 0;
+    std::FILE* file = StreamOnRegularFile(fd, "rb", &mode);
+    if (!file)
+        *reason = mode == 0       ? std::strerror(errno)
+                  : S_ISDIR(mode) ? "it is a directory"
+                                  : "it is not a regular file";
+    return file;
+}
+
+std::FILE* StreamOnRegularFile(int fd, const char* how, mode_t* mode) {
+    *mode = 0;
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        *reason = S_ISDIR(status.st_mode) ? "it is a directory" : "it is not a regular file";
-        close(fd);
-        return nullptr;
+    std::FILE* file = nullptr;
+    const bool examined = fstat(fd, &status) == 0; // if not, errno says why
+    if (examined && !S_ISREG(status.st_mode)) {
+        *mode = status.st_mode;
+    } else if (examined) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file = fdopen(fd, how);
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = fdopen(fd, "rb");
     if (!file) {
-        *reason = std::strerror(errno);
+        const int error = errno;
         close(fd);
+        errno = error;
     }
     return file;
 }
