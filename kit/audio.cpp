@@ -1,6 +1,7 @@
 // The one music slot. PlayAudioFile opens the Ogg Vorbis file at once (so a bad file is known at
 // once), then a worker thread decodes the whole of it into memory while the audio callback already
-// plays what is ready: the call returns without waiting for a two-minute decode.
+// plays what is ready: the call returns without waiting for a two-minute decode. Where the OS has no
+// threads (the browser), StartBesideFrames decodes it whole before PlayAudioFile returns.
 #include "kit/kit_internal.h"
 
 #include <vorbis/vorbisfile.h>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -414,18 +414,14 @@ int PlayAudioFile(const char* path, int mode) {
     std::unique_ptr<Music> music = OpenMusic(path, &file, &rate, &channels);
     if (!music) return -1;
     music->loop = mode == PlayLoop;
-    try {
-        // The thread takes the stream over; if it cannot start, the stream goes with the lambda.
-        music->worker =
-            std::thread([decoding = music.get(), file = std::move(file), rate, channels]() mutable {
-                // Decoding runs ahead of playback many times over; it must not take time from the frames.
-                SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-                Decode(decoding, std::move(file), rate, channels);
-            });
-    } catch (const std::system_error& error) {
+    // The work takes the stream over; if it cannot start, the stream goes with it.
+    auto decode = [decoding = music.get(), file = std::make_shared<VorbisFile>(std::move(file)), rate,
+                   channels] { Decode(decoding, std::move(*file), rate, channels); };
+    std::string why;
+    if (!StartBesideFrames(&music->worker, std::move(decode), &why)) {
         // Near a process or memory limit: the game plays on, silent.
-        LogFileFailure(path, "music \"%s\" is not played: its decoding thread could not start (%s)", path,
-                       error.what());
+        LogFileFailure(path, "music \"%s\" is not played: its decoding could not start (%s)", path,
+                       why.c_str());
         return -1;
     }
     if (device) SDL_LockAudioDevice(device);

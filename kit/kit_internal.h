@@ -6,8 +6,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
 
 // How the 640x480 picture reaches the screen: a window of scale times its size, or the whole
 // desktop in its own resolution.
@@ -166,3 +170,26 @@ bool EnglishPicturePath(const char* path, char* buffer, size_t size);
 // keyboard (the scancode), except a Japanese keyboard's kanji key, which X11 puts at the backquote's
 // place and only the layout's key code tells apart.
 int DirectInputCodeOf(const SDL_Keysym& key);
+
+// ---- The OS family, chosen at link time like the platform: kit/os/posix.cpp for the desktops,
+// kit/os/web.cpp for the browser. What differs between them and is not SDL's to hide. ----------------
+
+// The default font: its file, its face within the file, and whether SDL_ttf must embolden it (a face
+// lighter than the weight the texts are meant for). Called once by TextInit; false when there is none
+// (and Log.txt says so).
+struct FontFace {
+    std::string path;
+    int index = 0;
+    bool embolden = false;
+};
+bool FindDefaultFont(FontFace* face);
+
+// Runs work (a track's decode) beside the frame loop: on a thread of its own where the OS has threads
+// (worker then holds it, to be joined), else whole before it returns. False, with *why for Log.txt,
+// when it could not start; work was then never run.
+bool StartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why);
+
+// The frame loop's wait for a retrace due at due, calling pump to handle messages meanwhile. On the
+// desktop it returns at due, on time on a busy machine; in the browser it returns at the page's first
+// animation frame near due (the browser draws only there), never a whole frame early.
+void WaitUntil(std::chrono::steady_clock::time_point due, void (*pump)());

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -17,7 +16,6 @@ constexpr int RetracesPerSecond = 60;
 // that ignores it): the timer takes over.
 constexpr std::int64_t TooShortFrameNanos = 15'000'000;
 constexpr int ShortFramesBeforeTimer = 20;
-constexpr int SpinMicroseconds = 1500;
 
 // A pad SDL knows (its mapping database, or SDL_GAMECONTROLLERCONFIG) is read by layout: the south
 // face button is button 1, the d-pad moves as the left stick does, and Start belongs to the kit
@@ -124,18 +122,7 @@ void WaitNextRetrace(bool wholeRetrace) {
         retraceIndex = 1;
         due = RetraceTime(retraceIndex);
     }
-    // Sleep in short naps while handling messages, then yield through the last stretch: a sleeping
-    // thread wakes late on a busy machine, a runnable one is on time.
-    const Clock::time_point napUntil = due - std::chrono::microseconds(SpinMicroseconds);
-    while (now < napUntil) {
-        PumpEvents();
-        std::this_thread::sleep_until(std::min(napUntil, now + std::chrono::milliseconds(4)));
-        now = Clock::now();
-    }
-    while (now < due) {
-        std::this_thread::yield();
-        now = Clock::now();
-    }
+    WaitUntil(due, PumpEvents);
 }
 
 void AttachJoypad(int deviceIndex) {

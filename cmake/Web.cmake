@@ -1,0 +1,48 @@
+# The game as a web page (emscripten; scripts/web.sh configures it): index.html with its .js, .wasm
+# and .data, a static folder any web server serves as it is. No threads, so no special headers.
+
+set(BARNSTORM_WEB_FONT "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf" CACHE FILEPATH
+    "The font cut down to the game's glyphs and packed with the page")
+# Debian's python3, which has fontTools (python3-fonttools), whatever python3 comes first on the PATH.
+set(BARNSTORM_WEB_PYTHON "/usr/bin/python3" CACHE FILEPATH "A Python 3 with fontTools")
+
+# Every text the game and the kit draw is written in their sources or in a catalogue.
+file(GLOB BARNSTORM_TEXT_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/main/*.cpp ${CMAKE_SOURCE_DIR}/menus/*.cpp ${CMAKE_SOURCE_DIR}/stage/*.cpp
+  ${CMAKE_SOURCE_DIR}/input/*.cpp ${CMAKE_SOURCE_DIR}/assets/*.cpp ${CMAKE_SOURCE_DIR}/common/*.cpp
+  ${CMAKE_SOURCE_DIR}/kit/*.cpp ${CMAKE_SOURCE_DIR}/kit/*/*.cpp ${CMAKE_SOURCE_DIR}/kit/*/*/*.cpp
+  ${CMAKE_SOURCE_DIR}/po/*.po)
+set(web_font ${CMAKE_BINARY_DIR}/web-font/ipag-game.ttf)
+add_custom_command(OUTPUT ${web_font}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-font
+  COMMAND ${BARNSTORM_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/web/subset_font.py ${BARNSTORM_WEB_FONT} ${web_font}
+          ${BARNSTORM_TEXT_SOURCES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/subset_font.py ${BARNSTORM_WEB_FONT} ${BARNSTORM_TEXT_SOURCES} VERBATIM)
+add_custom_target(web-font DEPENDS ${web_font})
+add_dependencies(barnstorm web-font)
+
+set_target_properties(barnstorm PROPERTIES OUTPUT_NAME index SUFFIX ".html")
+set(web_page_inputs ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/kit/os/web.js)
+set_property(TARGET barnstorm APPEND PROPERTY LINK_DEPENDS ${web_page_inputs})
+file(GLOB_RECURSE web_data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set_property(TARGET barnstorm APPEND PROPERTY LINK_DEPENDS ${web_data} ${web_font} ${BARNSTORM_CATALOGUES})
+target_link_options(barnstorm PRIVATE
+  # The scenes and the stage wait in their own loops; Asyncify lets each wait hand the thread back
+  # to the browser (kit/os/web.cpp).
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  # The page learns the game's exit status (a replay that did not play back as recorded).
+  -sEXIT_RUNTIME=1
+  -lidbfs.js
+  # What SDL asks for through EM_JS_DEPS, which this emscripten does not know (scripts/web_libs.sh).
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall','$UTF8ToString','$stringToUTF8','$stringToNewUTF8']"
+  --pre-js ${CMAKE_SOURCE_DIR}/kit/os/web.js
+  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
+  # Minifying the page crashes this emscripten's html-minifier.
+  -sMINIFY_HTML=0
+  --preload-file ${CMAKE_SOURCE_DIR}/data@/data
+  --preload-file ${CMAKE_BINARY_DIR}/locale@/locale
+  --preload-file ${web_font}@/fonts/ipag-game.ttf)
+
+# stage-sim for node, on the files of the machine it runs on: the same traces as on the desktop.
+target_link_options(stage-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)

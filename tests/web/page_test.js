@@ -1,0 +1,193 @@
+// The web build in headless Chromium, as a player meets it: the page served from 127.0.0.1 shows the
+// title (written to WORK/title.png for the caller to compare with the desktop's), Z and Z lead to the
+// select screen and the stage, the browser's language and ?lang= choose the texts, ?seed= the storm,
+// the settings and the replays outlast a reload (IndexedDB) and the last replay is offered for
+// download, Log.txt reaches the console, and the committed whole-game replay ends as recorded.
+//   usage: node page_test.js BASE_URL WORK REPLAY_NAME [--timedemo]
+// BASE_URL serves build-web/ and the replay. With --timedemo it only plays the replay as fast as the
+// page goes and prints the game's timedemo lines (the frame cost in the page).
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [base, work, replayName, mode] = process.argv.slice(2);
+const WaitSeconds = 60;
+
+function fail(message) {
+  console.error('FAIL: ' + message);
+  process.exit(1);
+}
+
+async function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+           '--user-data-dir=' + fs.mkdtempSync(path.join(work, 'profile-'))],
+  });
+}
+
+// A page whose console is kept, with navigator.language as given.
+async function openPage(browser, language) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 1024 });
+  page.lines = [];
+  page.on('console', message => page.lines.push(message.text()));
+  page.on('pageerror', error => page.lines.push('page error: ' + error.message));
+  if (language)
+    await page.evaluateOnNewDocument(l => Object.defineProperty(navigator, 'language', { get: () => l }), language);
+  return page;
+}
+
+// The mean brightness (0-1) and the share of white pixels of a region of the canvas, as the desktop's
+// window tests read a screenshot (tests/window/lib.sh).
+async function region(page, w, h, x, y) {
+  return page.evaluate((w, h, x, y) => {
+    const canvas = document.getElementById('canvas');
+    if (canvas.width !== 640 || canvas.height !== 480) return null;
+    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    let sum = 0, white = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      sum += data[i] + data[i + 1] + data[i + 2];
+      if (data[i] > 240 && data[i + 1] > 240 && data[i + 2] > 240) white++;
+    }
+    return { mean: sum / (3 * 255 * w * h), white: white / (w * h) };
+  }, w, h, x, y);
+}
+const white = async (page, ...r) => ((await region(page, ...r)) || { white: -1 }).white;
+const mean = async (page, ...r) => ((await region(page, ...r)) || { mean: -1 }).mean;
+const screens = {
+  'the title screen': async p => (await mean(p, 500, 280, 70, 60)) > 0.1 && (await mean(p, 60, 30, 300, 200)) > 0.05 &&
+                                 (await mean(p, 60, 40, 0, 0)) >= 0 && (await mean(p, 60, 40, 0, 0)) < 0.02,
+  'the select screen': async p => (await mean(p, 400, 50, 120, 50)) > 0.05 && (await mean(p, 60, 30, 300, 200)) >= 0 &&
+                                  (await mean(p, 60, 30, 300, 200)) < 0.01,
+  "the stage intro's story": async p => (await white(p, 320, 16, 150, 362)) > 0.05,
+  "the intro's prompt": async p => (await white(p, 180, 16, 450, 460)) > 0.05,
+  'the run': async p => (await white(p, 320, 16, 150, 362)) === 0 && (await white(p, 180, 16, 450, 460)) === 0,
+};
+
+async function waitFor(page, what, seconds = WaitSeconds) {
+  const start = Date.now();
+  while (Date.now() - start < seconds * 1000) {
+    if (page.isClosed()) fail('the page closed while waiting for ' + what);
+    if (await screens[what](page)) return (Date.now() - start) / 1000;
+    await new Promise(r => setTimeout(r, 100));
+  }
+  fail('timed out waiting for ' + what + '; console:\n' + page.lines.slice(-30).join('\n'));
+}
+
+async function waitUntil(page, what, test, seconds = WaitSeconds) {
+  const start = Date.now();
+  while (Date.now() - start < seconds * 1000) {
+    if (await page.evaluate(test)) return;
+    await new Promise(r => setTimeout(r, 250));
+  }
+  fail('timed out waiting for ' + what + '; console:\n' + page.lines.slice(-30).join('\n'));
+}
+
+function logHas(page, text) {
+  return page.lines.some(line => line.startsWith('Log.txt: ') && line.includes(text));
+}
+
+async function press(page, key) {
+  await page.keyboard.down(key);
+  await new Promise(r => setTimeout(r, 150));
+  await page.keyboard.up(key);
+}
+
+async function readUserFile(page, file) {
+  return page.evaluate(f => { try { return FS.readFile(f, { encoding: 'utf8' }); } catch (e) { return null; } }, file);
+}
+
+async function timedemo(browser) {
+  const page = await openPage(browser);
+  await page.goto(`${base}/index.html?replay=${replayName}&timedemo=1`);
+  await waitUntil(page, 'the end of the timedemo', () => window.barnstormExit !== undefined, 600);
+  page.lines.filter(line => line.startsWith('timedemo:')).forEach(line => console.log(line));
+  const status = await page.evaluate(() => window.barnstormExit);
+  if (status !== 0) fail('the timedemo ended with status ' + status);
+}
+
+async function main() {
+  const browser = await launch();
+  try {
+    if (mode === '--timedemo') return await timedemo(browser);
+    const Home = '/home/web_user';
+
+    // The title, in Japanese as asked, as the desktop draws it; the time until it shows.
+    let page = await openPage(browser, 'en-US');
+    const loadStart = Date.now();
+    await page.goto(`${base}/index.html?lang=ja&seed=1234`);
+    await waitFor(page, 'the title screen');
+    console.log(`title shown ${((Date.now() - loadStart) / 1000).toFixed(2)} s after the page was asked for`);
+    await new Promise(r => setTimeout(r, 500)); // the title is still; let a frame or two settle
+    const png = await page.evaluate(() => document.getElementById('canvas').toDataURL('image/png'));
+    fs.writeFileSync(path.join(work, 'title.png'), Buffer.from(png.split(',')[1], 'base64'));
+    if (!logHas(page, 'language: ja, as asked')) fail('?lang=ja did not choose Japanese:\n' + page.lines.join('\n'));
+    if (!logHas(page, 'seed 1234 (given with --seed)')) fail('?seed=1234 did not seed the storm');
+    if (!logHas(page, 'font: IPAGothic')) fail('the bundled font was not used');
+    console.log('ok: the title, ?lang=ja and ?seed=, Log.txt in the console');
+
+    // Mute is a setting: it must outlast the reload below.
+    await press(page, 'KeyM');
+    await waitUntil(page, 'mute to be saved',
+                    h => { try { return /mute=1/.test(FS.readFile(h + '/.config/barnstorm/settings.conf', { encoding: 'utf8' })); } catch (e) { return false; } }, 10);
+
+    // Z and Z: the select screen, then the stage's intro; Escape there ends the game, recorded.
+    await press(page, 'KeyZ');
+    await waitFor(page, 'the select screen');
+    await press(page, 'KeyZ');
+    await waitFor(page, "the stage intro's story");
+    await waitFor(page, "the intro's prompt");
+    await press(page, 'KeyZ');
+    await waitFor(page, 'the run');
+    console.log('ok: Z and Z lead to the select screen and the stage');
+    await press(page, 'Escape');
+    await waitUntil(page, 'the game to end after Escape', () => window.barnstormExit !== undefined);
+    await waitUntil(page, 'the replay to be offered', () => !document.getElementById('replay').hidden, 10);
+    const offered = await page.evaluate(() => {
+      const a = document.getElementById('replay');
+      return fetch(a.href).then(r => r.text()).then(text => ({ name: a.download, text }));
+    });
+    if (!/-cow-quit\.replay$/.test(offered.name) || !offered.text.startsWith('barnstorm-replay'))
+      fail('the page offers ' + offered.name + ': ' + offered.text.slice(0, 80));
+    console.log('ok: the last replay offered for download (' + offered.name + ')');
+    // Give the last writes time to reach IndexedDB, then come back.
+    await new Promise(r => setTimeout(r, 1000));
+    await page.close();
+
+    page = await openPage(browser, 'ja-JP');
+    await page.goto(`${base}/index.html`);
+    await waitFor(page, 'the title screen');
+    const settings = await readUserFile(page, Home + '/.config/barnstorm/settings.conf');
+    if (!settings || !/^mute=1$/m.test(settings)) fail('the settings did not outlast the reload: ' + settings);
+    const kept = await page.evaluate(h => FS.readdir(h + '/.local/state/barnstorm/replays'), Home);
+    if (!kept.includes(offered.name)) fail('the replay did not outlast the reload: ' + kept.join(' '));
+    if (!logHas(page, 'language: ja, from the locale (LANG=ja_JP.UTF-8)'))
+      fail('a ja-JP browser did not choose Japanese:\n' + page.lines.filter(l => l.includes('language')).join('\n'));
+    await page.close();
+    console.log('ok: the settings and the replay outlast a reload; a ja-JP browser reads Japanese');
+
+    page = await openPage(browser, 'de-DE');
+    await page.goto(`${base}/index.html`);
+    await waitFor(page, 'the title screen');
+    if (!logHas(page, 'language: en, from the locale (LANG=de_DE.UTF-8)')) fail('a de-DE browser did not choose English');
+    await page.close();
+    console.log('ok: a de-DE browser reads English');
+
+    // The committed whole game, played back in the page at the game's own pace, ends as recorded.
+    page = await openPage(browser, 'en-US');
+    const replayStart = Date.now();
+    await page.goto(`${base}/index.html?replay=${replayName}`);
+    await waitUntil(page, 'the replay to end', () => window.barnstormExit !== undefined, 300);
+    const status = await page.evaluate(() => window.barnstormExit);
+    if (status !== 0) fail('the replay ended with status ' + status + ':\n' + page.lines.slice(-10).join('\n'));
+    console.log(`ok: the whole-game replay ends as recorded (${((Date.now() - replayStart) / 1000).toFixed(1)} s)`);
+  } finally {
+    await browser.close();
+  }
+}
+
+main().catch(error => fail(error.stack || String(error)));
