@@ -1,6 +1,6 @@
 // The desktops' side of the kit (Linux and the other POSIX systems): the font through fontconfig,
 // music decoded on a thread of its own, and a retrace wait that sleeps and then yields.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <fontconfig/fontconfig.h>
 

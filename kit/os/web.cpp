@@ -3,7 +3,7 @@
 // until its next animation frame. The game's blocking loops stay as they are: Asyncify unwinds them
 // at each wait and winds them up again when the frame comes. The player's folders and Log.txt are
 // kit/os/web.js's.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <emscripten.h>
 

@@ -59,14 +59,16 @@ for area in "$TITLE_AREA" 640x480+0+0; do
 done
 echo "ok: the page's title is the desktop's, pixel for pixel"
 
-# The same game: stage-sim under node gives the desktop's trace for the whole-game replay.
+# The same game: stage-sim under node prints the golden traces, and the desktop's trace of the
+# whole-game replay, byte for byte.
 STAGE_SIM_JS="$SOURCE_DIR/build-web-cmake/tools/stage-sim.js"
-if [ -f "$STAGE_SIM_JS" ]; then
-  mkdir -p "$WORK/sim"
-  ln -sfn "$SOURCE_DIR/data" "$WORK/sim/data"
-  (cd "$WORK/sim" && "$STAGE_SIM" --replay "$REPLAY" >"$WORK/desktop-trace.txt") || fail "stage-sim failed"
-  (cd "$WORK/sim" && node "$STAGE_SIM_JS" --replay "$REPLAY" >"$WORK/web-trace.txt") || fail "stage-sim under node failed"
-  cmp -s "$WORK/desktop-trace.txt" "$WORK/web-trace.txt" ||
-    fail "stage-sim under node differs: $(diff "$WORK/desktop-trace.txt" "$WORK/web-trace.txt" | head -5)"
-  echo "ok: stage-sim under node gives the desktop's trace ($(wc -l <"$WORK/web-trace.txt") lines)"
-fi
+[ -f "$STAGE_SIM_JS" ] || fail "no $STAGE_SIM_JS: run scripts/web.sh first"
+mkdir -p "$WORK/sim"
+ln -sfn "$SOURCE_DIR/data" "$WORK/sim/data"
+(cd "$WORK/sim" && cmake "-DSTAGE_SIM=node;$STAGE_SIM_JS" -P "$SOURCE_DIR/tests/golden/compare.cmake") ||
+  fail "stage-sim under node does not print the golden traces"
+(cd "$WORK/sim" && "$STAGE_SIM" --replay "$REPLAY" >"$WORK/desktop-trace.txt") || fail "stage-sim failed"
+(cd "$WORK/sim" && node "$STAGE_SIM_JS" --replay "$REPLAY" >"$WORK/web-trace.txt") || fail "stage-sim under node failed"
+cmp -s "$WORK/desktop-trace.txt" "$WORK/web-trace.txt" ||
+  fail "stage-sim under node differs: $(diff "$WORK/desktop-trace.txt" "$WORK/web-trace.txt" | head -5)"
+echo "ok: stage-sim under node prints the golden traces and the desktop's trace of the whole game"

@@ -2,7 +2,7 @@
 // once), then a worker thread decodes the whole of it into memory while the audio callback already
 // plays what is ready: the call returns without waiting for a two-minute decode. Where the OS has no
 // threads (the browser), StartBesideFrames decodes it whole before PlayAudioFile returns.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <vorbis/vorbisfile.h>
 
