@@ -22,7 +22,7 @@ add_custom_target(web-font DEPENDS ${web_font})
 add_dependencies(barnstorm web-font)
 
 set_target_properties(barnstorm PROPERTIES OUTPUT_NAME index SUFFIX ".html")
-set(web_page_inputs ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/kit/os/web.js)
+set(web_page_inputs ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/kit/os/web.js ${CMAKE_SOURCE_DIR}/web/sdl_js_deps.txt)
 set_property(TARGET barnstorm APPEND PROPERTY LINK_DEPENDS ${web_page_inputs})
 file(GLOB_RECURSE web_data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET barnstorm APPEND PROPERTY LINK_DEPENDS ${web_data} ${web_font} ${BARNSTORM_CATALOGUES})
@@ -34,15 +34,17 @@ target_link_options(barnstorm PRIVATE
   # The page learns the game's exit status (a replay that did not play back as recorded).
   -sEXIT_RUNTIME=1
   -lidbfs.js
-  # What SDL asks for through EM_JS_DEPS, which this emscripten does not know (scripts/web_libs.sh).
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall','$UTF8ToString','$stringToUTF8','$stringToNewUTF8']"
-  --pre-js ${CMAKE_SOURCE_DIR}/kit/os/web.js
-  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
+  # What SDL asks for through EM_JS_DEPS, which this emscripten does not know (scripts/web_libs.sh);
+  # named in a file, as the '$' of their names does not pass through the build's makefiles.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_js_deps.txt
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/kit/os/web.js"
+  "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
   # Minifying the page crashes this emscripten's html-minifier.
   -sMINIFY_HTML=0
-  --preload-file ${CMAKE_SOURCE_DIR}/data@/data
-  --preload-file ${CMAKE_BINARY_DIR}/locale@/locale
-  --preload-file ${web_font}@/fonts/ipag-game.ttf)
+  # Options given twice are given once by CMake, unless each is whole.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/locale@/locale"
+  "SHELL:--preload-file ${web_font}@/fonts/ipag-game.ttf")
 
 # stage-sim for node, on the files of the machine it runs on: the same traces as on the desktop.
 target_link_options(stage-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)

@@ -45,6 +45,12 @@ if [ ! -f "$prefix/.complete" ]; then
 fi
 
 export EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+# CMake keeps what pkg-config said: libraries built afresh elsewhere need a fresh configure.
+if [ "$(cat build-web-cmake/.libraries 2>/dev/null)" != "$prefix" ]; then
+  rm -f build-web-cmake/CMakeCache.txt
+  mkdir -p build-web-cmake
+  echo "$prefix" >build-web-cmake/.libraries
+fi
 emcmake cmake -S . -B build-web-cmake -DCMAKE_BUILD_TYPE=Release -DBARNSTORM_WERROR=ON \
   -DBARNSTORM_TESTS=OFF -DBARNSTORM_BENCHMARKS=OFF -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" >build-web-cmake.log 2>&1 || { cat build-web-cmake.log; exit 1; }

@@ -61,8 +61,8 @@ cp "$sdl"/include/*.h "$prefix/include/SDL2/"
 
 # ---- FreeType: the TrueType driver and what it needs (IPAGothic is TrueType), no external libraries
 ft_sources=(base/ftsystem.c base/ftinit.c base/ftdebug.c base/ftbase.c base/ftbbox.c base/ftbitmap.c
-  base/ftglyph.c base/ftmm.c base/ftsynth.c truetype/truetype.c sfnt/sfnt.c smooth/smooth.c raster/raster.c
-  psnames/psnames.c gzip/ftgzip.c autofit/autofit.c pshinter/pshinter.c cff/cff.c psaux/psaux.c)
+  base/ftglyph.c base/ftmm.c base/ftsynth.c base/ftstroke.c truetype/truetype.c sfnt/sfnt.c smooth/smooth.c
+  raster/raster.c psnames/psnames.c gzip/ftgzip.c autofit/autofit.c pshinter/pshinter.c cff/cff.c psaux/psaux.c)
 # The module list FreeType registers, cut to the compiled modules.
 mkdir -p "$work/ftconfig/freetype/config"
 cat >"$work/ftconfig/freetype/config/ftmodule.h" <<'EOF'

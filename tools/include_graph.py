@@ -18,7 +18,7 @@ from pathlib import Path
 
 GAME_DIRECTORIES = ["main", "menus", "stage", "assets", "input", "common"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
-KIT_ONLY = ("SDL", "kit/core/kit_internal.h", "vorbis/", "fontconfig/")
+KIT_ONLY = ("SDL", "kit/core/kit_internal.h", "vorbis/", "fontconfig/", "emscripten")
 TESTS_ONLY = ("kit/platform/headless/headless.h",)
 
 

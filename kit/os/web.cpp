@@ -25,7 +25,11 @@ constexpr auto EarlyEnough = std::chrono::milliseconds(4);
 
 } // namespace
 
-EM_ASYNC_JS(void, WaitForAnimationFrame, (), { await new Promise(resolve => requestAnimationFrame(resolve)); });
+// clang-format off
+EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
+    await new Promise(resolve => requestAnimationFrame(resolve));
+});
+// clang-format on
 
 bool FindDefaultFont(FontFace* face) {
     struct stat status;
