@@ -32,7 +32,7 @@ archives=${BARNSTORM_THIRD_PARTY:-$root/third_party}
 key=$({
   cat "$archives/SHA256SUMS"
   sha256sum <scripts/web_libs.sh
-  emcc --version | head -n1
+  emcc --version | sed -n 1p # the whole output read: no broken pipe
 } | sha256sum | cut -c1-16)
 cache=${BARNSTORM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/barnstorm}
 prefix=$cache/web-$key

@@ -48,6 +48,9 @@ cat >"$work/em_js_deps.h" <<'EOF'
 #define EM_JS_DEPS(tag, deps)
 #endif
 EOF
+# Its audio calls back into the program with the pointer signature 'p' of later emscriptens; 3.1.6
+# knows a pointer as the 32-bit integer it is.
+sed -i "s/dynCall('vp'/dynCall('vi'/" "$sdl/src/audio/emscripten/SDL_emscriptenaudio.c"
 sdl_dirs=(. atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file filesystem/emscripten
   haptic haptic/dummy joystick joystick/emscripten joystick/virtual libm loadso/dlopen locale locale/emscripten
   misc misc/emscripten power power/emscripten render render/software render/opengles2 sensor sensor/dummy stdlib

@@ -18,7 +18,8 @@ def main():
     characters = {chr(c) for c in range(0x20, 0x7F)} | {"\u25a0"}
     for name in files:
         with open(name, encoding="utf-8") as f:
-            characters |= {c for c in f.read() if ord(c) >= 0x80 and c.isprintable()}
+            # Spaces too: the key hints are spaced with the ideographic space, U+3000.
+            characters |= {c for c in f.read() if ord(c) >= 0x80 and (c.isprintable() or c.isspace())}
     options = subset.Options()
     options.hinting = True
     options.notdef_outline = True
