@@ -10,6 +10,21 @@ var BarnstormLog = '/Log.txt';        // in the working directory, as on the des
 
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
+  // The game's main returns long after the call that started it, its waits unwound and wound up
+  // again by Asyncify; this emscripten then drops its exit status. Only main ever waits, so the end
+  // of all waiting is main's return: the page learns the status through Module.onExit, as from
+  // exit().
+  Asyncify.asyncPromiseHandlers = {
+    resolve: function (status) {
+      try {
+        exit(status);
+      } catch (e) {
+        if (!(e instanceof ExitStatus)) throw e;
+      }
+    },
+    reject: function (error) { throw error; },
+  };
+
   // The same rule as a Linux locale: the language before any region decides (ja-JP is ja_JP).
   var language = (typeof navigator === 'object' && navigator.language) || 'C';
   ENV['LANG'] = language.replace(/-/g, '_') + '.UTF-8';

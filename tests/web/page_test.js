@@ -14,8 +14,22 @@ const puppeteer = require('puppeteer-core');
 const [base, work, replayName, mode] = process.argv.slice(2);
 const WaitSeconds = 60;
 
+let lastPage = null; // its canvas is kept on a failure, as WORK/failure-canvas.png
+
+class TestFailure extends Error {}
 function fail(message) {
-  console.error('FAIL: ' + message);
+  throw new TestFailure(message);
+}
+
+async function report(error) {
+  console.error('FAIL: ' + (error instanceof TestFailure ? error.message : error.stack || String(error)));
+  try {
+    if (lastPage && !lastPage.isClosed()) {
+      const png = await lastPage.evaluate(() => document.getElementById('canvas').toDataURL('image/png'));
+      fs.writeFileSync(path.join(work, 'failure-canvas.png'), Buffer.from(png.split(',')[1], 'base64'));
+      console.error('the canvas at the failure: ' + path.join(work, 'failure-canvas.png'));
+    }
+  } catch (e) {}
   process.exit(1);
 }
 
@@ -36,6 +50,7 @@ async function openPage(browser, language) {
   page.lines = [];
   page.on('console', message => page.lines.push(message.text()));
   page.on('pageerror', error => page.lines.push('page error: ' + error.message));
+  lastPage = page;
   if (language)
     await page.evaluateOnNewDocument(l => Object.defineProperty(navigator, 'language', { get: () => l }), language);
   return page;
@@ -68,20 +83,20 @@ const screens = {
   'the run': async p => (await white(p, 320, 16, 150, 362)) === 0 && (await white(p, 180, 16, 450, 460)) === 0,
 };
 
-async function waitFor(page, what, seconds = WaitSeconds) {
+async function waitFor(page, what, seconds = WaitSeconds, gone = false) {
   const start = Date.now();
   while (Date.now() - start < seconds * 1000) {
     if (page.isClosed()) fail('the page closed while waiting for ' + what);
-    if (await screens[what](page)) return (Date.now() - start) / 1000;
+    if ((await screens[what](page)) !== gone) return (Date.now() - start) / 1000;
     await new Promise(r => setTimeout(r, 100));
   }
   fail('timed out waiting for ' + what + '; console:\n' + page.lines.slice(-30).join('\n'));
 }
 
-async function waitUntil(page, what, test, seconds = WaitSeconds) {
+async function waitUntil(page, what, test, seconds = WaitSeconds, ...args) {
   const start = Date.now();
   while (Date.now() - start < seconds * 1000) {
-    if (await page.evaluate(test)) return;
+    if (await page.evaluate(test, ...args)) return;
     await new Promise(r => setTimeout(r, 250));
   }
   fail('timed out waiting for ' + what + '; console:\n' + page.lines.slice(-30).join('\n'));
@@ -89,6 +104,23 @@ async function waitUntil(page, what, test, seconds = WaitSeconds) {
 
 function logHas(page, text) {
   return page.lines.some(line => line.startsWith('Log.txt: ') && line.includes(text));
+}
+
+// Waits for frames of the page (the game's retraces come at its animation frames).
+async function frames(page, count) {
+  await page.evaluate(n => new Promise(resolve => {
+    (function count() { if (--n <= 0) resolve(); else requestAnimationFrame(count); })();
+  }), count);
+}
+
+// A menu shows its picture, waits ten frames, then waits for every key to be let go and one to be
+// pressed, and reads the keys while it is held: a press from the twentieth frame after the screen
+// came, held for ten, is taken once, however slow the page runs.
+async function pressInMenu(page, key) {
+  await frames(page, 20);
+  await page.keyboard.down(key);
+  await frames(page, 10);
+  await page.keyboard.up(key);
 }
 
 async function press(page, key) {
@@ -133,16 +165,17 @@ async function main() {
     // Mute is a setting: it must outlast the reload below.
     await press(page, 'KeyM');
     await waitUntil(page, 'mute to be saved',
-                    h => { try { return /mute=1/.test(FS.readFile(h + '/.config/barnstorm/settings.conf', { encoding: 'utf8' })); } catch (e) { return false; } }, 10);
+                    h => { try { return /mute=1/.test(FS.readFile(h + '/.config/barnstorm/settings.conf', { encoding: 'utf8' })); } catch (e) { return false; } }, 10, Home);
 
     // Z and Z: the select screen, then the stage's intro; Escape there ends the game, recorded.
-    await press(page, 'KeyZ');
+    await pressInMenu(page, 'KeyZ');
     await waitFor(page, 'the select screen');
-    await press(page, 'KeyZ');
+    await pressInMenu(page, 'KeyZ');
     await waitFor(page, "the stage intro's story");
     await waitFor(page, "the intro's prompt");
-    await press(page, 'KeyZ');
+    await page.keyboard.down('KeyZ');
     await waitFor(page, 'the run');
+    await page.keyboard.up('KeyZ');
     console.log('ok: Z and Z lead to the select screen and the stage');
     await press(page, 'Escape');
     await waitUntil(page, 'the game to end after Escape', () => window.barnstormExit !== undefined);
@@ -151,7 +184,7 @@ async function main() {
       const a = document.getElementById('replay');
       return fetch(a.href).then(r => r.text()).then(text => ({ name: a.download, text }));
     });
-    if (!/-cow-quit\.replay$/.test(offered.name) || !offered.text.startsWith('barnstorm-replay'))
+    if (!/-chicken-quit\.replay$/.test(offered.name) || !offered.text.startsWith('barnstorm-replay'))
       fail('the page offers ' + offered.name + ': ' + offered.text.slice(0, 80));
     console.log('ok: the last replay offered for download (' + offered.name + ')');
     // Give the last writes time to reach IndexedDB, then come back.
@@ -185,9 +218,11 @@ async function main() {
     const status = await page.evaluate(() => window.barnstormExit);
     if (status !== 0) fail('the replay ended with status ' + status + ':\n' + page.lines.slice(-10).join('\n'));
     console.log(`ok: the whole-game replay ends as recorded (${((Date.now() - replayStart) / 1000).toFixed(1)} s)`);
+  } catch (error) {
+    await report(error);
   } finally {
     await browser.close();
   }
 }
 
-main().catch(error => fail(error.stack || String(error)));
+main().catch(report);
