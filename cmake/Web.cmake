@@ -47,4 +47,5 @@ target_link_options(barnstorm PRIVATE
   "SHELL:--preload-file ${web_font}@/fonts/ipag-game.ttf")
 
 # stage-sim for node, on the files of the machine it runs on: the same traces as on the desktop.
-target_link_options(stage-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+# The wasm inside the .js: node 20 would fetch a separate one as a URL, which this emscripten cannot.
+target_link_options(stage-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
