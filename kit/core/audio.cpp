@@ -420,7 +420,7 @@ int PlayAudioFile(const char* path, int mode) {
     std::string why;
     if (!StartBesideFrames(&music->worker, std::move(decode), &why)) {
         // Near a process or memory limit: the game plays on, silent.
-        LogFileFailure(path, "music \"%s\" is not played: its decoding could not start (%s)", path,
+        LogFileFailure(path, "music \"%s\" is not played: its decoding thread could not start (%s)", path,
                        why.c_str());
         return -1;
     }
