@@ -76,11 +76,17 @@ int KitDisplayOf(DisplayChoice choice) {
 }
 } // namespace
 
-int RunGame(const GameOptions& options) {
+int StartKit(const GameOptions& options) {
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
     SetLanguage(options.language.c_str());
-    if (KitInit() != 0) return -1;
+    if (KitInit() == 0) return 0;
+    std::fprintf(stderr, "barnstorm: cannot start: %s\n", KitStartFailure());
+    return -1;
+}
+
+int RunGame(const GameOptions& options) {
+    if (StartKit(options) != 0) return -1;
     // Two starts in the same second play the same storm: without --seed, that is the game's seed.
     const std::uint32_t seed =
         options.seedGiven
@@ -104,9 +110,7 @@ int PlayReplayFile(const GameOptions& options) {
         std::fprintf(stderr, "barnstorm: %s\n", error.c_str());
         return BadReplayExit;
     }
-    ChangeWindowMode(1);
-    ChooseDisplay(KitDisplayOf(options.display), options.scale);
-    if (KitInit() != 0) return -1;
+    if (StartKit(options) != 0) return -1;
     LoadAssets();
     RestoreStageStart(replay);
     if (timedemo) SetFramePacing(0);

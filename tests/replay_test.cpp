@@ -185,6 +185,26 @@ void OnScriptedRetrace(void*) {
     scripted.releaseAtRetrace = false;
 }
 
+// Records a cow's stage game played by the script (seed 7) into path; returns its trace.
+std::vector<Frame> RecordScriptedStage(const std::string& path, const StageScript& script) {
+    EXPECT_EQ(KitInit(), 0);
+    SeedRandom(7);
+    Character = Cow;
+    Player = PlayerRecord{};
+    scripted = ScriptState{};
+    scripted.script = &script;
+    HeadlessHooks hooks;
+    hooks.onPresent = OnScriptedPresent;
+    hooks.onRetrace = OnScriptedRetrace;
+    HeadlessSetHooks(hooks);
+    StartReplayRecording(std::fopen(path.c_str(), "w"), Cow, "2026-01-01T00:00:00Z");
+    EXPECT_EQ(RunStage(), Quit);
+    EXPECT_TRUE(FinishReplayRecording(ReplayOutcome::Quit));
+    KitEnd();
+    HeadlessReset();
+    return scripted.trace;
+}
+
 TEST_F(Replays, KeysThatEndAnIntroAndEscapeAreWrittenDownAndPlayedBack) {
     struct Case {
         const char* name;
@@ -200,22 +220,7 @@ TEST_F(Replays, KeysThatEndAnIntroAndEscapeAreWrittenDownAndPlayedBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (directory / "scripted.replay").string();
-        ASSERT_EQ(KitInit(), 0);
-        SeedRandom(7);
-        Character = Cow;
-        Player = PlayerRecord{};
-        scripted = ScriptState{};
-        scripted.script = &c.script;
-        HeadlessHooks hooks;
-        hooks.onPresent = OnScriptedPresent;
-        hooks.onRetrace = OnScriptedRetrace;
-        HeadlessSetHooks(hooks);
-        StartReplayRecording(std::fopen(path.c_str(), "w"), Cow, "2026-01-01T00:00:00Z");
-        EXPECT_EQ(RunStage(), Quit);
-        EXPECT_TRUE(FinishReplayRecording(ReplayOutcome::Quit));
-        KitEnd();
-        HeadlessReset();
-        const std::vector<Frame> live = scripted.trace;
+        const std::vector<Frame> live = RecordScriptedStage(path, c.script);
         EXPECT_NE(ReadWholeFile(path).find(std::string("\n") + c.line + "\n"), std::string::npos);
         EXPECT_GT(live.back().x, StartX) << "the run was played";
 
@@ -229,6 +234,46 @@ TEST_F(Replays, KeysThatEndAnIntroAndEscapeAreWrittenDownAndPlayedBack) {
         EXPECT_FALSE(result.diverged);
         EXPECT_TRUE(trace == live) << trace.size() << " frames played back, " << live.size() << " live";
     }
+}
+
+std::vector<std::string> firstFrameTexts;
+
+// barnstorm --replay starts the kit as the game does: in the language asked for, whatever the locale.
+TEST_F(Replays, APlaybackIsInTheLanguageAskedFor) {
+    const std::string path = (directory / "scripted.replay").string();
+    const StageScript script{KeyZ, 185, KeyRightArrow, 186, KeyEscape, 200};
+    RecordScriptedStage(path, script);
+    SetLocaleDirectory(BARNSTORM_LOCALE_DIR);
+    setenv("LANG", "C", 1); // the locale would choose Japanese
+    struct Case {
+        const char* language;
+        const char* story; // the intro's first line
+    };
+    const Case cases[] = {{"en", "Will you live and die a penned-up beast?"},
+                          {"ja", "いつまでも飼われるだけの畜生でいいのか？"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        firstFrameTexts.clear();
+        HeadlessHooks hooks;
+        hooks.onPresent = [](void*) {
+            if (HeadlessPresentedFrames() != 1) return;
+            for (int i = 0; i < HeadlessFrameTextCount(); ++i)
+                firstFrameTexts.push_back(HeadlessFrameText(i, nullptr, nullptr));
+        };
+        HeadlessSetHooks(hooks);
+        GameOptions options;
+        options.replayFile = path;
+        options.language = c.language;
+        EXPECT_EQ(PlayReplayFile(options), 0);
+        HeadlessReset();
+        EXPECT_NE(std::find(firstFrameTexts.begin(), firstFrameTexts.end(), c.story), firstFrameTexts.end())
+            << "the intro's texts: " << testing::PrintToString(firstFrameTexts);
+        EXPECT_NE(ReadWholeFile((directory / "Log.txt").string())
+                      .find(std::string("language: ") + c.language + ", as asked"),
+                  std::string::npos);
+    }
+    SetLanguage("");
+    SetLocaleDirectory(nullptr);
 }
 
 // A valid replay: the header, `frames` frame lines of Right, and the end line.
