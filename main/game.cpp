@@ -124,12 +124,13 @@ int PlayReplayFile(const GameOptions& options) {
     const bool closed = IsWindowClosing() != 0;
     KitEnd();
     if (played.stopped || closed) return 0;
-    if (played.diverged || played.framesPresented != replay.frameLines || outcome != replay.outcome) {
-        std::fprintf(stderr,
-                     "barnstorm: %s did not play back as it was recorded (%d frames and %s, not %d and %s); "
-                     "the game that recorded it differs from this one\n",
-                     path, played.framesPresented, OutcomeText(outcome), replay.frameLines,
-                     OutcomeText(replay.outcome));
+    const int recorded = static_cast<int>(replay.commands.size());
+    if (played.diverged || played.commandsPlayed != recorded || outcome != replay.outcome) {
+        std::fprintf(
+            stderr,
+            "barnstorm: %s did not play back as it was recorded (%d commands and %s, not %d and %s); "
+            "the game that recorded it differs from this one\n",
+            path, played.commandsPlayed, OutcomeText(outcome), recorded, OutcomeText(replay.outcome));
         return BadReplayExit;
     }
     if (timedemo) {
