@@ -176,7 +176,11 @@ void Mix(Sint16* out, size_t frames) {
     ApplyGain(out, frames);
 }
 
+// How many buffers the device has asked for; shut-down counts them to know its fade has gone out.
+std::atomic<unsigned> callbacks{0};
+
 void Callback(void*, Uint8* stream, int length) {
+    callbacks.fetch_add(1, std::memory_order_release);
     Mix(reinterpret_cast<Sint16*>(stream), static_cast<size_t>(length) / (sizeof(Sint16) * OutputChannels));
 }
 
@@ -326,8 +330,40 @@ bool AudioInit(bool openDevice) {
     return true;
 }
 
+namespace {
+
+// On quit the playing track is ramped down like any change of music, but closing the device at once
+// would drop the ramp with the buffer it was to go into: the output would stop mid-wave, a click.
+// So the device is kept open until its callback has mixed the whole fade and asked for one buffer
+// more, which pushes the fade out of SDL's converter (when the device's format differs from ours,
+// SDL holds back a part buffer there). SDL's close then lets the last buffers drain. Bounded, for a
+// device that stopped asking (unplugged, or a driver that hangs).
+void LetTheFadeOut() {
+    if (!device || SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING || muted.load()) return;
+    SDL_LockAudioDevice(device);
+    const bool fading = fadeAt < FadeFrames;
+    SDL_UnlockAudioDevice(device);
+    if (!fading) return; // nothing was playing: nothing to ramp down
+    constexpr Uint32 LongestWaitMs = 300;
+    const Uint32 start = SDL_GetTicks();
+    auto waiting = [&] { return SDL_GetTicks() - start < LongestWaitMs; };
+    for (;;) {
+        SDL_LockAudioDevice(device);
+        const bool mixed = fadeAt >= FadeFrames;
+        SDL_UnlockAudioDevice(device);
+        if (mixed || !waiting()) break;
+        SDL_Delay(1);
+    }
+    const unsigned after = callbacks.load(std::memory_order_acquire);
+    while (callbacks.load(std::memory_order_acquire) == after && waiting())
+        SDL_Delay(1);
+}
+
+} // namespace
+
 void AudioShutdown() {
     StopCurrent();
+    LetTheFadeOut();
     if (device) SDL_CloseAudioDevice(device);
     if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = 0;
