@@ -2,7 +2,7 @@
 // once), then a worker thread decodes it into memory while the audio callback already plays what is
 // ready: the call returns without waiting for a decode of minutes. A loop is held whole; a piece that
 // plays once only as far as a ring of RingFrames ahead of where it plays.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <vorbis/vorbisfile.h>
 
