@@ -27,7 +27,12 @@ done
 [ -f "$SF2" ] || { echo "build.sh: soundfont $SF2 not found" >&2; exit 1; }
 
 TMP="$(mktemp -d)"
-[ -n "${KEEP_TMP:-}" ] && echo "build.sh: keeping $TMP" || trap 'rm -rf "$TMP"' EXIT
+# KEEP_TMP=1 keeps the intermediate files (render, cuts, levelled WAV) for a look
+if [ -n "${KEEP_TMP:-}" ]; then
+    echo "build.sh: keeping $TMP"
+else
+    trap 'rm -rf "$TMP"' EXIT
+fi
 
 tracks=("$@")
 [ ${#tracks[@]} -gt 0 ] || tracks=(title way boss)

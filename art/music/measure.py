@@ -15,6 +15,7 @@ where each starts, the loudness either side of the chase's restart, and how the 
 Needs python3, ffmpeg and oggdec (vorbis-tools).
 """
 import array
+import math
 import os
 import re
 import subprocess
@@ -66,7 +67,7 @@ def files(paths):
         peak = max(max(s), -min(s))
         print("%s: %.1f s, %d bytes (%.1f kbit/s)" % (path, frames / RATE, size, size * 8 / 1000 / (frames / RATE)))
         print("  loudness %.1f LUFS, first 4 s %.1f LUFS; sample peak %.1f dBFS" % (
-            loudness(raw), loudness(raw, 0, 4), 20 * __import__("math").log10(max(peak, 1) / 32768)))
+            loudness(raw), loudness(raw, 0, 4), 20 * math.log10(max(peak, 1) / 32768)))
         print("  first sample (%d, %d), last sample (%d, %d)" % (s[0], s[1], s[-2], s[-1]))
         if os.path.basename(path) in LOOPS:
             seam = max(abs(s[-2] - s[0]), abs(s[-1] - s[1]))
