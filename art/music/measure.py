@@ -7,12 +7,14 @@
                                           16-bit stereo at 44.1 kHz)
 
 For each track: length, size, loudness (EBU R128 integrated, ffmpeg's ebur128 meter) of the whole and
-of its first 4 s, the sample peak, the first and last samples, and for a loop the seam: the step from
+of its first 4 s, the sample peak, the first and last samples, how bright and busy it is (energy
+above 2 kHz, onsets a second), for a piece that plays once its loudness 15 s by 15 s, and for a
+loop the seam: the step from
 its last sample to its first against the largest step within 1024 samples either side (a click is a
 step far above its neighbours'). In a capture the tracks are found by their own samples; reported are
 where each starts, the loudness either side of the chase's restart, and how the output ends.
 
-Needs python3, ffmpeg and oggdec (vorbis-tools).
+Needs python3, ffmpeg, sox and oggdec (vorbis-tools).
 """
 import array
 import math
@@ -57,6 +59,28 @@ def steps(samples, first, last):
     return worst
 
 
+def character(path):
+    """How bright and how busy a track is: its energy above 2 kHz against the whole (dB), and its
+    onsets a second (10 ms frames of the band above 200 Hz rising 4 dB over the three before,
+    within 40 dB of the loudest, at least 60 ms apart)."""
+    def rms(extra):
+        out = subprocess.run(["sox", path, "-n", "remix", "-"] + extra + ["stats"], capture_output=True,
+                             text=True).stderr
+        return float([line for line in out.splitlines() if line.startswith("RMS lev dB")][0].split()[3])
+    raw = subprocess.run(["sox", path, "-t", "raw", "-e", "signed", "-b", "16", "-c", "1", "-r", "11025", "-",
+                          "sinc", "200"], capture_output=True).stdout
+    s = array.array("h")
+    s.frombytes(raw)
+    hop = 110
+    env = [10 * math.log10(1e-9 + sum(x * x for x in s[i:i + hop]) / hop) for i in range(0, len(s) - hop, hop)]
+    loudest = max(env)
+    onsets, last = 0, -100
+    for i in range(3, len(env)):
+        if env[i] - sum(env[i - 3:i]) / 3 > 4 and env[i] > loudest - 40 and i - last > 5:
+            onsets, last = onsets + 1, i
+    return rms([]) - rms(["sinc", "2k"]), onsets / (len(s) / 11025)
+
+
 def files(paths):
     total = 0
     for path in paths:
@@ -69,6 +93,10 @@ def files(paths):
         print("  loudness %.1f LUFS, first 4 s %.1f LUFS; sample peak %.1f dBFS" % (
             loudness(raw), loudness(raw, 0, 4), 20 * math.log10(max(peak, 1) / 32768)))
         print("  first sample (%d, %d), last sample (%d, %d)" % (s[0], s[1], s[-2], s[-1]))
+        print("  energy above 2 kHz %.1f dB below the whole; %.2f onsets a second" % character(path))
+        if os.path.basename(path) not in LOOPS:
+            blocks = ["%d-%d s %.1f" % (t, t + 15, loudness(raw, t, 15)) for t in range(0, int(frames / RATE), 15)]
+            print("  loudness by 15 s (LUFS): " + ", ".join(blocks))
         if os.path.basename(path) in LOOPS:
             seam = max(abs(s[-2] - s[0]), abs(s[-1] - s[1]))
             around = max(steps(s, frames - 1024, frames), steps(s, 1, 1024))
