@@ -1,6 +1,14 @@
 // Text in the default font: a fixed-pitch face with Japanese glyphs (else the best face there is),
 // found through fontconfig and drawn by SDL_ttf without anti-aliasing. Each glyph is rendered once per size
 // and kept, so drawing text every frame is a row of blits with no allocation.
+//
+// The game asks for weight 600. A face lighter than that is emboldened in two ways, by the width of
+// the glyph. Full-width glyphs (kana, kanji, the bar's square) have their outline thickened, which
+// reads well at 16 and 24 pixels. Half-width ones (Latin letters, digits, punctuation) would fill up
+// that way, their counters being a pixel wide (m, w and W became solid blocks, the full stop a
+// dash), so they are drawn unbolded and every stroke thinner than a bold stem gets one more pixel on
+// its right, as Windows emboldened its bitmap faces, except where that pixel would close a
+// one-pixel gap. Every glyph advances the pen by its unbolded advance: the pitch stays fixed.
 #include "kit/kit_internal.h"
 
 #include <SDL_ttf.h>
@@ -25,8 +33,12 @@ int fontIndex = 0;
 bool synthesiseBold = false;
 bool ttfStarted = false;
 int textSize = DefaultTextSize;
-std::unordered_map<int, TTF_Font*> fonts;               // by pixel size
-std::unordered_map<std::uint64_t, SDL_Surface*> glyphs; // by size << 32 | code point
+struct Glyph {
+    SDL_Surface* picture = nullptr; // white RGB565 with a colour key; null when the face cannot draw it
+    int advance = 0;                // how far the pen moves: the cell's width, whatever the ink's
+};
+std::unordered_map<int, TTF_Font*> fonts;        // by pixel size
+std::unordered_map<std::uint64_t, Glyph> glyphs; // by size << 32 | code point
 
 template <size_t N> bool HasAll(FcCharSet* charset, const FcChar32 (&glyphs)[N]) {
     for (FcChar32 c : glyphs)
@@ -112,28 +124,66 @@ TTF_Font* FontOfSize(int size) {
         LogLine("font could not be opened at size %d: %s", size, TTF_GetError());
     } else {
         TTF_SetFontHinting(font, TTF_HINTING_MONO);
-        if (synthesiseBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     }
     fonts.emplace(size, font);
     return font;
 }
 
+// A bold stem at this pixel size: 2 pixels at 14 and 16, 3 at 24, 4 at 32.
+int BoldStem(int size) {
+    return (size + 4) / 8;
+}
+
+// Emboldens an unbolded half-width glyph (SDL_ttf's 8-bit solid rendering: 0 is the background)
+// row by row: a run of ink narrower than a bold stem grows by one pixel to its right, unless that
+// pixel is the only one between it and the next run. Wider runs (the bars of E, the full stop) are
+// left as they are, so the glyph gains weight only where it was thin.
+void ThickenThinStrokes(SDL_Surface* glyph, int stem) {
+    for (int y = 0; y < glyph->h; ++y) {
+        Uint8* row = static_cast<Uint8*>(glyph->pixels) + y * glyph->pitch;
+        int x = 0;
+        while (x < glyph->w) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < glyph->w && row[end] != 0)
+                ++end;
+            const bool closesGap = end + 1 < glyph->w && row[end + 1] != 0;
+            if (end - x < stem && end < glyph->w && !closesGap) row[end] = row[x];
+            x = end + 1; // past the pixel just set, which belongs to this run
+        }
+    }
+}
+
+// Full-width glyphs advance by the size, half-width ones by half of it.
+bool HalfWidth(int size, int advance) {
+    return advance * 4 < size * 3;
+}
+
 // A glyph as a white RGB565 picture with a colour key; colour and brightness are applied when it is
 // blitted, by colour modulation.
-SDL_Surface* Glyph(int size, Uint32 codePoint) {
+const Glyph& GlyphOf(int size, Uint32 codePoint) {
     const std::uint64_t key = (static_cast<std::uint64_t>(size) << 32) | codePoint;
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second;
-    SDL_Surface* converted = nullptr;
+    Glyph glyph;
     if (TTF_Font* font = FontOfSize(size)) {
+        TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+        TTF_GlyphMetrics32(font, codePoint, nullptr, nullptr, nullptr, nullptr, &glyph.advance);
+        const bool half = HalfWidth(size, glyph.advance);
+        if (synthesiseBold && !half) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
         SDL_Surface* rendered = TTF_RenderGlyph32_Solid(font, codePoint, SDL_Colour{255, 255, 255, 255});
         if (rendered) {
-            converted = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGB565, 0);
+            if (synthesiseBold && half && rendered->format->BytesPerPixel == 1)
+                ThickenThinStrokes(rendered, BoldStem(size));
+            glyph.picture = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGB565, 0);
+            if (glyph.advance <= 0 && glyph.picture) glyph.advance = glyph.picture->w;
             SDL_FreeSurface(rendered);
         }
     }
-    glyphs.emplace(key, converted);
-    return converted;
+    return glyphs.emplace(key, glyph).first->second;
 }
 
 // Decodes one UTF-8 sequence; malformed bytes come out as U+FFFD, one byte at a time.
@@ -168,8 +218,8 @@ bool TextInit() {
 }
 
 void TextShutdown() {
-    for (auto& [key, surface] : glyphs)
-        SDL_FreeSurface(surface);
+    for (auto& [key, glyph] : glyphs)
+        SDL_FreeSurface(glyph.picture);
     glyphs.clear();
     for (auto& [size, font] : fonts)
         if (font) TTF_CloseFont(font);
@@ -193,7 +243,8 @@ int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SD
     if (!text || !target || !ttfStarted || fontPath.empty()) return -1;
     int penX = x;
     for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        SDL_Surface* glyph = Glyph(size, NextCodePoint(p));
+        const Glyph& cell = GlyphOf(size, NextCodePoint(p));
+        SDL_Surface* glyph = cell.picture;
         if (!glyph) continue;
         Uint8 mr, mg, mb;
         SDL_GetSurfaceColorMod(glyph, &mr, &mg, &mb);
@@ -201,7 +252,7 @@ int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SD
             SDL_SetSurfaceColorMod(glyph, colour.r, colour.g, colour.b);
         SDL_Rect destination{penX, y, glyph->w, glyph->h};
         SDL_BlitSurface(glyph, nullptr, target, &destination);
-        penX += glyph->w;
+        penX += cell.advance;
     }
     return 0;
 }
@@ -210,7 +261,7 @@ int TextWidth(int size, const char* text) {
     if (!text || !ttfStarted || fontPath.empty()) return 0;
     int width = 0;
     for (auto p = reinterpret_cast<const unsigned char*>(text); *p;)
-        if (SDL_Surface* glyph = Glyph(size, NextCodePoint(p))) width += glyph->w;
+        if (const Glyph& cell = GlyphOf(size, NextCodePoint(p)); cell.picture) width += cell.advance;
     return width;
 }
 
