@@ -133,6 +133,9 @@ void PadStartPressed();
 std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t notButtons, bool southHeld);
 // Whether a pause is asked for (it holds the game at the next pump, wait, query or frame).
 bool PauseWanted();
+// The kit's notice (M: the music off or on) on the picture shown now, in the player's language; null
+// when the picture carries none. For tests: the notice is never in the game's back buffer.
+const char* ShownNotice();
 
 // Text on a picture of the kit's own (the pause overlay), in the default font at a pixel size of its
 // own, untouched by the game's text size and brightness. TextWidth is the width it would take.
