@@ -14,8 +14,10 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -157,6 +159,48 @@ void ThickenThinStrokes(SDL_Surface* glyph, int stem) {
     }
 }
 
+// Whether the pixels from x0 to x1 (exclusive) of row y are all background, or the row is outside.
+bool RowClear(const SDL_Surface* glyph, int y, int x0, int x1) {
+    if (y < 0 || y >= glyph->h) return true;
+    const Uint8* row = static_cast<const Uint8*>(glyph->pixels) + y * glyph->pitch;
+    for (int x = std::max(x0, 0); x < std::min(x1, glyph->w); ++x)
+        if (row[x] != 0) return false;
+    return true;
+}
+
+// The face's dots (the full stop, the dots of : ; ! i j) come out wider than tall at small sizes,
+// and beside bold strokes such a dot reads as a dash. A dot, a solid block no wider than a bold stem
+// and a pixel, with a free row around it, grows upward until it is square.
+void SquareFlatDots(SDL_Surface* glyph, int stem) {
+    for (int y = 0; y < glyph->h; ++y) {
+        Uint8* row = static_cast<Uint8*>(glyph->pixels) + y * glyph->pitch;
+        for (int x = 0; x < glyph->w; ++x) {
+            // The top-left pixel of a block: no ink above it or to its left.
+            if (row[x] == 0 || (x > 0 && row[x - 1] != 0) || !RowClear(glyph, y - 1, x - 1, x + 2)) continue;
+            int x1 = x, y1 = y;
+            while (x1 < glyph->w && row[x1] != 0)
+                ++x1;
+            while (y1 < glyph->h && !RowClear(glyph, y1, x, x1))
+                ++y1;
+            const int w = x1 - x, h = y1 - y, grow = w - h;
+            if (w > stem + 1 || grow <= 0 || y - grow - 1 < 0) continue;
+            // Solid, and nothing touches it or the rows it grows into.
+            bool isolated = RowClear(glyph, y1, x - 1, x1 + 1);
+            for (int yy = y - grow - 1; yy < y && isolated; ++yy)
+                isolated = RowClear(glyph, yy, x - 1, x1 + 1);
+            for (int yy = y; yy < y1 && isolated; ++yy) {
+                const Uint8* r = static_cast<const Uint8*>(glyph->pixels) + yy * glyph->pitch;
+                isolated = (x == 0 || r[x - 1] == 0) && (x1 >= glyph->w || r[x1] == 0) &&
+                           std::count(r + x, r + x1, 0) == 0;
+            }
+            if (!isolated) continue;
+            for (int yy = y - grow; yy < y; ++yy)
+                std::memset(static_cast<Uint8*>(glyph->pixels) + yy * glyph->pitch + x, row[x],
+                            static_cast<size_t>(w));
+        }
+    }
+}
+
 // Full-width glyphs advance by the size, half-width ones by half of it.
 bool HalfWidth(int size, int advance) {
     return advance * 4 < size * 3;
@@ -176,8 +220,10 @@ const Glyph& GlyphOf(int size, Uint32 codePoint) {
         if (synthesiseBold && !half) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
         SDL_Surface* rendered = TTF_RenderGlyph32_Solid(font, codePoint, SDL_Colour{255, 255, 255, 255});
         if (rendered) {
-            if (synthesiseBold && half && rendered->format->BytesPerPixel == 1)
+            if (synthesiseBold && half && rendered->format->BytesPerPixel == 1) {
                 ThickenThinStrokes(rendered, BoldStem(size));
+                SquareFlatDots(rendered, BoldStem(size));
+            }
             glyph.picture = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGB565, 0);
             if (glyph.advance <= 0 && glyph.picture) glyph.advance = glyph.picture->w;
             SDL_FreeSurface(rendered);

@@ -41,6 +41,17 @@ Ink Draw(const std::string& glyph, int size) {
     return ink;
 }
 
+// The glyph as text, for a failure's message.
+std::string Picture(const Ink& ink) {
+    std::string picture = "\n";
+    for (int y = 0; y < ink.h; ++y) {
+        for (int x = 0; x < ink.w; ++x)
+            picture += ink(x, y) ? '#' : '.';
+        picture += '\n';
+    }
+    return picture;
+}
+
 // The side of the largest square of ink: a letter whose strokes have run together shows one as wide
 // as half its cell.
 int LargestSolidSquare(const Ink& ink) {
@@ -151,7 +162,7 @@ class Text : public HeadlessTest {};
 
 // Every glyph of the English catalogue and of printable ASCII, at every size English is drawn at:
 // no letter's strokes run together into a block, the letters with counters keep them, the letters
-// of several stems keep them apart, and the full stop stays a dot, not a dash.
+// of several stems keep them apart, and the full stop is a dot, not a dash.
 TEST_F(Text, EveryEnglishGlyphStaysOpen) {
     std::set<std::string> glyphs;
     for (const std::string& text : CatalogueTexts(SourcePath("po/en.po"), "msgstr"))
@@ -173,28 +184,29 @@ TEST_F(Text, EveryEnglishGlyphStaysOpen) {
     };
     for (int size : EnglishSizes) {
         for (const std::string& glyph : glyphs) {
-            SCOPED_TRACE("'" + glyph + "' at " + std::to_string(size) + " px");
             const Ink ink = Draw(glyph, size);
+            SCOPED_TRACE("'" + glyph + "' at " + std::to_string(size) + " px" + Picture(ink));
             EXPECT_EQ(ink.advance, size / 2) << "half-width, fixed pitch";
             EXPECT_LT(LargestSolidSquare(ink), ink.advance / 2) << "a block of ink";
         }
         for (const Shape& shape : shapes)
             for (const char* c = shape.glyphs; *c; ++c) {
-                SCOPED_TRACE(std::string("'") + *c + "' at " + std::to_string(size) + " px");
                 const Ink ink = Draw(std::string(1, *c), size);
+                SCOPED_TRACE(std::string("'") + *c + "' at " + std::to_string(size) + " px" + Picture(ink));
                 EXPECT_GE(MostStrokesInARow(ink), shape.strokes);
                 if (shape.counters) {
                     EXPECT_GT(EnclosedBackground(ink), 0);
                 }
             }
-        SCOPED_TRACE("the full stop at " + std::to_string(size) + " px");
-        const Box dot = InkBox(Draw(".", size));
-        EXPECT_LE(dot.x1 - dot.x0, dot.y1 - dot.y0 + 1) << "no wider than it is tall";
+        const Ink stop = Draw(".", size);
+        SCOPED_TRACE("the full stop at " + std::to_string(size) + " px" + Picture(stop));
+        const Box dot = InkBox(stop);
+        EXPECT_LE(dot.x1 - dot.x0, dot.y1 - dot.y0) << "a dot no wider than it is tall, not a dash";
     }
 }
 
 // The Japanese texts keep the weight the game asks for, 600: their glyphs hold about as much ink as
-// when every glyph had its outline thickened (24 % of their cells at 16 px, 28 % at 24), well above
+// when every glyph had its outline thickened (24 % of their cells at 16 px, 27 % at 24), well above
 // the face's regular weight (17 and 18 %); and the pitch is fixed: a line is as wide as its
 // characters' cells.
 TEST_F(Text, JapaneseTextsKeepTheirWeight) {
