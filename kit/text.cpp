@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -139,24 +140,39 @@ int BoldStem(int size) {
 // Emboldens an unbolded half-width glyph (SDL_ttf's 8-bit solid rendering: 0 is the background)
 // row by row: a run of ink narrower than a bold stem grows by one pixel to its right, unless that
 // pixel is the only one between it and the next run. Wider runs (the bars of E, the full stop) are
-// left as they are, so the glyph gains weight only where it was thin.
+// left as they are, so the glyph gains weight only where it was thin; but a bar whose end a stem
+// has just grown into (the cross of t at 14 pixels) grows too, so that it still crosses the stem.
 void ThickenThinStrokes(SDL_Surface* glyph, int stem) {
-    for (int y = 0; y < glyph->h; ++y) {
-        Uint8* row = static_cast<Uint8*>(glyph->pixels) + y * glyph->pitch;
+    std::vector<bool> grown(static_cast<size_t>(glyph->w * glyph->h), false);
+    auto at = [glyph](int x, int y) { return static_cast<Uint8*>(glyph->pixels) + y * glyph->pitch + x; };
+    auto grownAt = [&](int x, int y) { return y >= 0 && y < glyph->h && grown[y * glyph->w + x]; };
+    // Calls grow(start, end) for each run of ink in row y that may take the pixel at end.
+    auto eachRun = [glyph, at](int y, auto grow) {
         int x = 0;
         while (x < glyph->w) {
-            if (row[x] == 0) {
+            if (*at(x, y) == 0) {
                 ++x;
                 continue;
             }
             int end = x;
-            while (end < glyph->w && row[end] != 0)
+            while (end < glyph->w && *at(end, y) != 0)
                 ++end;
-            const bool closesGap = end + 1 < glyph->w && row[end + 1] != 0;
-            if (end - x < stem && end < glyph->w && !closesGap) row[end] = row[x];
-            x = end + 1; // past the pixel just set, which belongs to this run
+            const bool closesGap = end + 1 < glyph->w && *at(end + 1, y) != 0;
+            if (end < glyph->w && !closesGap) grow(x, end);
+            x = end + 1; // past the pixel it may have set, which belongs to this run
         }
-    }
+    };
+    for (int y = 0; y < glyph->h; ++y)
+        eachRun(y, [&](int x, int end) {
+            if (end - x >= stem) return;
+            *at(end, y) = *at(x, y);
+            grown[y * glyph->w + end] = true;
+        });
+    for (int y = 0; y < glyph->h; ++y)
+        eachRun(y, [&](int x, int end) {
+            if (grownAt(end - 1, y) || !(grownAt(end - 1, y - 1) || grownAt(end - 1, y + 1))) return;
+            *at(end, y) = *at(x, y);
+        });
 }
 
 // Whether the pixels from x0 to x1 (exclusive) of row y are all background, or the row is outside.
