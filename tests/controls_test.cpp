@@ -2,8 +2,8 @@
 // and shows the last frame dimmed; M's notice is shown around the game's frame for about two
 // seconds; the kit's keys (P, Pause, M) never reach the game as input.
 #include "input/input.h"
-#include "kit/headless.h"
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
+#include "kit/platform/headless/headless.h"
 #include "menus/title.h"
 #include "stage/debris.h"
 #include "stage/player.h"

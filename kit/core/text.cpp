@@ -9,7 +9,7 @@
 // dash), so they are drawn unbolded and every stroke thinner than a bold stem gets one more pixel on
 // its right, as Windows emboldened its bitmap faces, except where that pixel would close a
 // one-pixel gap. Every glyph advances the pen by its unbolded advance: the pitch stays fixed.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
