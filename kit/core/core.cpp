@@ -51,6 +51,50 @@ constexpr Uint8 PausedDim = 96; // of 255
 constexpr int PausedTextSize = 32;
 constexpr int ResumeTextSize = 16;
 
+// A notice from the kit (M: the music off or on), for about two seconds, in a box at the top centre
+// of the picture shown. Like the pause overlay it is drawn on a copy of the game's frame, never into
+// the back buffer, so no trace, replay or test that reads the game's frame ever sees it. It runs on
+// the platform's clock: a menu waiting for a key shows it and takes it away again, between frames.
+constexpr std::uint32_t NoticeMilliseconds = 2000;
+constexpr int NoticeTextSize = 16;
+constexpr int NoticeTop = 36; // below the hit-point bar and the countdown
+constexpr int NoticePadX = 8, NoticePadY = 4;
+constexpr Uint8 NoticeBackground = 24, NoticeBorder = 200; // greys
+// Since the last frame presented, the wait in which a notice is shown at once rather than with the
+// next frame: two retraces, so that a game presenting every frame never shows a picture in between.
+constexpr std::uint32_t FrameGapMilliseconds = 34;
+const char* noticeText = nullptr; // as written; translated when drawn
+std::uint32_t noticeSince = 0;
+const char* noticeOnScreen = nullptr; // the notice the picture on screen carries, if any
+std::uint32_t lastPresentAt = 0;
+SDL_Surface* composed = nullptr; // the game's frame with the notice over it
+
+// The notice to show now, null when there is none.
+const char* NoticeDue() {
+    return noticeText && PlatformMillis() - noticeSince < NoticeMilliseconds ? noticeText : nullptr;
+}
+
+void DrawNotice(SDL_Surface* on, const char* notice) {
+    const char* text = Translate(notice);
+    const int width = TextWidth(NoticeTextSize, text);
+    const SDL_Rect box{(ScreenWidth - width) / 2 - NoticePadX, NoticeTop, width + 2 * NoticePadX,
+                       NoticeTextSize + 2 * NoticePadY};
+    const SDL_Rect inside{box.x + 1, box.y + 1, box.w - 2, box.h - 2};
+    SDL_FillRect(on, &box, SDL_MapRGB(on->format, NoticeBorder, NoticeBorder, NoticeBorder));
+    SDL_FillRect(on, &inside, SDL_MapRGB(on->format, NoticeBackground, NoticeBackground, NoticeBackground));
+    DrawTextOn(on, NoticeTextSize, box.x + NoticePadX, box.y + NoticePadY, text,
+               SDL_Colour{255, 255, 255, 255});
+}
+
+// The picture to hand the platform for the game's frame: the frame itself, or a copy with the notice.
+SDL_Surface* WithNotice(SDL_Surface* frame) {
+    noticeOnScreen = NoticeDue();
+    if (!noticeOnScreen || !composed) return frame;
+    SDL_BlitSurface(frame, nullptr, composed, nullptr);
+    DrawNotice(composed, noticeOnScreen);
+    return composed;
+}
+
 void ShowPauseOverlay() {
     if (!shownFrame || !overlay) return;
     SDL_SetSurfaceColorMod(shownFrame, PausedDim, PausedDim, PausedDim);
@@ -66,7 +110,20 @@ void ShowPauseOverlay() {
                paused, white);
     DrawTextOn(overlay, ResumeTextSize, (ScreenWidth - TextWidth(ResumeTextSize, resume)) / 2,
                pausedY + PausedTextSize + ResumeTextSize, resume, white);
+    noticeOnScreen = NoticeDue();
+    if (noticeOnScreen) DrawNotice(overlay, noticeOnScreen);
     PlatformShow(overlay);
+}
+
+// Puts a notice up or takes it down between frames: while the game waits (a menu's retraces and
+// key wait, a pause). A game that presents frames gets it with its next frame instead.
+void RefreshNotice() {
+    if (!shownFrame || NoticeDue() == noticeOnScreen) return;
+    if (pauseWanted && started) {
+        ShowPauseOverlay();
+    } else if (PlatformMillis() - lastPresentAt >= FrameGapMilliseconds) {
+        PlatformShow(WithNotice(shownFrame));
+    }
 }
 
 // Holds while paused, the window's messages handled all the while; the frame shown before the
@@ -75,9 +132,11 @@ void HoldWhilePaused() {
     if (!pauseWanted || !started || PlatformClosing()) return;
     LogLine("paused");
     ShowPauseOverlay();
-    while (pauseWanted && !PlatformClosing())
+    while (pauseWanted && !PlatformClosing()) {
         PlatformWaitForMessages(10);
-    if (shownFrame) PlatformShow(shownFrame);
+        if (pauseWanted) RefreshNotice();
+    }
+    if (shownFrame) PlatformShow(WithNotice(shownFrame));
     LogLine("playing on");
 }
 
@@ -156,6 +215,8 @@ int KitInit() {
     std::memset(takenDown, 0, sizeof takenDown);
     shownFrame = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
     overlay = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
+    composed = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
+    noticeText = noticeOnScreen = nullptr;
     presentedFrames = 0;
     if (!TextInit()) LogLine("no font: texts will not be drawn");
     AudioInit(PlatformOpensAudioDevice);
@@ -172,7 +233,9 @@ int KitEnd() {
     PlatformShutdown();
     SDL_FreeSurface(shownFrame);
     SDL_FreeSurface(overlay);
-    shownFrame = overlay = nullptr;
+    SDL_FreeSurface(composed);
+    shownFrame = overlay = composed = nullptr;
+    noticeText = noticeOnScreen = nullptr;
     pauseWanted = false;
     started = false;
     LogLine("shut down");
@@ -190,6 +253,9 @@ void ToggleMute() {
     SetMusicMuted(!MusicMuted());
     LogLine(MusicMuted() ? "music muted" : "music on");
     SetSetting("mute", MusicMuted() ? "1" : "0");
+    // TRANSLATORS: a notice at the top of the screen for two seconds after M, in 16-pixel text.
+    noticeText = MusicMuted() ? TranslateLater("音楽オフ") : TranslateLater("音楽オン");
+    noticeSince = PlatformMillis();
 }
 
 // The kit's own keys and what they do; withAlt: only while an Alt key is held. Adding a key of the
@@ -244,6 +310,10 @@ std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t not
     return southHeld ? buttons | 1u : buttons;
 }
 
+const char* ShownNotice() {
+    return noticeOnScreen ? Translate(noticeOnScreen) : nullptr;
+}
+
 void WaitForActiveWindow() {
     HoldWhileInactive();
 }
@@ -252,6 +322,7 @@ int PumpMessages() {
     if (!started) return -1;
     HoldWhileInactive();
     PlatformPump();
+    RefreshNotice();
     return PlatformClosing() ? -1 : 0;
 }
 
@@ -262,7 +333,8 @@ int PresentFrame() {
     if (shownFrame)
         std::memcpy(shownFrame->pixels, frame->pixels, static_cast<size_t>(frame->h) * frame->pitch);
     ++presentedFrames; // counted before a headless hook runs inside present
-    PlatformPresent(frame);
+    lastPresentAt = PlatformMillis();
+    PlatformPresent(WithNotice(frame));
     if (!presentedOnce) {
         // Wall-clock time, so that start-up can be measured from outside, from the moment of exec.
         presentedOnce = true;
@@ -285,6 +357,7 @@ int WaitRetrace(int count) {
             PlatformWaitRetrace();
         else
             PlatformPump();
+        RefreshNotice();
     }
     return 0;
 }

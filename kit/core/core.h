@@ -19,6 +19,9 @@ std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t not
 // Called by the SDL platform's retrace wait: false while SetFramePacing(0) asks for frames as fast as
 // they come.
 bool FramePacing();
+// The kit's notice (M: the music off or on) on the picture shown now, in the player's language; null
+// when the picture carries none. For tests: the notice is never in the game's back buffer.
+const char* ShownNotice();
 
 // Records why KitInit fails, for KitStartFailure (the first reason given stands). Called by KitInit
 // and by the platforms' PlatformInit.
