@@ -10,7 +10,5 @@ int main(int argc, char** argv) {
     const int exitCode = HandleCommandLine(argc, argv, &options, stdout, stderr);
     if (exitCode != StartGame) return exitCode;
     if (!options.replayFile.empty()) return PlayReplayFile(options);
-    const int status = RunGame(options);
-    if (status == -1) std::fprintf(stderr, "barnstorm: cannot start: %s\n", KitStartFailure());
-    return status;
+    return RunGame(options);
 }

@@ -102,8 +102,8 @@ void BeginStageRecording(int animal) {
 
 void EndStageRecording(ReplayOutcome outcome) {
     if (!ReplayRecording()) return;
-    // A stage that never showed a frame (the window closed on the way in) was not played.
-    const bool played = ReplayFramesRecorded() > 0;
+    // A stage that never read a command (the window closed on the way in) was not played.
+    const bool played = ReplayCommandsRecorded() > 0;
     int writeError = 0;
     const bool written = FinishReplayRecording(outcome, &writeError);
     std::error_code error;
