@@ -11,7 +11,8 @@ void AudioShutdown();
 // The music as the device plays it: interleaved stereo at 44100 Hz, the old track's fade and the mute
 // ramp mixed in. The SDL device's callback pulls it; on the headless platform a test does.
 void MixAudio(Sint16* stereo, size_t frames);
-// Blocks until the current track is decoded whole (for tests that compare samples).
+// Blocks until the current track is decoded whole, or as far ahead as its ring holds (for tests that
+// compare samples; their pulls wait for the rest).
 void WaitForMusicDecode();
 // Mute (the kit's M key, the saved setting) silences the music, ramped like a change of track; the
 // music runs on beneath it.

@@ -53,8 +53,9 @@ int HeadlessDebugBreaks();
 constexpr int HeadlessAudioRate = 44100; // frames per second, two interleaved channels
 // Mixes the next frames of music (stereo, 2 * frames samples) as the device's callback would.
 void HeadlessPullAudio(std::int16_t* stereo, int frames);
-// Waits until the playing track is decoded whole, so that what a pull returns does not depend on
-// how far the decoding thread has got.
+// Waits until the playing track is decoded whole (a piece that plays once: as far ahead as its ring
+// holds), so that what a pull returns does not depend on how far the decoding thread has got; a pull
+// waits for the frames it mixes likewise.
 void HeadlessWaitForMusic();
 
 // The display the kit opened or last switched to: fullscreen or not, and the window's scale.
