@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int InputSlots = 32; // slot i belongs to bit 1 << i
-constexpr int KeysPerSlot = 4; // a code of 0 or less is an empty place
+constexpr int KeysPerSlot = 2; // a keypad key and an arrow; a code of 0 or less is an empty place
 
 // The keys that set each bit for joypad 1; built once, on the first query. No other joypad number
 // has keys.

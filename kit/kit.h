@@ -225,6 +225,15 @@ int GetRandomState(RandomState* state);
 // -1 (and the generator untouched) when next is out of range.
 int SetRandomState(const RandomState* state);
 
+// ---- Numbers in text ---------------------------------------------------------------------------
+
+// The number a whole text spells, read alike for the command line, the settings and replays:
+// decimal, or hexadecimal after 0x or 0X (hexDigits: hexadecimal with or without it); no sign, no
+// blank, nothing after the digits. Returns 0 with *value set when it lies from min to max, else -1
+// and *value untouched.
+int ParseWholeNumber(const char* text, std::uint64_t min, std::uint64_t max, std::uint64_t* value,
+                     bool hexDigits = false);
+
 // ---- Diagnostics -------------------------------------------------------------------------------
 
 // Called by the stage modules and the scene sequence on a state that cannot occur: traps into an

@@ -2,8 +2,10 @@
 
 #include "common/game_state.h"
 #include "input/input.h"
+#include "main/version.h"
 #include "stage/player.h"
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -11,10 +13,6 @@
 #include <cstring>
 
 #include <sys/stat.h>
-
-#ifndef BARNSTORM_VERSION
-#define BARNSTORM_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -161,15 +159,11 @@ bool IsFrameLine(const std::string& line) {
 }
 
 std::uint32_t FloatBits(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
+    return std::bit_cast<std::uint32_t>(value);
 }
 
 float FloatOfBits(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return std::bit_cast<float>(bits);
 }
 
 struct Parse {
@@ -382,7 +376,7 @@ void StartReplayRecording(std::FILE* file, int animal, const char* recorded) {
     if (std::fprintf(file,
                      "barnstorm-replay %d\ngame %s\nstage %d\nanimal %s\nrecorded %s\n"
                      "carried-velocity %08x %08x\nrandom-next %d\n",
-                     ReplayFormatVersion, BARNSTORM_VERSION, ReplayStageRevision,
+                     ReplayFormatVersion, GameVersion, ReplayStageRevision,
                      AnimalNames[animal == Cow ? Cow : Chicken], recorded, FloatBits(Player.vx),
                      FloatBits(Player.vy), random.next) < 0)
         WriteFailed();

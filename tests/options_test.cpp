@@ -1,4 +1,5 @@
 // The command line: what each argument vector starts, prints and exits with.
+#include "kit/kit.h"
 #include "main/options.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,50 @@ TEST(CommandLineTest, MistakesPrintAMessageAndTheUsageToStderrAndExitTwo) {
         EXPECT_EQ(run.err.rfind("barnstorm: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(UsageText()), std::string::npos) << "no usage after the message";
+    }
+}
+
+// The one reader of whole numbers that the command line, the settings and replays share.
+TEST(ParseWholeNumber, WholeDigitsInRangeAndNothingElse) {
+    constexpr std::uint64_t Top = UINT64_MAX;
+    struct Case {
+        const char* text;
+        std::uint64_t min, max;
+        bool hexDigits;
+        int result;
+        std::uint64_t value;
+    };
+    const Case cases[] = {
+        {"0", 0, 10, false, 0, 0},
+        {"42", 0, 100, false, 0, 42},
+        {"0x1F", 0, 100, false, 0, 31},
+        {"0X1f", 0, 100, false, 0, 31},
+        {"1F", 0, 100, true, 0, 31},
+        {"0x1F", 0, 100, true, 0, 31},
+        {"007", 0, 10, false, 0, 7},
+        {"18446744073709551615", 0, Top, false, 0, Top},
+        {"64", 1, 64, false, 0, 64},
+        // Refused: out of range, not digits, or something around them.
+        {"65", 1, 64, false, -1, 0},
+        {"0", 1, 64, false, -1, 0},
+        {"18446744073709551616", 0, Top, false, -1, 0},
+        {"1F", 0, 100, false, -1, 0},
+        {"2x", 0, 100, false, -1, 0},
+        {"", 0, 100, false, -1, 0},
+        {"0x", 0, 100, false, -1, 0},
+        {"0x-1", 0, 100, false, -1, 0},
+        {"0x+1", 0, 100, false, -1, 0},
+        {"-1", 0, 100, false, -1, 0},
+        {"+1", 0, 100, false, -1, 0},
+        {" 1", 0, 100, false, -1, 0},
+        {"1 ", 0, 100, false, -1, 0},
+        {"1.5", 0, 100, false, -1, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t value = 12345;
+        EXPECT_EQ(ParseWholeNumber(c.text, c.min, c.max, &value, c.hexDigits), c.result)
+            << '"' << c.text << '"';
+        EXPECT_EQ(value, c.result == 0 ? c.value : 12345) << '"' << c.text << '"';
     }
 }
 

@@ -153,15 +153,11 @@ const char* GetSetting(const char* key, const char* fallback) {
 }
 
 int GetSettingNumber(const char* key, int min, int max, int fallback) {
-    const char* text = GetSetting(key, nullptr);
-    if (!text || !*text) return fallback;
-    long value = 0;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return fallback;
-        value = value * 10 + (*c - '0');
-        if (value > max) return fallback;
-    }
-    return value < min ? fallback : static_cast<int>(value);
+    std::uint64_t value = 0;
+    if (max < 0 || max < min) return fallback; // a number in the file has no sign
+    const int read = ParseWholeNumber(GetSetting(key, ""), static_cast<std::uint64_t>(min < 0 ? 0 : min),
+                                      static_cast<std::uint64_t>(max), &value);
+    return read == 0 ? static_cast<int>(value) : fallback;
 }
 
 int SetSetting(const char* key, const char* value) {
