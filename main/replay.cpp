@@ -272,29 +272,9 @@ bool ReadCommands(Reader& reader, Replay* replay, Parse& parse) {
 } // namespace
 
 bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* value, bool bareHex) {
-    std::size_t at = 0;
-    int base = bareHex ? 16 : 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        at = 2;
-    }
-    if (at >= text.size()) return false;
-    std::uint64_t result = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0 || digit >= base) return false;
-        result = result * base + digit;
-        if (result > max) return false;
-    }
-    *value = result;
-    return true;
+    // A NUL byte would end the text early for the kit's reader; no number holds one.
+    if (text.find('\0') != std::string::npos) return false;
+    return ParseWholeNumber(text.c_str(), 0, max, value, bareHex) == 0;
 }
 
 bool ParseStageCommand(const std::string& line, StageCommand* command) {

@@ -57,7 +57,8 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error);
 
 // A number as replay files and stage-sim's input lines write it: decimal, or 0x and hex digits (or
 // bare hex digits when bareHex, as in the `random` lines), no larger than max. False for anything
-// else, a sign or a blank included. Used by the replay reader and stage-sim.
+// else, a sign or a blank included. The kit's ParseWholeNumber, for a line read into a string; used
+// by the replay reader and stage-sim.
 bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* value, bool bareHex = false);
 
 // One command line as replays and stage-sim's input write it: `escape`, or an InputState (decimal or
