@@ -9,12 +9,35 @@
 #include <cstdint>
 #include <cstdio>
 
+// How the picture fills an output larger than 640x480: the largest whole multiple of it, or the
+// whole height (or width) with sharp scaling.
+enum class Scaling { Whole, Fit };
+// A DisplayMode's scaling when the player chose none: fit on the whole screen, whole multiples in a
+// window.
+constexpr int ScalingByDisplay = 0;
+
 // How the 640x480 picture reaches the screen: a window of scale times its size, or the whole
-// desktop in its own resolution.
+// desktop in its own resolution; scaling is ScalingByDisplay, ScalingWhole or ScalingFit.
 struct DisplayMode {
     bool fullscreen = false;
     int scale = 1;
+    int scaling = ScalingByDisplay;
 };
+Scaling ScalingOf(const DisplayMode& mode);
+// The largest window scale, up to the one asked for, whose window fits a usable area of width x
+// height (at least 1); a width or height of 0 or less is no limit.
+int ScaleThatFits(int scale, int width, int height);
+
+// Where the 640x480 picture lands, centred, on an output of width x height pixels: its largest whole
+// multiple, or (fit, or an output too small for any) the largest size of its shape.
+SDL_Rect PicturePlace(int width, int height, Scaling scaling);
+// Readies the conversion of RGB565 pictures into a 32-bit pixel format, colours exactly as SDL
+// converts them. False for a format of another size: the caller presents some other way.
+bool PictureConverterInit(Uint32 format);
+// Draws a 640x480 RGB565 picture into target (of the format readied above) over place, a rectangle
+// PicturePlace gave: a whole multiple by repeating pixels, any other size by sharp scaling (pixels stay
+// blocks; only output pixels across the border of two are mixed, by how much of each they cover).
+void DrawPictureScaled(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place);
 
 // The platform under the kit, chosen when a program is linked, as Quake picks its null drivers:
 // the game links kit-sdl (platform_sdl.cpp: the SDL2 window), tests and developer tools link
@@ -35,12 +58,13 @@ void PlatformShutdown();
 void PlatformPump();
 // Blocks up to ms for a message; used while the window is inactive.
 void PlatformWaitForMessages(int ms);
-// Shows the frame and waits for its retrace.
-void PlatformPresent(SDL_Surface* backBuffer);
+// Shows the frame and waits for its retrace. The frame (like any picture shown) stays as it is until
+// the next is shown: the platform may draw it again, when the window is uncovered or resized.
+void PlatformPresent(SDL_Surface* frame);
 // Shows a picture at once, without waiting (the pause overlay).
 void PlatformShow(SDL_Surface* picture);
 // Switches to the whole screen or back to the window (F11, Alt+Enter); a window scale that does not
-// fit the screen is lowered.
+// fit the screen is lowered (in *mode: what the window uses, never the player's wish).
 void PlatformSetDisplay(DisplayMode* mode);
 // The window's icon (the platform keeps a copy of it). Called by KitInit once the window is open.
 void PlatformSetIcon(SDL_Surface* icon);

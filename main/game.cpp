@@ -74,11 +74,22 @@ int KitDisplayOf(DisplayChoice choice) {
         return DisplayAsSaved;
     }
 }
+int KitScalingOf(ScalingChoice choice) {
+    switch (choice) {
+    case ScalingChoice::Whole:
+        return ScalingWhole;
+    case ScalingChoice::Fit:
+        return ScalingFit;
+    default:
+        return ScalingAsSaved;
+    }
+}
 } // namespace
 
 int RunGame(const GameOptions& options) {
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
+    ChooseScaling(KitScalingOf(options.scaling));
     SetLanguage(options.language.c_str());
     if (KitInit() != 0) return -1;
     // Two starts in the same second play the same storm: without --seed, that is the game's seed.
@@ -106,6 +117,7 @@ int PlayReplayFile(const GameOptions& options) {
     }
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
+    ChooseScaling(KitScalingOf(options.scaling));
     if (KitInit() != 0) return -1;
     LoadAssets();
     RestoreStageStart(replay);
