@@ -6,7 +6,7 @@
 // format whose channels SDL widens by a rule that a few SSE2 multiplies reproduce (checked against
 // that table for all 65 536 values, not assumed), eight pixels are converted at a time; otherwise
 // one table look-up a pixel.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <algorithm>
 #include <cstring>
