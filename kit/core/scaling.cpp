@@ -36,6 +36,7 @@ Converter converter;
 struct Tap {
     int from;
     int weight;
+    int next; // 1, or 0 at the picture's last pixel
 };
 std::vector<Tap> columns, rows;
 int tapsWidth = 0, tapsHeight = 0;
@@ -118,15 +119,40 @@ std::vector<Tap> TapsFor(int size, int source) {
         int weight = 0;
         if (size >= source && border < start + source && from + 1 < source)
             weight = static_cast<int>(((start + source - border) * 256 + source / 2) / source);
-        taps[static_cast<size_t>(i)] = Tap{from, weight};
+        taps[static_cast<size_t>(i)] = Tap{from, weight, from + 1 < source ? 1 : 0};
     }
     return taps;
+}
+
+// Two rows mixed, weight/256 of the second, into out.
+void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Channel by channel in 16 bits: 255 * 256 at most, no overflow. The same sums as Mix.
+    const __m128i zero = _mm_setzero_si128(), take = _mm_set1_epi16(static_cast<short>(weight)),
+                  keep = _mm_set1_epi16(static_cast<short>(256 - weight));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), keep),
+                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), take)),
+                                           8);
+        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), keep),
+                                                          _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), take)),
+                                            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = Mix(a[x], b[x], weight);
 }
 
 void ScaleRowAcross(const Uint32* from, Uint32* to) {
     for (size_t x = 0; x < columns.size(); ++x) {
         const Tap& tap = columns[x];
-        to[x] = tap.weight ? Mix(from[tap.from], from[tap.from + 1], tap.weight) : from[tap.from];
+        // Mixed with weight 0 is the pixel itself: no branch for the eye-irregular run of borders to
+        // mispredict. The last column's neighbour is itself.
+        to[x] = Mix(from[tap.from], from[tap.from + tap.next], tap.weight);
     }
 }
 
@@ -165,9 +191,7 @@ void DrawFit(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& pl
             std::memcpy(out, top, static_cast<size_t>(place.w) * sizeof(Uint32));
             continue;
         }
-        const Uint32* bottom = WideRow(picture, tap.from + 1);
-        for (int x = 0; x < place.w; ++x)
-            out[x] = Mix(top[x], bottom[x], tap.weight);
+        MixRows(top, WideRow(picture, tap.from + 1), tap.weight, place.w, out);
     }
 }
 
