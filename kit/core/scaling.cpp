@@ -44,6 +44,13 @@ std::vector<Uint32> wideRow;      // one converted picture row, scaled across (f
 std::vector<Uint32> wideRows[2];  // the two scaled rows an output row mixes (fit)
 int wideRowsFrom[2] = {-1, -1};   // which picture rows they hold
 std::vector<Uint32> convertedRow; // one picture row in the output's format
+#if defined(__SSE2__)
+// Two columns' weights, each in the four 16-bit lanes of its pixel's channels, for ScaleRowAcross.
+struct PairWeights {
+    alignas(16) short lanes[8];
+};
+std::vector<PairWeights> columnWeights;
+#endif
 
 #if defined(__SSE2__)
 // Eight RGB565 pixels to eight output pixels (two vectors of four), by the SSE2 rule, for an output
@@ -148,9 +155,37 @@ void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* ou
 }
 
 void ScaleRowAcross(const Uint32* from, Uint32* to) {
-    for (size_t x = 0; x < columns.size(); ++x) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    // Four columns at a time: their two picture pixels gathered, mixed as MixRows does, each column by
+    // its own weight (two columns' weights to a vector, one 16-bit lane per channel).
+    const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
+    for (; x + 4 <= columns.size(); x += 4) {
+        const Tap* tap = &columns[x];
+        const __m128i a =
+            _mm_set_epi32(static_cast<int>(from[tap[3].from]), static_cast<int>(from[tap[2].from]),
+                          static_cast<int>(from[tap[1].from]), static_cast<int>(from[tap[0].from]));
+        const __m128i b = _mm_set_epi32(static_cast<int>(from[tap[3].from + tap[3].next]),
+                                        static_cast<int>(from[tap[2].from + tap[2].next]),
+                                        static_cast<int>(from[tap[1].from + tap[1].next]),
+                                        static_cast<int>(from[tap[0].from + tap[0].next]));
+        const __m128i takeLow = _mm_load_si128(reinterpret_cast<const __m128i*>(columnWeights[x / 2].lanes));
+        const __m128i takeHigh =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(columnWeights[x / 2 + 1].lanes));
+        const __m128i low = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(whole, takeLow)),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), takeLow)),
+            8);
+        const __m128i high = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(whole, takeHigh)),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), takeHigh)),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < columns.size(); ++x) {
         const Tap& tap = columns[x];
-        // Mixed with weight 0 is the pixel itself: no branch for the eye-irregular run of borders to
+        // Mixed with weight 0 is the pixel itself: no branch for the irregular run of borders to
         // mispredict. The last column's neighbour is itself.
         to[x] = Mix(from[tap.from], from[tap.from + tap.next], tap.weight);
     }
@@ -174,6 +209,12 @@ void DrawFit(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& pl
     if (tapsWidth != place.w || tapsHeight != place.h) {
         columns = TapsFor(place.w, ScreenWidth);
         rows = TapsFor(place.h, ScreenHeight);
+#if defined(__SSE2__)
+        columnWeights.assign((columns.size() + 1) / 2, PairWeights{});
+        for (size_t x = 0; x < columns.size(); ++x)
+            for (int lane = 0; lane < 4; ++lane)
+                columnWeights[x / 2].lanes[(x % 2) * 4 + lane] = static_cast<short>(columns[x].weight);
+#endif
         tapsWidth = place.w;
         tapsHeight = place.h;
         for (std::vector<Uint32>& row : wideRows)
