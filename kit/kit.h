@@ -26,6 +26,14 @@ constexpr int DisplayWindow = 1;
 constexpr int DisplayFullscreen = 2;
 constexpr int MaxWindowScale = 64;
 void ChooseDisplay(int display, int scale);
+// The player's choice, from the command line, of how the picture fills a screen larger than it:
+// whole multiples of 640x480 (crisp, with a black border) or the screen's whole height, scaled sharply
+// (AsSaved: the choice saved last; when none, fit on the whole screen and whole multiples in a window).
+// Overrides the settings and is saved as the player's latest choice.
+constexpr int ScalingAsSaved = 0;
+constexpr int ScalingWhole = 1;
+constexpr int ScalingFit = 2;
+void ChooseScaling(int scaling);
 
 // Called by the shell before KitInit, from --language: "ja" or "en" chooses the language of texts
 // and pictures; null or "" leaves it to the locale (LC_ALL, else LC_MESSAGES, else LANG): Japanese

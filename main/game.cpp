@@ -74,11 +74,22 @@ int KitDisplayOf(DisplayChoice choice) {
         return DisplayAsSaved;
     }
 }
+int KitScalingOf(ScalingChoice choice) {
+    switch (choice) {
+    case ScalingChoice::Whole:
+        return ScalingWhole;
+    case ScalingChoice::Fit:
+        return ScalingFit;
+    default:
+        return ScalingAsSaved;
+    }
+}
 } // namespace
 
 int StartKit(const GameOptions& options) {
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
+    ChooseScaling(KitScalingOf(options.scaling));
     SetLanguage(options.language.c_str());
     if (KitInit() == 0) return 0;
     std::fprintf(stderr, "barnstorm: cannot start: %s\n", KitStartFailure());

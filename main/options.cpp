@@ -31,6 +31,16 @@ const OptionSpec OptionSpecs[] = {
          options->scale = static_cast<int>(scale);
          return true;
      }},
+    {"--scaling", "whole|fit",
+     "whole multiples of 640x480 (a window's default) or fit the screen's height (fullscreen's)",
+     [](GameOptions* options, const char* value, std::string* error) {
+         if (std::strcmp(value, "whole") != 0 && std::strcmp(value, "fit") != 0) {
+             *error = std::string("--scaling needs whole or fit, not '") + value + "'";
+             return false;
+         }
+         options->scaling = std::strcmp(value, "fit") == 0 ? ScalingChoice::Fit : ScalingChoice::Whole;
+         return true;
+     }},
     {"--fullscreen", nullptr, "fill the screen (F11 or Alt+Enter switches while playing)",
      [](GameOptions* options, const char*, std::string*) {
          options->display = DisplayChoice::Fullscreen;
@@ -153,7 +163,7 @@ std::string UsageText() {
         left.resize(left.size() < 20 ? 20 : left.size() + 1, ' ');
         text += left + entry.help + "\n";
     }
-    text += "\nThe display and scale chosen last are remembered in\n"
+    text += "\nThe display, scale and scaling chosen last are remembered in\n"
             "${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. Every stage played is recorded in\n"
             "${XDG_STATE_HOME:-~/.local/state}/barnstorm/replays/ (the latest 50 are kept). The game\n"
             "writes Log.txt in the directory it runs from. Keys and more: man 6 barnstorm.\n";

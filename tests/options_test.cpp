@@ -98,13 +98,31 @@ TEST(CommandLineTest, AReplayAndItsTiming) {
     EXPECT_TRUE(timed.options.timedemo);
 }
 
+TEST(CommandLineTest, ScalingIsWholeOrFitAndTheLastOneGiven) {
+    const struct {
+        std::vector<const char*> words;
+        ScalingChoice scaling;
+    } cases[] = {
+        {{}, ScalingChoice::AsSaved},
+        {{"--scaling", "whole"}, ScalingChoice::Whole},
+        {{"--scaling=fit"}, ScalingChoice::Fit},
+        {{"--scaling", "fit", "--fullscreen", "--scaling", "whole"}, ScalingChoice::Whole},
+    };
+    for (const auto& c : cases) {
+        const CommandLine run = Parse(c.words);
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.words.begin(), c.words.end())));
+        EXPECT_EQ(run.exitCode, StartGame);
+        EXPECT_EQ(run.options.scaling, c.scaling);
+    }
+}
+
 TEST(CommandLineTest, HelpAndVersionPrintToStdoutAndExitZero) {
     const CommandLine help = Parse({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out, UsageText());
     EXPECT_EQ(help.err, "");
-    for (const char* option : {"--scale N", "--fullscreen", "--window", "--seed N", "--language ja|en",
-                               "--replay FILE", "--timedemo", "--help", "--version"})
+    for (const char* option : {"--scale N", "--scaling whole|fit", "--fullscreen", "--window", "--seed N",
+                               "--language ja|en", "--replay FILE", "--timedemo", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from the help";
 
     const CommandLine version = Parse({"--scale", "2", "--version"});
@@ -134,6 +152,9 @@ TEST(CommandLineTest, MistakesPrintAMessageAndTheUsageToStderrAndExitTwo) {
         {{"--scale", "-1"}, "not '-1'"},
         {{"--scale="}, "not ''"},
         {{"--scale", "--fullscreen"}, "not '--fullscreen'"},
+        {{"--scaling", "stretch"}, "--scaling needs whole or fit, not 'stretch'"},
+        {{"--scaling=Fit"}, "not 'Fit'"},
+        {{"--scaling"}, "--scaling needs a value"},
         {{"--seed", "4294967296"}, "not '4294967296'"},
         {{"--seed", "99999999999999999999999"}, "not '99999999999999999999999'"},
         {{"--seed", "seven"}, "not 'seven'"},

@@ -334,7 +334,9 @@ int PresentFrame() {
         std::memcpy(shownFrame->pixels, frame->pixels, static_cast<size_t>(frame->h) * frame->pitch);
     ++presentedFrames; // counted before a headless hook runs inside present
     lastPresentAt = PlatformMillis();
-    PlatformPresent(WithNotice(frame));
+    // The copy, which stays as shown while the game draws its next frame: the platform may need to
+    // draw it again before then (the window uncovered or resized).
+    PlatformPresent(WithNotice(shownFrame ? shownFrame : frame));
     if (!presentedOnce) {
         // Wall-clock time, so that start-up can be measured from outside, from the moment of exec.
         presentedOnce = true;

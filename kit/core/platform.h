@@ -12,11 +12,15 @@
 
 #include <cstdint>
 
+// A DisplayMode's scaling when the player chose none (scaling.h says what it then is).
+constexpr int ScalingByDisplay = 0;
+
 // How the 640x480 picture reaches the screen: a window of scale times its size, or the whole
-// desktop in its own resolution.
+// desktop in its own resolution; scaling is ScalingByDisplay, ScalingWhole or ScalingFit.
 struct DisplayMode {
     bool fullscreen = false;
     int scale = 1;
+    int scaling = ScalingByDisplay;
 };
 
 // The name Log.txt gives the platform ("SDL2", "headless").
@@ -32,12 +36,15 @@ void PlatformShutdown();
 void PlatformPump();
 // Called by the core while the window is inactive or the game paused: blocks up to ms for a message.
 void PlatformWaitForMessages(int ms);
-// Called by PresentFrame: shows the frame and waits for its retrace.
-void PlatformPresent(SDL_Surface* backBuffer);
+// Called by PresentFrame: shows the frame and waits for its retrace. The frame (like any picture
+// shown) stays as it is until the next is shown: the platform may draw it again, when the window is
+// uncovered or resized.
+void PlatformPresent(SDL_Surface* frame);
 // Called by the core's pause: shows a picture at once, without waiting (the pause overlay).
 void PlatformShow(SDL_Surface* picture);
 // Called by ToggleFullscreen (display.cpp; F11, Alt+Enter): the whole screen or back to the window;
-// a window scale that does not fit the screen is lowered.
+// a window scale that does not fit the screen is lowered (in *mode: what the window uses, never the
+// player's wish).
 void PlatformSetDisplay(DisplayMode* mode);
 // Called by display.cpp once the window is open: the window's icon (the platform keeps a copy).
 void PlatformSetIcon(SDL_Surface* icon);
