@@ -18,7 +18,6 @@ ImageHandle ChooseIconImage = InvalidImage;
 ImageHandle CharacterSelectImage = InvalidImage;
 ImageHandle SelectFrameImage = InvalidImage;
 int BackgroundWidth = 0;
-int BackgroundHeight = 0;
 
 // The order is part of the game: handles are numbered as pictures load, and file names keep the
 // letter case of the files in data/.
@@ -37,8 +36,9 @@ int LoadAssets() {
                    SheepdogFrameSize, SheepdogImages, 0);
     BackgroundImage = LoadImage("data/back-1.bmp", 0);
     // A tile that did not load has no size, whatever an earlier load found.
-    BackgroundWidth = BackgroundHeight = 0;
-    GetImageSize(BackgroundImage, &BackgroundWidth, &BackgroundHeight);
+    BackgroundWidth = 0;
+    int backgroundHeight = 0;
+    GetImageSize(BackgroundImage, &BackgroundWidth, &backgroundHeight);
     RancherImage = LoadImage("data/BOSS.bmp", 0);
     TitleImage = LoadImage("data/title.bmp", 0);
     StartImage = LoadImage("data/start.bmp", 0);

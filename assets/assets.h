@@ -28,9 +28,8 @@ extern ImageHandle ChooseIconImage;
 extern ImageHandle CharacterSelectImage;
 extern ImageHandle SelectFrameImage;
 
-// The background tile's size in pixels; both stay 0 when the tile did not load.
+// The background tile's width in pixels (the stage tiles it sideways); 0 when the tile did not load.
 extern int BackgroundWidth;
-extern int BackgroundHeight;
 
 // Called once by the entry point, right after KitInit: sets the drawing defaults every screen relies
 // on (back buffer target, magenta transparency) and loads every picture. Returns 0.

@@ -1,41 +1,11 @@
 #include "main/options.h"
 
 #include "kit/kit.h"
+#include "main/version.h"
 
 #include <cstring>
 
-#ifndef BARNSTORM_VERSION
-#define BARNSTORM_VERSION "unknown"
-#endif
-
 namespace {
-
-// A whole decimal number (or 0x and hex digits) from min to max, nothing else.
-bool ParseWhole(const char* text, std::uint64_t min, std::uint64_t max, std::uint64_t* value) {
-    int base = 10;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text += 2;
-    }
-    if (*text == '\0') return false;
-    std::uint64_t result = 0;
-    for (; *text; ++text) {
-        int digit;
-        if (*text >= '0' && *text <= '9')
-            digit = *text - '0';
-        else if (base == 16 && *text >= 'a' && *text <= 'f')
-            digit = *text - 'a' + 10;
-        else if (base == 16 && *text >= 'A' && *text <= 'F')
-            digit = *text - 'A' + 10;
-        else
-            return false;
-        result = result * base + digit;
-        if (result > max) return false;
-    }
-    if (result < min) return false;
-    *value = result;
-    return true;
-}
 
 // One option. value is null for an option without an argument. Returns false with *error set.
 using ApplyOption = bool (*)(GameOptions* options, const char* value, std::string* error);
@@ -53,12 +23,22 @@ const OptionSpec OptionSpecs[] = {
     {"--scale", "N", "window N times 640x480 (1 up to what fits the screen)",
      [](GameOptions* options, const char* value, std::string* error) {
          std::uint64_t scale = 0;
-         if (!ParseWhole(value, 1, MaxWindowScale, &scale)) {
+         if (ParseWholeNumber(value, 1, MaxWindowScale, &scale) != 0) {
              *error = "--scale needs a whole number from 1 to " + std::to_string(MaxWindowScale) + ", not '" +
                       value + "'";
              return false;
          }
          options->scale = static_cast<int>(scale);
+         return true;
+     }},
+    {"--scaling", "whole|fit",
+     "whole multiples of 640x480 (a window's default) or fit the screen's height (fullscreen's)",
+     [](GameOptions* options, const char* value, std::string* error) {
+         if (std::strcmp(value, "whole") != 0 && std::strcmp(value, "fit") != 0) {
+             *error = std::string("--scaling needs whole or fit, not '") + value + "'";
+             return false;
+         }
+         options->scaling = std::strcmp(value, "fit") == 0 ? ScalingChoice::Fit : ScalingChoice::Whole;
          return true;
      }},
     {"--fullscreen", nullptr, "fill the screen (F11 or Alt+Enter switches while playing)",
@@ -74,7 +54,7 @@ const OptionSpec OptionSpecs[] = {
     {"--seed", "N", "play the storm of seed N (0 to 4294967295) instead of the clock's",
      [](GameOptions* options, const char* value, std::string* error) {
          std::uint64_t seed = 0;
-         if (!ParseWhole(value, 0, UINT32_MAX, &seed)) {
+         if (ParseWholeNumber(value, 0, UINT32_MAX, &seed) != 0) {
              *error = std::string("--seed needs a whole number from 0 to 4294967295, not '") + value + "'";
              return false;
          }
@@ -183,7 +163,7 @@ std::string UsageText() {
         left.resize(left.size() < 20 ? 20 : left.size() + 1, ' ');
         text += left + entry.help + "\n";
     }
-    text += "\nThe display and scale chosen last are remembered in\n"
+    text += "\nThe display, scale and scaling chosen last are remembered in\n"
             "${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. Every stage played is recorded in\n"
             "${XDG_STATE_HOME:-~/.local/state}/barnstorm/replays/ (the latest 50 are kept). The game\n"
             "writes Log.txt in the directory it runs from. Keys and more: man 6 barnstorm.\n";
@@ -202,7 +182,7 @@ int HandleCommandLine(int argc, const char* const* argv, GameOptions* options, s
         return 0;
     }
     if (options->version) {
-        std::fputs("barnstorm " BARNSTORM_VERSION "\n", out);
+        std::fprintf(out, "barnstorm %s\n", GameVersion);
         return 0;
     }
     return StartGame;

@@ -13,12 +13,15 @@ constexpr int StartGame = -1;
 
 // The display the player asked for; AsSaved leaves it to the saved settings.
 enum class DisplayChoice { AsSaved, Window, Fullscreen };
+// How the picture fills a larger screen; AsSaved leaves it to the saved settings.
+enum class ScalingChoice { AsSaved, Whole, Fit };
 
 struct GameOptions {
     bool help = false;
     bool version = false;
     DisplayChoice display = DisplayChoice::AsSaved; // the last of --fullscreen / --window wins
     int scale = 0;                                  // --scale N; 0 when not given (the saved scale)
+    ScalingChoice scaling = ScalingChoice::AsSaved; // --scaling whole|fit
     bool seedGiven = false;                         // --seed N; otherwise the clock seeds the storm
     std::uint32_t seed = 0;
     std::string language;   // --language ja|en; empty: the locale decides

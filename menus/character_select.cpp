@@ -43,7 +43,7 @@ void DrawSelect() {
     SetTextSize(HintTextSize);
     // TRANSLATORS: the select screen's keys, below the info panel and left of the animal's picture, in
     // 14-pixel text: at most 440 pixels, about 62 Latin letters.
-    const char* hint = Translate("左右キー：選ぶ　Ｚ：決定　Esc：終了");
+    const char* hint = Translate("左右キー：選ぶ　Ｚ：決定　Esc：終了　Ｐ：ポーズ　Ｍ：音楽");
     DrawText((HintRight - GetTextWidth(hint)) / 2, HintY, hint, MakeColour(HintGrey, HintGrey, HintGrey), 0);
 }
 

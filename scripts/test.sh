@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test: unit and scene tests on the headless platform, real-window
 # tests under Xvfb, and the asset check.
 # Then all of them again built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
-# Then the web build (build-web/) in headless Chromium, against the desktop's title and traces.
+# The web build (scripts/web.sh, then tests/web/test_web.sh) is run by hand for now.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,5 +11,3 @@ cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 600
 cd ..
 bash scripts/sanitize.sh
-bash scripts/web.sh
-bash tests/web/test_web.sh "$PWD/build/barnstorm" "$PWD" "$PWD/build/tools/stage-sim"

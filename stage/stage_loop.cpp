@@ -23,20 +23,26 @@ constexpr int RetracesAfterEnding = 30;
 constexpr int ClearRed = 0, ClearGreen = 51, ClearBlue = 153;
 constexpr double GroundRow = 300.0; // the screen row of y = 0
 
+// RandomUpTo(n) draws one of the n + 1 whole numbers from 0 to n: a chance of one in n is a draw of
+// 0 from RandomUpTo(n - 1), and an entry of a table of n is the draw of RandomUpTo(n - 1).
+constexpr int LastDraw(int outOf) {
+    return outOf - 1;
+}
+
 // Spawns: one frame in two, on a ring of radius 500 to 1000 around the animal. The angle is a random
 // integer divided by 2 pi (not degrees to radians), so it spans some four and a half turns.
-constexpr int SpawnRoll = 1; // a spawn when RandomUpTo(SpawnRoll) is 0
-constexpr int TableLast = 9; // both tables have ten entries
-constexpr int DebrisKindTable[TableLast + 1] = {BigWood, RoofTile, RoofTile, Stone, Stone,
-                                                Stone,   Leaf,     Leaf,     Leaf,  Leaf};
+constexpr int SpawnOneFrameIn = 2;
+constexpr int TableEntries = 10; // both tables
+constexpr int DebrisKindTable[TableEntries] = {BigWood, RoofTile, RoofTile, Stone, Stone,
+                                               Stone,   Leaf,     Leaf,     Leaf,  Leaf};
 constexpr int SpawnAngleLast = 179;
 constexpr double SpawnAngleDivisor = 6.283185307179586;
 constexpr int SpawnDistanceMin = 500;
 constexpr int SpawnDistanceSpread = 500;
 
-// The wind changes when RandomUpTo(WindRoll) is 0: one frame in 601.
-constexpr int WindRoll = 600;
-constexpr float WindTable[TableLast + 1] = {800, -800, 500, 500, 500, -500, -500, 200, -200, 0};
+// The wind changes one frame in 601.
+constexpr int WindChangeOneFrameIn = 601;
+constexpr float WindTable[TableEntries] = {800, -800, 500, 500, 500, -500, -500, 200, -200, 0};
 
 // The camera keeps the animal's screen x between these two during StageRun.
 constexpr double CameraKeepLeft = 200.0;
@@ -109,8 +115,8 @@ bool TruncatesWithin(double v, int low, int high) {
 
 void SpawnDebris() {
     // The draws come in this order, before the wind's; a replay depends on it.
-    if (RandomUpTo(SpawnRoll) != 0) return;
-    const int kind = DebrisKindTable[RandomUpTo(TableLast)];
+    if (RandomUpTo(LastDraw(SpawnOneFrameIn)) != 0) return;
+    const int kind = DebrisKindTable[RandomUpTo(LastDraw(TableEntries))];
     const double angle = RandomUpTo(SpawnAngleLast) / SpawnAngleDivisor;
     const float distance = static_cast<float>(RandomUpTo(SpawnDistanceSpread) + SpawnDistanceMin);
     const float y = static_cast<float>(std::sin(angle) * distance);
@@ -121,7 +127,8 @@ void SpawnDebris() {
 }
 
 void ChangeWind() {
-    if (RandomUpTo(WindRoll) == 0) WindSpeed = WindTable[RandomUpTo(TableLast)];
+    if (RandomUpTo(LastDraw(WindChangeOneFrameIn)) == 0)
+        WindSpeed = WindTable[RandomUpTo(LastDraw(TableEntries))];
 }
 
 void FollowCamera() {
@@ -247,8 +254,9 @@ int ShowEnding() {
 
 // One frame, up to and including its presentation. Returns -1 to go on, else the mode's result.
 int PlayFrame() {
-    if (IsKeyDown(KeyEscape)) return Quit;
-    const int input = ReadInputState(InputPad1WithKeyboard);
+    const StageCommand command = ReadStageCommand();
+    if (command.escape) return Quit;
+    const int input = command.input;
     ClearScreen();
     SpawnDebris();
     ChangeWind();

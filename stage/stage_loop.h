@@ -15,7 +15,8 @@ extern float CameraX;
 extern std::int32_t InvincibleFrames;
 // The running mode's death fade (0 while the animal lives, then 1 up to 255) and its clock in seconds
 // (one FrameTime per presented frame while the animal lives). Both are reset by every mode's set-up;
-// written only by RunStageMode, read by the replay tool and tests.
+// written only by RunStageMode; FadeCounter is read by the shell (a replay's outcome: died or the
+// ending), stage-sim's trace and tests.
 extern std::int32_t FadeCounter;
 extern double Elapsed;
 

@@ -7,8 +7,12 @@
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -90,34 +94,97 @@ TEST(GameFiles, EveryPictureIsThereDecodesAndFits) {
     }
 }
 
+// A music file decoded whole, as the kit's decoder gives it: interleaved 16-bit stereo.
+struct Decoded {
+    long rate = 0;
+    int channels = 0;
+    std::vector<std::int16_t> samples;
+    bool ok = false;
+};
+
+Decoded DecodeMusic(const char* name) {
+    Decoded out;
+    OggVorbis_File file;
+    if (ov_fopen(SourcePath(std::string("data/") + name).c_str(), &file) != 0) return out;
+    const vorbis_info* info = ov_info(&file, -1);
+    out.rate = info->rate;
+    out.channels = info->channels;
+    char buffer[65536];
+    int section = 0;
+    long got;
+    while ((got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0) {
+        const auto* read = reinterpret_cast<const std::int16_t*>(buffer);
+        out.samples.insert(out.samples.end(), read, read + got / 2);
+    }
+    out.ok = got == 0;
+    ov_clear(&file);
+    return out;
+}
+
 TEST(GameFiles, EveryMusicFileDecodesToALengthThatSuitsItsUse) {
     struct Music {
         const char* name;
         double minSeconds, maxSeconds;
     };
-    // The run's music plays once, so it must outlast a slow run; the loops need only be long
-    // enough not to grate.
-    const Music music[] = {{"title.ogg", 20, 300}, {"way.ogg", 100, 300}, {"boss.ogg", 20, 300}};
+    // The run's music plays once, from the stage's intro on, so it must outlast any wait a player
+    // makes on the intro's prompt or in a pause (six minutes and more), yet stay small enough for
+    // the web build; the loops need only be long enough not to grate.
+    const Music music[] = {{"title.ogg", 20, 300}, {"way.ogg", 360, 480}, {"boss.ogg", 20, 300}};
     const std::set<std::string> present = FilesIn(SourcePath("data"));
     for (const Music& m : music) {
         SCOPED_TRACE(m.name);
         ASSERT_TRUE(present.count(m.name));
-        OggVorbis_File file;
-        ASSERT_EQ(ov_fopen(SourcePath(std::string("data/") + m.name).c_str(), &file), 0);
-        const vorbis_info* info = ov_info(&file, -1);
-        EXPECT_EQ(info->rate, 44100);
-        EXPECT_EQ(info->channels, 2);
-        char buffer[65536];
-        long long bytes = 0;
-        int section = 0;
-        for (long got; (got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) != 0;) {
-            ASSERT_GT(got, 0) << "decoding failed";
-            bytes += got;
-        }
-        const double seconds = static_cast<double>(bytes) / (44100.0 * 2 * 2);
+        const Decoded decoded = DecodeMusic(m.name);
+        ASSERT_TRUE(decoded.ok) << "decoding failed";
+        EXPECT_EQ(decoded.rate, 44100);
+        EXPECT_EQ(decoded.channels, 2);
+        const double seconds = static_cast<double>(decoded.samples.size()) / (44100.0 * 2);
         EXPECT_GE(seconds, m.minSeconds);
         EXPECT_LE(seconds, m.maxSeconds);
-        ov_clear(&file);
+    }
+}
+
+// Where the music starts and ends nothing may click. The title starts from silence (it is the first
+// thing a launch plays, with nothing before it to cover a step); the run's music ends in silence; a
+// loop's last sample leads into its first with no step larger than the music's own steps around
+// the seam (a tail cut off at the loop point, or one folded over the start with the start cut
+// mid-attack, would step far above them).
+TEST(GameFiles, MusicStartsEndsAndLoopsWithoutAClick) {
+    constexpr int Silent = 64; // -54 dBFS: below the noise of the quietest passage
+    constexpr int Around = 1024;
+    struct Music {
+        const char* name;
+        bool startsSilent, endsSilent, loops;
+    };
+    const Music music[] = {
+        {"title.ogg", true, true, true},
+        {"way.ogg", true, true, false},
+        {"boss.ogg", false, false, true},
+    };
+    for (const Music& m : music) {
+        SCOPED_TRACE(m.name);
+        const Decoded decoded = DecodeMusic(m.name);
+        ASSERT_TRUE(decoded.ok);
+        const std::vector<std::int16_t>& s = decoded.samples;
+        const size_t n = s.size();
+        ASSERT_GT(n, 4u * Around);
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(c ? "right" : "left");
+            if (m.startsSilent) {
+                EXPECT_LE(std::abs(s[c]), Silent) << "first sample";
+            }
+            if (m.endsSilent) {
+                EXPECT_LE(std::abs(s[n - 2 + c]), Silent) << "last sample";
+            }
+            if (!m.loops) continue;
+            int neighbours = 0;
+            for (size_t i = 2 + c; i < 2 * Around; i += 2)
+                neighbours = std::max(neighbours, std::abs(s[i] - s[i - 2]));
+            for (size_t i = n - 2 * Around + c; i < n; i += 2)
+                neighbours = std::max(neighbours, std::abs(s[i] - s[i - 2]));
+            EXPECT_LE(std::abs(s[c] - s[n - 2 + c]), std::max(neighbours, Silent))
+                << "the step from the last sample to the first";
+        }
     }
 }
 
@@ -160,7 +227,6 @@ TEST_F(Catalogue, LoadsEveryPicture) {
     int w = 0, h = 0;
     GetImageSize(BackgroundImage, &w, &h);
     EXPECT_EQ(BackgroundWidth, w);
-    EXPECT_EQ(BackgroundHeight, h);
     EXPECT_GT(BackgroundWidth, 0);
     GetImageSize(SheepdogImages[2], &w, &h);
     EXPECT_EQ(w, SheepdogFrameSize);

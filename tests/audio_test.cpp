@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include <vorbis/vorbisfile.h>
+
 namespace {
 
 using Samples = std::vector<std::int16_t>;
 
-constexpr int FadeFrames = 256;             // the kit's fade: 5.8 ms
-constexpr int IntoTheTrack = 2 * 44100 + 7; // well inside the title music, where it is loud
+constexpr int FadeFrames = 256;              // the kit's fade: 5.8 ms
+constexpr int IntoTheTrack = 10 * 44100 + 7; // well inside the title music (its A tune), where it is loud
 constexpr int Compared = 4096;
 
 Samples Pull(int frames) {
@@ -75,6 +77,34 @@ TEST_F(AudioTest, ChangingTrackRampsTheOldOneToZeroBeneathTheNewOne) {
         // The ramp's last step is within 1/256 of the old track's level: no step to hear.
         for (int c2 = 0; c2 < 2; ++c2)
             EXPECT_LE(std::abs(heard[(FadeFrames - 1) * 2 + c2] - next[(FadeFrames - 1) * 2 + c2]), 128);
+    }
+}
+
+// The run's music is held only some seconds ahead of where it plays, in a ring the decode goes
+// round as the music plays on (a six-minute piece held whole would take 65 MB). Pulled as a device
+// would, in buffers, for longer than twice the ring, every sample is the file's own.
+TEST_F(AudioTest, APieceLongerThanTheRingPlaysAsDecoded) {
+    constexpr int Buffer = 2048;
+    constexpr int Heard = 50 * 44100; // the ring holds 20 s
+    Samples decoded;
+    {
+        OggVorbis_File file;
+        ASSERT_EQ(ov_fopen("data/way.ogg", &file), 0);
+        char buffer[65536];
+        int section = 0;
+        for (long got; decoded.size() < static_cast<size_t>(Heard) * 2 &&
+                       (got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0;) {
+            const auto* read = reinterpret_cast<const std::int16_t*>(buffer);
+            decoded.insert(decoded.end(), read, read + got / 2);
+        }
+        ov_clear(&file);
+    }
+    ASSERT_GE(decoded.size(), static_cast<size_t>(Heard) * 2);
+    Fresh("data/way.ogg", PlayOnce, 0, 0);
+    for (int at = 0; at + Buffer <= Heard; at += Buffer) {
+        const Samples heard = Pull(Buffer);
+        for (int i = 0; i < Buffer * 2; ++i)
+            ASSERT_EQ(heard[i], decoded[static_cast<size_t>(at) * 2 + i]) << "frame " << at + i / 2;
     }
 }
 

@@ -1,8 +1,11 @@
 // The kit's own controls around the game: pause holds the game exactly as an inactive window does
-// and shows the last frame dimmed; the kit's keys (P, Pause, M) never reach the game as input.
+// and shows the last frame dimmed; M's notice is shown around the game's frame for about two
+// seconds; the kit's keys (P, Pause, M) never reach the game as input.
 #include "input/input.h"
-#include "kit/core/kit_internal.h"
+#include "kit/core/audio.h"
+#include "kit/core/core.h"
 #include "kit/platform/headless/headless.h"
+#include "menus/title.h"
 #include "stage/debris.h"
 #include "stage/player.h"
 #include "stage/stage_loop.h"
@@ -125,6 +128,140 @@ TEST_F(Pause, MidStageStandsStillShowsTheOverlayAndResumesWhereItStood) {
                 << "frame " << i << " differs after the pause";
         }
     }
+}
+
+// The notice, as the player's language has it.
+struct NoticeTexts {
+    const char* language;
+    const char* off;
+    const char* on;
+};
+constexpr NoticeTexts Notices[] = {{"ja", "音楽オフ", "音楽オン"}, {"en", "Music off", "Music on"}};
+
+// Pixels where the picture shown differs from the game's frame, among the sampled ones.
+int Differing(const ScreenSample& s) {
+    int differing = 0;
+    for (size_t i = 0; i < s.shown.size(); ++i)
+        differing += s.shown[i] != s.back[i];
+    return differing;
+}
+
+std::string Text(const char* text) {
+    return text ? text : "(none)";
+}
+
+// M in the middle of the stage run, and again later: each time the notice is on the picture shown,
+// in the player's language, for about two seconds of frames (120 at 60 a second), then gone; the
+// game's frame stays as the game drew it, its texts are the game's alone, and the game plays frame
+// for frame as a game without M does.
+TEST_F(Pause, MusicNoticeIsShownAroundTheGamesFrameForAboutTwoSeconds) {
+    PlayPlan plan = WinningPlan(Cow);
+    SetLocaleDirectory(BARNSTORM_LOCALE_DIR);
+    for (const NoticeTexts& texts : Notices) {
+        SCOPED_TRACE(texts.language);
+        plan.language = texts.language;
+        std::vector<ScreenSample> referenceFrames;
+        int seen = 0;
+        // Both games end with the window closed after 500 frames of the run.
+        const GameRun reference = PlayWholeGame(plan, [&](GameEvent event, GamePhase now) {
+            if (event != GameEvent::Present || now != GamePhase::StageRun || ++seen > 500) return false;
+            referenceFrames.push_back(SampleScreen());
+            return seen == 500;
+        });
+        ASSERT_EQ(referenceFrames.size(), 500u);
+        constexpr int FirstPress = 100, SecondPress = 300;
+        std::vector<std::string> notices;
+        std::vector<ScreenSample> frames;
+        bool mutedAfterFirst = false, gameTextNamesIt = false;
+        seen = 0;
+        const GameRun game = PlayWholeGame(plan, [&](GameEvent event, GamePhase now) {
+            if (event != GameEvent::Present || now != GamePhase::StageRun || ++seen > 500) return false;
+            // The hook runs as the frame is handed over: what it records is that frame's picture.
+            notices.push_back(Text(ShownNotice()));
+            frames.push_back(SampleScreen());
+            for (int i = 0; i < HeadlessFrameTextCount(); ++i)
+                gameTextNamesIt =
+                    gameTextNamesIt || Text(HeadlessFrameText(i, nullptr, nullptr)) == texts.off;
+            if (seen == FirstPress || seen == SecondPress) HeadlessSetKey(KeyM, true);
+            if (seen == FirstPress + 1 || seen == SecondPress + 1) HeadlessSetKey(KeyM, false);
+            if (seen == FirstPress + 1) mutedAfterFirst = MusicMuted();
+            return seen == 500;
+        });
+        ASSERT_EQ(frames.size(), 500u);
+        EXPECT_TRUE(mutedAfterFirst);
+        EXPECT_FALSE(MusicMuted()) << "M twice: the music is on again";
+        EXPECT_FALSE(gameTextNamesIt);
+        for (int press : {FirstPress, SecondPress}) {
+            const std::string expected = press == FirstPress ? texts.off : texts.on;
+            EXPECT_EQ(notices[press - 1], "(none)") << "the frame M was pressed on";
+            int shownFor = 0;
+            while (press + shownFor < 500 && notices[press + shownFor] == expected)
+                ++shownFor;
+            EXPECT_GE(shownFor, 114) << expected << " for about two seconds";
+            EXPECT_LE(shownFor, 126) << expected << " for about two seconds";
+            EXPECT_EQ(notices[press + shownFor], "(none)") << "gone after its two seconds";
+            const int during = press + shownFor / 2, after = press + shownFor;
+            EXPECT_GT(Differing(frames[during]), 0) << "the notice is on the picture shown";
+            EXPECT_EQ(Differing(frames[after]), 0) << "the notice outlived its two seconds";
+        }
+        for (size_t i = 0; i < frames.size(); ++i)
+            ASSERT_EQ(frames[i].back, referenceFrames[i].back) << "the game's frame " << i << " changed";
+        EXPECT_EQ(game.frames.size(), reference.frames.size());
+    }
+    SetLanguage("ja");
+    SetLocaleDirectory(nullptr);
+}
+
+// M while the title waits for a key: the notice goes up at once, without a frame from the game, and
+// comes down two seconds later; M never ends the wait, and the game's frame is never touched.
+TEST_F(KitKeys, MusicNoticeComesAndGoesWhileAMenuWaits) {
+    for (const NoticeTexts& texts : Notices) {
+        SCOPED_TRACE(texts.language);
+        KitEnd();
+        HeadlessReset();
+        ASSERT_EQ(SetLanguage(texts.language), 0);
+        ASSERT_EQ(KitInit(), 0);
+        struct Wait {
+            int sleeps = 0, presented = 0;
+            bool wasMuted = false;
+            std::string atPress, soon, late;
+            ScreenSample during, after;
+        } wait;
+        HeadlessHooks hooks;
+        hooks.context = &wait;
+        hooks.onSleep = [](void* context) {
+            auto& w = *static_cast<Wait*>(context);
+            ++w.sleeps; // a millisecond each, in the title's wait for a key
+            if (w.sleeps == 5) {
+                w.presented = HeadlessPresentedFrames();
+                w.atPress = Text(ShownNotice());
+                w.wasMuted = MusicMuted();
+                HeadlessSetKey(KeyM, true);
+            }
+            if (w.sleeps == 6) HeadlessSetKey(KeyM, false);
+            if (w.sleeps == 10) {
+                w.soon = Text(ShownNotice());
+                w.during = SampleScreen();
+            }
+            if (w.sleeps == 2100) {
+                w.late = Text(ShownNotice());
+                w.after = SampleScreen();
+                HeadlessSetKey(KeyEscape, true);
+            }
+        };
+        HeadlessSetHooks(hooks);
+        EXPECT_EQ(RunTitle(), Quit);
+        HeadlessSetHooks(HeadlessHooks{});
+        EXPECT_EQ(wait.presented, 1);
+        EXPECT_EQ(HeadlessPresentedFrames(), 1) << "M ended the wait for a key";
+        EXPECT_EQ(wait.atPress, "(none)");
+        EXPECT_EQ(wait.soon, wait.wasMuted ? texts.on : texts.off);
+        EXPECT_GT(Differing(wait.during), 0);
+        EXPECT_EQ(wait.late, "(none)");
+        EXPECT_EQ(Differing(wait.after), 0);
+        HeadlessReleaseAllKeys();
+    }
+    SetLanguage("ja");
 }
 
 // Held, the kit's keys are no input at all: no InputState bit, no key down, no end to an any-key wait.

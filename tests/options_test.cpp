@@ -1,4 +1,5 @@
 // The command line: what each argument vector starts, prints and exits with.
+#include "kit/kit.h"
 #include "main/options.h"
 
 #include <gtest/gtest.h>
@@ -97,13 +98,31 @@ TEST(CommandLineTest, AReplayAndItsTiming) {
     EXPECT_TRUE(timed.options.timedemo);
 }
 
+TEST(CommandLineTest, ScalingIsWholeOrFitAndTheLastOneGiven) {
+    const struct {
+        std::vector<const char*> words;
+        ScalingChoice scaling;
+    } cases[] = {
+        {{}, ScalingChoice::AsSaved},
+        {{"--scaling", "whole"}, ScalingChoice::Whole},
+        {{"--scaling=fit"}, ScalingChoice::Fit},
+        {{"--scaling", "fit", "--fullscreen", "--scaling", "whole"}, ScalingChoice::Whole},
+    };
+    for (const auto& c : cases) {
+        const CommandLine run = Parse(c.words);
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.words.begin(), c.words.end())));
+        EXPECT_EQ(run.exitCode, StartGame);
+        EXPECT_EQ(run.options.scaling, c.scaling);
+    }
+}
+
 TEST(CommandLineTest, HelpAndVersionPrintToStdoutAndExitZero) {
     const CommandLine help = Parse({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out, UsageText());
     EXPECT_EQ(help.err, "");
-    for (const char* option : {"--scale N", "--fullscreen", "--window", "--seed N", "--language ja|en",
-                               "--replay FILE", "--timedemo", "--help", "--version"})
+    for (const char* option : {"--scale N", "--scaling whole|fit", "--fullscreen", "--window", "--seed N",
+                               "--language ja|en", "--replay FILE", "--timedemo", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from the help";
 
     const CommandLine version = Parse({"--scale", "2", "--version"});
@@ -133,6 +152,9 @@ TEST(CommandLineTest, MistakesPrintAMessageAndTheUsageToStderrAndExitTwo) {
         {{"--scale", "-1"}, "not '-1'"},
         {{"--scale="}, "not ''"},
         {{"--scale", "--fullscreen"}, "not '--fullscreen'"},
+        {{"--scaling", "stretch"}, "--scaling needs whole or fit, not 'stretch'"},
+        {{"--scaling=Fit"}, "not 'Fit'"},
+        {{"--scaling"}, "--scaling needs a value"},
         {{"--seed", "4294967296"}, "not '4294967296'"},
         {{"--seed", "99999999999999999999999"}, "not '99999999999999999999999'"},
         {{"--seed", "seven"}, "not 'seven'"},
@@ -155,6 +177,50 @@ TEST(CommandLineTest, MistakesPrintAMessageAndTheUsageToStderrAndExitTwo) {
         EXPECT_EQ(run.err.rfind("barnstorm: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(UsageText()), std::string::npos) << "no usage after the message";
+    }
+}
+
+// The one reader of whole numbers that the command line, the settings and replays share.
+TEST(ParseWholeNumber, WholeDigitsInRangeAndNothingElse) {
+    constexpr std::uint64_t Top = UINT64_MAX;
+    struct Case {
+        const char* text;
+        std::uint64_t min, max;
+        bool hexDigits;
+        int result;
+        std::uint64_t value;
+    };
+    const Case cases[] = {
+        {"0", 0, 10, false, 0, 0},
+        {"42", 0, 100, false, 0, 42},
+        {"0x1F", 0, 100, false, 0, 31},
+        {"0X1f", 0, 100, false, 0, 31},
+        {"1F", 0, 100, true, 0, 31},
+        {"0x1F", 0, 100, true, 0, 31},
+        {"007", 0, 10, false, 0, 7},
+        {"18446744073709551615", 0, Top, false, 0, Top},
+        {"64", 1, 64, false, 0, 64},
+        // Refused: out of range, not digits, or something around them.
+        {"65", 1, 64, false, -1, 0},
+        {"0", 1, 64, false, -1, 0},
+        {"18446744073709551616", 0, Top, false, -1, 0},
+        {"1F", 0, 100, false, -1, 0},
+        {"2x", 0, 100, false, -1, 0},
+        {"", 0, 100, false, -1, 0},
+        {"0x", 0, 100, false, -1, 0},
+        {"0x-1", 0, 100, false, -1, 0},
+        {"0x+1", 0, 100, false, -1, 0},
+        {"-1", 0, 100, false, -1, 0},
+        {"+1", 0, 100, false, -1, 0},
+        {" 1", 0, 100, false, -1, 0},
+        {"1 ", 0, 100, false, -1, 0},
+        {"1.5", 0, 100, false, -1, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t value = 12345;
+        EXPECT_EQ(ParseWholeNumber(c.text, c.min, c.max, &value, c.hexDigits), c.result)
+            << '"' << c.text << '"';
+        EXPECT_EQ(value, c.result == 0 ? c.value : 12345) << '"' << c.text << '"';
     }
 }
 

@@ -105,7 +105,7 @@ class StageLoopTest : public HeadlessTest {
         for (ImageHandle& h : SheepdogImages)
             h = InvalidImage;
         BackgroundImage = RancherImage = InvalidImage;
-        BackgroundWidth = BackgroundHeight = 0;
+        BackgroundWidth = 0;
     }
 
     static std::uint16_t ClearColour565() {
@@ -297,7 +297,8 @@ TEST_F(StageLoopTest, WalkingRightScrollsTheCameraAndReachesTheGoal) {
     LoadAssets();
     ForgetImages();
     BackgroundImage = LoadImage("data/back-1.bmp", 0);
-    GetImageSize(BackgroundImage, &BackgroundWidth, &BackgroundHeight);
+    int height = 0;
+    GetImageSize(BackgroundImage, &BackgroundWidth, &height);
     ASSERT_GT(BackgroundWidth, 0);
     Player.hitPoints = 1000.0f;
     Hold(KeyRightArrow, true);

@@ -824,8 +824,10 @@ LATENCY = 160   # samples fluidsynth needs before a note-on is audible
 
 def main(song, end_beat, loop=True, tail=5.0, fade=0.0):
     """score.py OUT.mid [--solo part,part]: write the MIDI file and print the
-    cut points for build.sh:  'loop START LENGTH'  or  'once START LENGTH FADE'
-    (sample counts at the song's sample rate)."""
+    cut points for build.sh:  'loop START LENGTH FADE'  or  'once START LENGTH FADE'
+    (sample counts at the song's sample rate).  A loop with no FADE has what
+    rings past its end mixed back over its start; a loop with one instead
+    ends in silence, faded over its last FADE seconds, and starts from it."""
     import sys
     args = sys.argv[1:]
     if not args:
@@ -836,7 +838,8 @@ def main(song, end_beat, loop=True, tail=5.0, fade=0.0):
     song.write(args[0], end_beat, tail, only)
     start = song.samples(0) + LATENCY
     if loop:
-        print("loop %d %d" % (start, song.samples(end_beat) - song.samples(0)))
+        print("loop %d %d %d" % (start, song.samples(end_beat) - song.samples(0),
+                                 int(fade * song.sample_rate)))
     else:
         length = song.samples(end_beat) - song.samples(0) + int(tail * song.sample_rate)
         print("once %d %d %d" % (start, length, int(fade * song.sample_rate)))

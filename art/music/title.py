@@ -1,132 +1,127 @@
 #!/usr/bin/env python3
 """Title theme: "Barnyard Under Thunder".
 
-D major, 100 bpm, 4/4, 24 bars (57.6 s), loops from bar 24 back to bar 1.
+D minor, 80 bpm, 4/4, 20 bars (60 s), loops from bar 20 back to bar 1.
 
-  bars  1-2   thunder, wind and tremolo strings; the fiddle calls a long D
-  bars  3-10  A tune on fiddle over boom-chick guitar, bass and accordion
-  bars 11-18  B tune, fiddle with the accordion a third below, banjo rolls
-  bars 19-22  the storm: B minor, tremolo strings, timpani, cello line
-  bars 23-24  turnaround on G - A7 back to the top
+The calm before the run: a lone fiddle over a picked guitar, cello and low
+tremolo strings, with the storm still in the distance.  The loop rises out
+of silence and sinks back into it, so the file starts at zero and its end
+meets its start with nothing ringing across the loop point (a launch of the
+game never starts on a reverb tail).
+
+  bar   1     wind rises out of silence, low tremolo on D minor
+  bars  2-9   A tune on the fiddle: picked guitar, cello, tremolo, far thunder
+  bars 10-17  B tune, accordion and fiddle in thirds, cello counter-line
+  bars 18-19  the storm comes close: Bb - A7, timpani, tremolo swell, thunder
+  bar  20     a last low D, and the wind drops to nothing
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from miditools import Song, strum, bass, pad, banjo, main  # noqa: E402
+from miditools import Song, bass, pad, banjo, main  # noqa: E402
 
-KEY = "D"
-song = Song(bpm=100)
+KEY = "Dm"
+song = Song(bpm=80)
 
-fiddle = song.part("fiddle", 0, 110, volume=112, pan=58, reverb=52)
-accord = song.part("accordion", 1, 21, volume=98, pan=84, reverb=40)
-guitar = song.part("guitar", 2, 25, volume=78, pan=40, reverb=36)
-banjo_ = song.part("banjo", 3, 105, volume=104, pan=92, reverb=36)
-bass_ = song.part("bass", 4, 32, volume=100, pan=64, reverb=20)
+
+def at(bar, beat=0):
+    return (bar - 1) * 4 + beat
+
+
+fiddle = song.part("fiddle", 0, 110, volume=104, pan=58, reverb=64)
+accord = song.part("accordion", 1, 21, volume=82, pan=84, reverb=56)
+guitar = song.part("guitar", 2, 25, volume=80, pan=40, reverb=50, human=(4, 4))
+bass_ = song.part("bass", 4, 32, volume=84, pan=64, reverb=30)
 trem = song.part("tremolo", 5, 44, volume=84, pan=70, reverb=70, human=(3, 3))
-timp = song.part("timpani", 6, 47, volume=88, pan=60, reverb=70, human=(2, 4))
+timp = song.part("timpani", 6, 47, volume=84, pan=60, reverb=70, human=(2, 4))
 wind = song.part("wind", 7, 122, volume=112, pan=30, reverb=80, human=None)
 cello = song.part("cello", 8, 42, volume=96, pan=50, reverb=60)
-drums = song.part("drums", 9, 40, volume=92, pan=64, reverb=40)      # brush kit
-thunder = song.part("thunder", 10, 127, volume=80, pan=78, reverb=100, human=None)
-boom = song.part("boom", 11, 116, bank=8, volume=100, pan=64, reverb=90, human=None)
+thunder = song.part("thunder", 10, 127, volume=72, pan=78, reverb=100, human=None)
+boom = song.part("boom", 11, 116, bank=8, volume=96, pan=64, reverb=90, human=None)
 
 # ---------------------------------------------------------------- harmony
 CHORDS = {
-    "intro": "D | D",
-    "A": "D | Bm G | D | A | D | G | A7 | D",
-    "B": "G | D | Em | A | G | D/F# | Em A | D",
-    "storm": "Bm | G | Em | F#",
-    "turn": "G | A7",
+    "intro": "Dm",
+    "A": "Dm | Dm | Bb | F | Gm | Dm | A7 | Dm",
+    "B": "Bb | F | Gm | Dm | Bb | C | A | A7",
+    "storm": "Bb | A7",
+    "end": "Dm",
 }
 
 # ---------------------------------------------------------------- melody
-fiddle.abc(1, """
- d8- | d4 z2 FA |
+fiddle.abc(2, """
+ A4 d3e | f4 e2d2 | d6 cB | A6 z2 |
+ G3A B2d2 | A4 F2D2 | E3F G2^c2 | d6 z2 |
+""", KEY, vel=74)
+fiddle.abc(10, """
+ f4 d2B2 | c4 A2F2 | B3A G2B2 | A6 z2 |
+ d3e f2g2 | e4 c2G2 | A3B ^c2e2 | e4 ^c4 |
+""", KEY, vel=80)
+# the accordion a third below through the B tune
+accord.abc(10, """
+ f4 d2B2 | c4 A2F2 | B3A G2B2 | A6 z2 |
+ d3e f2g2 | e4 c2G2 | A3B ^c2e2 | e4 ^c4 |
+""", KEY, vel=56, under=CHORDS["B"])
+# the fiddle's last word as the storm passes
+fiddle.abc(18, "!mf! f6 e2 | ^c4 e4 |", KEY, vel=78)
+
+# cello: long lines under the A tune, a counter-line in B
+cello.abc(2, """
+ D,8 | A,,8 | B,,8 | C,8 | B,,4 D,4 | F,8 | E,4 ^C,4 | D,8 |
 """, KEY, vel=70)
-fiddle.abc(3, """
- {c}d2 A2 FA de | f3e d2 B2 | A2 F2 A2 d2 | e4 e2 dc |
- d2 A2 FA de | g3a b2 g2 | a2 gf e2 c2 | d4 z2 ga |
- {a}b3a g2 d2 | f3e d2 A2 | B2 e2 g3f | e4 c2 A2 |
- d'3b g2 d2 | f3g a2 d2 | g2 e2 c2 e2 | d6 z2 |
- !f! {e}f4 d2 B2 | g4 d2 B2 | e2 g2 b3a | f2 ^a2 c'4 |
- !mf! d'4 b2 g2 | a4 e2 c2 |
-""", KEY, vel=88)
-
-# accordion: a third below the fiddle through the B tune
-accord.abc(11, """
- b3a g2 d2 | f3e d2 A2 | B2 e2 g3f | e4 c2 A2 |
- d'3b g2 d2 | f3g a2 d2 | g2 e2 c2 e2 | d6 z2 |
-""", KEY, vel=60, under=CHORDS["B"])
-
-# cello answers in the storm
-cello.abc(19, """
- B,6 C2 | D6 B,2 | E6 D2 | C4 ^A,4 |
-""", KEY, vel=84)
+cello.abc(10, """
+ D,4 F,4 | A,4 C4 | B,6 A,2 | F,8 | F,4 B,4 | G,4 E,4 | ^C,4 E,4 | A,,8 |
+""", KEY, vel=76)
+cello.abc(18, "B,,8 | A,,8 | D,,4 z4 |", KEY, vel=80)
 
 # ---------------------------------------------------------------- band
-strum(guitar, 1, CHORDS["intro"], "B.......", vel=70)
-strum(guitar, 2, "D", "D...DuDu", vel=62)
-strum(guitar, 3, CHORDS["A"] + "|" + CHORDS["B"], "B.DuA.Du", vel=70)
-strum(guitar, 19, CHORDS["storm"], "D...D...", vel=74)
-strum(guitar, 23, CHORDS["turn"], "B.DuA.Du", vel=70)
+# picked guitar: slow rolls over the chords, a little brighter in B
+banjo(guitar, 2, CHORDS["A"], KEY, roll="forward", vel=50, low=50, high=69, drone=62)
+banjo(guitar, 10, CHORDS["B"], KEY, roll="alt", vel=54, low=52, high=71, drone=62)
+banjo(guitar, 18, CHORDS["storm"], KEY, roll="reverse", vel=46, low=50, high=69, drone=62)
 
-bass(bass_, 1, CHORDS["intro"], "R...", vel=80, low=38, walk=False)
-bass(bass_, 3, CHORDS["A"] + "|" + CHORDS["B"], "R.5.", vel=88, low=38, key=KEY)
-bass(bass_, 19, CHORDS["storm"], "R...", vel=92, low=35, walk=False)
-bass(bass_, 23, CHORDS["turn"], "R.5.", vel=88, low=38, key=KEY)
+bass(bass_, 10, CHORDS["B"], "R...R.5.", vel=70, low=33, key=KEY)
+bass(bass_, 18, CHORDS["storm"], "R...", vel=76, low=33, walk=False)
 
-pad(accord, 2, "D", 62, 74, vel=50, rhythm=".x.x")
-pad(accord, 3, CHORDS["A"], 60, 74, vel=54, rhythm=".x.x")
-pad(accord, 19, CHORDS["storm"], 59, 74, vel=58)
-pad(accord, 23, CHORDS["turn"], 60, 74, vel=54, rhythm=".x.x")
-
-banjo(banjo_, 11, CHORDS["B"], KEY, roll="forward", vel=54)
-banjo(banjo_, 23, CHORDS["turn"], KEY, roll="forward", vel=58)
-
-BRUSH = {"kick": "x...x...", "snare": "..x...x.", "hh": "o.o.o.o."}
-drums.drums(3, BRUSH, vel=70, bars=16)
-drums.drums(18, {"kick": "x...x...", "snare": "..x.xxx."}, vel=70)
-drums.drums(23, BRUSH, vel=70, bars=1)
-drums.drums(24, {"kick": "x...x...", "snare": "..x.x.xx"}, vel=72)
-drums.drums(19, {"crash": "x......."}, vel=62)
+pad(accord, 2, CHORDS["A"], 57, 69, vel=40)
 
 # ---------------------------------------------------------------- storm
-# tremolo strings: a low undercurrent all through, loud in the storm
-pad(trem, 1, CHORDS["intro"], 38, 57, vel=70)
-pad(trem, 3, CHORDS["A"] + "|" + CHORDS["B"], 43, 62, vel=46)
-pad(trem, 19, CHORDS["storm"] + "|" + CHORDS["turn"], 47, 66, vel=88)
-trem.ramp(0, 8, 11, 60, 118)
-trem.ramp(8, 12, 11, 118, 80)
-trem.ramp(72, 88, 11, 80, 127)
-trem.ramp(88, 96, 11, 127, 60)
+# tremolo strings: low and soft all through, swelling as the storm comes close
+pad(trem, 1, CHORDS["intro"], 38, 57, vel=56)
+pad(trem, 2, CHORDS["A"] + "|" + CHORDS["B"], 45, 62, vel=48)
+pad(trem, 18, CHORDS["storm"], 46, 65, vel=78)
+trem.note(at(20), 2, 38, 52, gate=0.95)
+trem.ramp(0, 4, 11, 0, 96)
+trem.ramp(at(17), at(19), 11, 90, 127)
+trem.ramp(at(19), at(20, 2), 11, 127, 0)
 
-# timpani rolls into the tune and through the storm
-timp.roll(0, 3, 38, 40, 80)
-timp.note(3, 1, 45, 70)
-timp.roll(5, 3, 45, 30, 92)
-timp.note(8, 1, 38, 96)
-timp.roll(72, 4, 47, 50, 96)
-timp.note(76, 1, 43, 90)
-timp.roll(80, 4, 40, 50, 100)
-timp.roll(84, 4, 42, 60, 110)
-timp.note(88, 1, 43, 100)
-timp.roll(94, 2, 45, 36, 84)
+# timpani: a heartbeat at the phrase starts, a roll as the storm comes
+timp.note(at(2), 1, 38, 70)
+timp.note(at(6), 1, 43, 58)
+timp.note(at(10), 1, 46, 72)
+timp.note(at(14), 1, 46, 62)
+timp.roll(at(17, 2), 2, 45, 30, 80)
+timp.note(at(18), 1, 46, 92)
+timp.roll(at(19), 4, 45, 50, 96)
+timp.note(at(20), 1, 38, 64)
 
-# wind: long sea-shore noise pitched low, swelling with the storm
-for beat in range(0, 96, 8):
-    wind.note(beat, 8, 50, 82, gate=1.0, exact=True)
-    wind.note(beat + 4, 8, 43, 72, gate=1.0, exact=True)
-wind.ramp(0, 8, 11, 90, 127)
-wind.ramp(8, 16, 11, 127, 70)
-wind.ramp(64, 76, 11, 70, 127)
-wind.ramp(84, 96, 11, 127, 90)
+# wind: rises out of nothing, blows under everything, drops to nothing
+for beat in range(0, at(20), 8):
+    wind.note(beat, 8, 50, 80, gate=1.0, exact=True)
+    wind.note(beat + 4, 8, 43, 70, gate=1.0, exact=True)
+wind.note(at(20), 3, 45, 70, gate=1.0, exact=True)
+wind.ramp(0, 6, 11, 0, 110)
+wind.ramp(6, 12, 11, 110, 84)
+wind.ramp(at(16), at(18), 11, 84, 122)
+wind.ramp(at(18), at(20, 3), 11, 122, 0)
 
-# thunder: a distant crack and a deep drum at the top and in the storm
-for beat, v in ((0, 70), (72, 80), (80, 64)):
+# thunder: far off in the A tune, close in the storm
+for beat, v in ((at(5, 2), 54), (at(13), 50), (at(18), 78)):
     thunder.note(beat, 6, 31, v, gate=1.0, exact=True)
-    boom.note(beat, 6, 29, v + 20, gate=1.0, exact=True)
+    boom.note(beat, 6, 29, v + 16, gate=1.0, exact=True)
     boom.note(beat + 0.5, 6, 33, v, gate=1.0, exact=True)
 
 if __name__ == "__main__":
-    main(song, 96, loop=True, tail=5.0)
+    # nothing is folded over the start: the loop sinks into silence over its last second
+    main(song, at(21), loop=True, tail=3.0, fade=1.0)

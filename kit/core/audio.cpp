@@ -1,11 +1,18 @@
 // The one music slot. PlayAudioFile opens the Ogg Vorbis file at once (so a bad file is known at
-// once), then a worker thread decodes the whole of it into memory while the audio callback already
-// plays what is ready: the call returns without waiting for a two-minute decode. Where the OS has no
-// threads (the browser), StartBesideFrames decodes it whole before PlayAudioFile returns.
-#include "kit/core/kit_internal.h"
+// once), then a worker thread decodes it into memory while the audio callback already plays what is
+// ready: the call returns without waiting for a decode of minutes. A loop is held whole; a piece that
+// plays once only as far as a ring of RingFrames ahead of where it plays. Where the OS has no threads
+// (the browser), OsStartBesideFrames decodes it whole before PlayAudioFile returns.
+#include "kit/core/audio.h"
+#include "kit/core/files.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +39,12 @@ constexpr long HighestRate = 768000;
 // tens of milliseconds that sizing takes.
 constexpr size_t HeadFrames = 8192;
 
+// How much of a piece that plays once is held decoded ahead of where it plays. The run's music lasts
+// six minutes so that no wait reaches its end, and held whole it would take 65 MB; a run hears about
+// 35 s of it. The worker tops the ring up whenever it has room for a chunk, which is many seconds
+// before the callback could catch up.
+constexpr size_t RingFrames = static_cast<size_t>(20) * OutputRate;
+
 // An open Ogg Vorbis stream: ov_clear closes the file beneath it and frees the decoder. Whoever holds
 // one owns the stream, so no path through opening, a failed thread start or a cancelled decode can
 // leave it open or close it twice.
@@ -44,15 +57,19 @@ struct VorbisCloser {
 using VorbisFile = std::unique_ptr<OggVorbis_File, VorbisCloser>;
 
 struct Music {
-    // Interleaved stereo at OutputRate, allocated by the decode itself and never cleared: only what
-    // the decode wrote is ever read (up to decoded). Clearing twenty fresh megabytes took tens of
-    // milliseconds that a change of music, which waits for the old track's worker, would wait too.
+    // Interleaved stereo at OutputRate, ring frames long: frame f of the piece is held at f % ring.
+    // Allocated by the decode itself and never cleared: only what the decode wrote is ever read (up to
+    // decoded). Clearing twenty fresh megabytes took tens of milliseconds that a change of music,
+    // which waits for the old track's worker, would wait too.
     std::unique_ptr<Sint16[]> samples;
     Sint16 head[HeadFrames * OutputChannels];
     size_t frames = 0;                  // the length the output will have
+    size_t ring = 0;                    // frames samples holds: all of them, or RingFrames
     std::atomic<size_t> headDecoded{0}; // frames ready in head while samples is not sized yet
-    std::atomic<size_t> decoded{0};     // frames ready to play from samples, the head's included
+    std::atomic<size_t> decoded{0};     // frames of the piece decoded so far, the head's included
+    std::atomic<size_t> played{0};      // position as the worker sees it: the ring is free below it
     std::atomic<bool> finished{false};  // decoded holds the whole piece
+    std::atomic<bool> full{false};      // the worker waits for the callback to free part of the ring
     std::atomic<bool> cancel{false};
     size_t position = 0; // next frame to play; touched only by the callback
     bool loop = false;
@@ -113,13 +130,15 @@ void PlayMusic(Sint16* out, size_t wanted) {
             music->position = 0; // the loop joins end to start with no gap
             continue;
         }
-        const size_t frames = std::min(wanted, ready - music->position);
-        std::memcpy(out, music->samples.get() + music->position * OutputChannels,
+        const size_t at = music->position % music->ring;
+        const size_t frames = std::min({wanted, ready - music->position, music->ring - at});
+        std::memcpy(out, music->samples.get() + at * OutputChannels,
                     frames * OutputChannels * sizeof(Sint16));
         out += frames * OutputChannels;
         music->position += frames;
         wanted -= frames;
     }
+    music->played.store(music->position, std::memory_order_release);
 }
 
 void MixFade(Sint16* out, size_t wanted) {
@@ -153,7 +172,7 @@ void CaptureFade(Music* music) {
         size_t at = music->position;
         for (size_t i = 0; i < FadeFrames; ++i, ++at) {
             if (at >= ready && at >= inHead && wraps) at = 0;
-            const Sint16* frame = at < ready    ? music->samples.get() + at * OutputChannels
+            const Sint16* frame = at < ready    ? music->samples.get() + at % music->ring * OutputChannels
                                   : at < inHead ? music->head + at * OutputChannels
                                                 : nullptr;
             if (!frame) break;
@@ -176,7 +195,11 @@ void Mix(Sint16* out, size_t frames) {
     ApplyGain(out, frames);
 }
 
+// How many buffers the device has asked for; shut-down counts them to know its fade has gone out.
+std::atomic<unsigned> callbacks{0};
+
 void Callback(void*, Uint8* stream, int length) {
+    callbacks.fetch_add(1, std::memory_order_release);
     Mix(reinterpret_cast<Sint16*>(stream), static_cast<size_t>(length) / (sizeof(Sint16) * OutputChannels));
 }
 
@@ -224,10 +247,11 @@ void Decode(Music* music, VorbisFile file, int rate, int channels) {
     std::vector<char> chunk(DecodeChunkBytes);
     size_t filled = 0;
     const size_t capacity = music->frames;
+    const size_t ring = music->ring;
     bool sized = false, tooLong = false;
-    // Moves what the head holds into the whole track's buffer; the callback switches over unawares.
+    // Moves what the head holds into the track's buffer; the callback switches over unawares.
     auto size = [&] {
-        music->samples.reset(new (std::nothrow) Sint16[music->frames * OutputChannels]);
+        music->samples.reset(new (std::nothrow) Sint16[ring * OutputChannels]);
         if (!music->samples) {
             LogFileFailure(music->name.c_str(), "music \"%s\" is too long to hold in memory",
                            music->name.c_str());
@@ -238,14 +262,39 @@ void Decode(Music* music, VorbisFile file, int rate, int channels) {
         music->decoded.store(filled, std::memory_order_release);
         sized = true;
     };
+    // Waits, in steps far shorter than the ring, until the callback has played its way past what
+    // the next frames would overwrite. False when the music is let go meanwhile.
+    auto room = [&](size_t frames) {
+        while (filled + frames > music->played.load(std::memory_order_acquire) + ring) {
+            if (music->cancel.load()) return false;
+            music->full.store(true, std::memory_order_release);
+            SDL_Delay(20);
+        }
+        music->full.store(false, std::memory_order_release);
+        return true;
+    };
     auto append = [&](const char* bytes, size_t count) {
-        const size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
+        size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
         if (!sized && filled + frames > HeadFrames) size();
         if (tooLong) return;
-        Sint16* into = sized ? music->samples.get() : music->head;
-        std::memcpy(into + filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
-        filled += frames;
-        (sized ? music->decoded : music->headDecoded).store(filled, std::memory_order_release);
+        if (!sized) {
+            std::memcpy(music->head + filled * OutputChannels, bytes,
+                        frames * OutputChannels * sizeof(Sint16));
+            filled += frames;
+            music->headDecoded.store(filled, std::memory_order_release);
+            return;
+        }
+        if (!room(frames)) return;
+        while (frames > 0) {
+            const size_t at = filled % ring;
+            const size_t part = std::min(frames, ring - at);
+            std::memcpy(music->samples.get() + at * OutputChannels, bytes,
+                        part * OutputChannels * sizeof(Sint16));
+            bytes += part * OutputChannels * sizeof(Sint16);
+            filled += part;
+            frames -= part;
+        }
+        music->decoded.store(filled, std::memory_order_release);
     };
     int section = 0;
     long failure = 0;
@@ -326,8 +375,40 @@ bool AudioInit(bool openDevice) {
     return true;
 }
 
+namespace {
+
+// On quit the playing track is ramped down like any change of music, but closing the device at once
+// would drop the ramp with the buffer it was to go into: the output would stop mid-wave, a click.
+// So the device is kept open until its callback has mixed the whole fade and asked for one buffer
+// more, which pushes the fade out of SDL's converter (when the device's format differs from ours,
+// SDL holds back a part buffer there). SDL's close then lets the last buffers drain. Bounded, for a
+// device that stopped asking (unplugged, or a driver that hangs).
+void LetTheFadeOut() {
+    if (!device || SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING || muted.load()) return;
+    SDL_LockAudioDevice(device);
+    const bool fading = fadeAt < FadeFrames;
+    SDL_UnlockAudioDevice(device);
+    if (!fading) return; // nothing was playing: nothing to ramp down
+    constexpr Uint32 LongestWaitMs = 300;
+    const Uint32 start = SDL_GetTicks();
+    auto waiting = [&] { return SDL_GetTicks() - start < LongestWaitMs; };
+    for (;;) {
+        SDL_LockAudioDevice(device);
+        const bool mixed = fadeAt >= FadeFrames;
+        SDL_UnlockAudioDevice(device);
+        if (mixed || !waiting()) break;
+        SDL_Delay(1);
+    }
+    const unsigned after = callbacks.load(std::memory_order_acquire);
+    while (callbacks.load(std::memory_order_acquire) == after && waiting())
+        SDL_Delay(1);
+}
+
+} // namespace
+
 void AudioShutdown() {
     StopCurrent();
+    LetTheFadeOut();
     if (device) SDL_CloseAudioDevice(device);
     if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = 0;
@@ -368,10 +449,10 @@ bool EndsItsStream(std::FILE* file) {
 // success *file holds the open stream (Decode takes it over); on failure it logs why.
 std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, int* channels) {
     if (!path) return nullptr;
-    const char* reason = "";
+    std::string reason;
     std::FILE* stream = OpenGameFile(path, &reason);
     if (!stream) {
-        LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason);
+        LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason.c_str());
         return nullptr;
     }
     const bool whole = EndsItsStream(stream);
@@ -394,6 +475,7 @@ std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, 
     // The length the output will have, with room for the resampler's rounding.
     auto music = std::make_unique<Music>();
     music->frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
+    music->ring = music->frames;
     if (!whole)
         LogFileFailure(path, "music \"%s\" is cut short: playing the %.1f seconds there are", path,
                        static_cast<double>(total) / static_cast<double>(info->rate));
@@ -414,11 +496,13 @@ int PlayAudioFile(const char* path, int mode) {
     std::unique_ptr<Music> music = OpenMusic(path, &file, &rate, &channels);
     if (!music) return -1;
     music->loop = mode == PlayLoop;
+    // Decoded whole before this returns, a piece waits for no callback to free its ring: it is held whole.
+    if (!music->loop && OsRunsBesideFrames()) music->ring = std::min(music->frames, RingFrames);
     // The work takes the stream over; if it cannot start, the stream goes with it.
     auto decode = [decoding = music.get(), file = std::make_shared<VorbisFile>(std::move(file)), rate,
                    channels] { Decode(decoding, std::move(*file), rate, channels); };
     std::string why;
-    if (!StartBesideFrames(&music->worker, std::move(decode), &why)) {
+    if (!OsStartBesideFrames(&music->worker, std::move(decode), &why)) {
         // Near a process or memory limit: the game plays on, silent.
         LogFileFailure(path, "music \"%s\" is not played: its decoding thread could not start (%s)", path,
                        why.c_str());
@@ -436,13 +520,34 @@ void StopMusic() {
 }
 
 void MixAudio(Sint16* stereo, size_t frames) {
-    if (device) SDL_LockAudioDevice(device);
-    Mix(stereo, frames);
-    if (device) SDL_UnlockAudioDevice(device);
+    if (device) {
+        SDL_LockAudioDevice(device);
+        Mix(stereo, frames);
+        SDL_UnlockAudioDevice(device);
+        return;
+    }
+    // A test pulls in place of a device: what it hears must not depend on how far the worker has
+    // got, so each piece waits for its frames to be decoded (pieces far shorter than the ring, which
+    // the worker always has room to fill).
+    constexpr size_t Piece = 4096;
+    for (size_t done = 0; done < frames;) {
+        const size_t piece = std::min(Piece, frames - done);
+        if (Music* music = current.get()) {
+            while (!music->finished.load(std::memory_order_acquire) &&
+                   music->decoded.load(std::memory_order_acquire) < music->position + piece)
+                SDL_Delay(1);
+        }
+        Mix(stereo + done * OutputChannels, piece);
+        done += piece;
+    }
 }
 
 void WaitForMusicDecode() {
-    if (current && current->worker.joinable()) current->worker.join();
+    Music* music = current.get();
+    if (!music) return;
+    while (!music->finished.load(std::memory_order_acquire) && !music->full.load(std::memory_order_acquire))
+        SDL_Delay(1);
+    if (music->finished.load() && music->worker.joinable()) music->worker.join();
 }
 
 void SetMusicMuted(bool mute) {

@@ -1,6 +1,16 @@
-// Start-up and shut-down, the message pump, frame timing, device queries and Log.txt: the parts of
-// the kit that go through the platform seam.
-#include "kit/core/kit_internal.h"
+// Start-up and shut-down, the message pump, frame timing, device queries, the kit's own keys and the
+// pause: the parts of the kit that go through the platform seam.
+#include "kit/core/core.h"
+#include "kit/core/audio.h"
+#include "kit/core/display.h"
+#include "kit/core/draw.h"
+#include "kit/core/files.h"
+#include "kit/core/language.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/core/settings.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,30 +18,16 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <mutex>
-#include <set>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#if defined(__linux__)
-#include <csignal>
-#endif
 
 namespace {
 
 bool started = false; // between a KitInit that succeeded and KitEnd
 bool windowed = true;
-std::FILE* logFile = nullptr;
 std::string startFailure;
 bool presentedOnce = false;
 std::uint32_t presentedFrames = 0;
 bool framePacing = true;
-// Files whose failure Log.txt already tells of. Music is decoded on a worker thread, hence the lock.
-std::mutex failedFilesLock;
-std::set<std::string> failedFiles;
 
 // The kit's own keys, DirectInput codes.
 constexpr int KitKeyPause = 0xC5;
@@ -55,6 +51,50 @@ constexpr Uint8 PausedDim = 96; // of 255
 constexpr int PausedTextSize = 32;
 constexpr int ResumeTextSize = 16;
 
+// A notice from the kit (M: the music off or on), for about two seconds, in a box at the top centre
+// of the picture shown. Like the pause overlay it is drawn on a copy of the game's frame, never into
+// the back buffer, so no trace, replay or test that reads the game's frame ever sees it. It runs on
+// the platform's clock: a menu waiting for a key shows it and takes it away again, between frames.
+constexpr std::uint32_t NoticeMilliseconds = 2000;
+constexpr int NoticeTextSize = 16;
+constexpr int NoticeTop = 36; // below the hit-point bar and the countdown
+constexpr int NoticePadX = 8, NoticePadY = 4;
+constexpr Uint8 NoticeBackground = 24, NoticeBorder = 200; // greys
+// Since the last frame presented, the wait in which a notice is shown at once rather than with the
+// next frame: two retraces, so that a game presenting every frame never shows a picture in between.
+constexpr std::uint32_t FrameGapMilliseconds = 34;
+const char* noticeText = nullptr; // as written; translated when drawn
+std::uint32_t noticeSince = 0;
+const char* noticeOnScreen = nullptr; // the notice the picture on screen carries, if any
+std::uint32_t lastPresentAt = 0;
+SDL_Surface* composed = nullptr; // the game's frame with the notice over it
+
+// The notice to show now, null when there is none.
+const char* NoticeDue() {
+    return noticeText && PlatformMillis() - noticeSince < NoticeMilliseconds ? noticeText : nullptr;
+}
+
+void DrawNotice(SDL_Surface* on, const char* notice) {
+    const char* text = Translate(notice);
+    const int width = TextWidth(NoticeTextSize, text);
+    const SDL_Rect box{(ScreenWidth - width) / 2 - NoticePadX, NoticeTop, width + 2 * NoticePadX,
+                       NoticeTextSize + 2 * NoticePadY};
+    const SDL_Rect inside{box.x + 1, box.y + 1, box.w - 2, box.h - 2};
+    SDL_FillRect(on, &box, SDL_MapRGB(on->format, NoticeBorder, NoticeBorder, NoticeBorder));
+    SDL_FillRect(on, &inside, SDL_MapRGB(on->format, NoticeBackground, NoticeBackground, NoticeBackground));
+    DrawTextOn(on, NoticeTextSize, box.x + NoticePadX, box.y + NoticePadY, text,
+               SDL_Colour{255, 255, 255, 255});
+}
+
+// The picture to hand the platform for the game's frame: the frame itself, or a copy with the notice.
+SDL_Surface* WithNotice(SDL_Surface* frame) {
+    noticeOnScreen = NoticeDue();
+    if (!noticeOnScreen || !composed) return frame;
+    SDL_BlitSurface(frame, nullptr, composed, nullptr);
+    DrawNotice(composed, noticeOnScreen);
+    return composed;
+}
+
 void ShowPauseOverlay() {
     if (!shownFrame || !overlay) return;
     SDL_SetSurfaceColorMod(shownFrame, PausedDim, PausedDim, PausedDim);
@@ -70,7 +110,20 @@ void ShowPauseOverlay() {
                paused, white);
     DrawTextOn(overlay, ResumeTextSize, (ScreenWidth - TextWidth(ResumeTextSize, resume)) / 2,
                pausedY + PausedTextSize + ResumeTextSize, resume, white);
+    noticeOnScreen = NoticeDue();
+    if (noticeOnScreen) DrawNotice(overlay, noticeOnScreen);
     PlatformShow(overlay);
+}
+
+// Puts a notice up or takes it down between frames: while the game waits (a menu's retraces and
+// key wait, a pause). A game that presents frames gets it with its next frame instead.
+void RefreshNotice() {
+    if (!shownFrame || NoticeDue() == noticeOnScreen) return;
+    if (pauseWanted && started) {
+        ShowPauseOverlay();
+    } else if (PlatformMillis() - lastPresentAt >= FrameGapMilliseconds) {
+        PlatformShow(WithNotice(shownFrame));
+    }
 }
 
 // Holds while paused, the window's messages handled all the while; the frame shown before the
@@ -79,9 +132,11 @@ void HoldWhilePaused() {
     if (!pauseWanted || !started || PlatformClosing()) return;
     LogLine("paused");
     ShowPauseOverlay();
-    while (pauseWanted && !PlatformClosing())
+    while (pauseWanted && !PlatformClosing()) {
         PlatformWaitForMessages(10);
-    if (shownFrame) PlatformShow(shownFrame);
+        if (pauseWanted) RefreshNotice();
+    }
+    if (shownFrame) PlatformShow(WithNotice(shownFrame));
     LogLine("playing on");
 }
 
@@ -95,129 +150,19 @@ void HoldWhileInactive(bool mayPause = true) {
     if (mayPause) HoldWhilePaused();
 }
 
-#if defined(__linux__)
-bool DebuggerAttached() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return false;
-    char line[256];
-    bool attached = false;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, "TracerPid:", 10) == 0) {
-            attached = std::atoi(line + 10) != 0;
-            break;
-        }
-    }
-    std::fclose(status);
-    return attached;
-}
-#else
-bool DebuggerAttached() {
-    return false;
-}
-#endif
-
-constexpr const char* LogName = "Log.txt";
-constexpr const char* OldLogName = "Log.old.txt";
-
-const char* KindOfFile(mode_t mode) {
-    if (S_ISLNK(mode)) return "a symbolic link";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a regular file";
-}
-
-// Only ever writes a regular file: a Log.txt that is a symbolic link would have the log overwrite
-// whatever it points at, and a FIFO would hold the start until someone read it. The previous run's
-// log is kept as Log.old.txt, so a second copy of the game started here leaves the first one's log
-// whole (the first copy goes on writing into it under its new name).
-std::FILE* OpenLogFile(std::string* why) {
-    struct stat status;
-    if (lstat(LogName, &status) == 0) {
-        if (!S_ISREG(status.st_mode)) {
-            *why = std::string("it is ") + KindOfFile(status.st_mode);
-            return nullptr;
-        }
-        std::rename(LogName, OldLogName); // where that fails, the new log follows the old one
-    }
-    constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = open(LogName, Flags | O_EXCL, 0644);
-    if (fd < 0 && errno == EEXIST) fd = open(LogName, Flags | O_APPEND, 0644);
-    if (fd < 0) {
-        *why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
-        return nullptr;
-    }
-    mode_t mode = 0;
-    std::FILE* file = StreamOnRegularFile(fd, "a", &mode);
-    if (!file) *why = mode == 0 ? std::strerror(errno) : std::string("it is ") + KindOfFile(mode);
-    return file;
-}
-
 } // namespace
-
-void LogOpen() {
-    if (logFile) std::fclose(logFile);
-    std::string why;
-    logFile = OpenLogFile(&why);
-    if (!logFile)
-        std::fprintf(stderr, "%s: no Log.txt this time (%s); playing on without a log\n",
-                     program_invocation_short_name, why.c_str());
-    const std::lock_guard<std::mutex> lock(failedFilesLock);
-    failedFiles.clear();
-}
-
-void LogClose() {
-    if (logFile) std::fclose(logFile);
-    logFile = nullptr;
-}
-
-namespace {
-void WriteLogLine(const char* format, va_list args) {
-    if (!logFile) return;
-    // The music worker logs too: a line goes out whole.
-    flockfile(logFile);
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&seconds));
-    std::fprintf(logFile, "%s.%03d ", stamp, static_cast<int>(millis));
-    std::vfprintf(logFile, format, args);
-    std::fputc('\n', logFile);
-    std::fflush(logFile); // a crash must not take the last lines with it
-    funlockfile(logFile);
-}
-} // namespace
-
-void LogLine(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    WriteLogLine(format, args);
-    va_end(args);
-}
-
-void LogFileFailure(const char* path, const char* format, ...) {
-    {
-        const std::lock_guard<std::mutex> lock(failedFilesLock);
-        if (!failedFiles.insert(path ? path : "").second) return;
-    }
-    va_list args;
-    va_start(args, format);
-    WriteLogLine(format, args);
-    va_end(args);
-}
 
 void RaiseDebugBreak() {
     PlatformNoteDebugBreak();
-    if (DebuggerAttached()) {
-#if defined(__linux__)
-        std::raise(SIGTRAP);
-#endif
+    if (OsDebuggerAttached()) {
+        OsBreakIntoDebugger();
         return;
     }
     LogLine("debug break: a state that cannot occur was reached; carrying on");
+}
+
+void KitPrepareProcess() {
+    OsHardenProcess();
 }
 
 int ChangeWindowMode(int windowedMode) {
@@ -270,6 +215,8 @@ int KitInit() {
     std::memset(takenDown, 0, sizeof takenDown);
     shownFrame = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
     overlay = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
+    composed = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
+    noticeText = noticeOnScreen = nullptr;
     presentedFrames = 0;
     if (!TextInit()) LogLine("no font: texts will not be drawn");
     AudioInit(PlatformOpensAudioDevice);
@@ -286,7 +233,9 @@ int KitEnd() {
     PlatformShutdown();
     SDL_FreeSurface(shownFrame);
     SDL_FreeSurface(overlay);
-    shownFrame = overlay = nullptr;
+    SDL_FreeSurface(composed);
+    shownFrame = overlay = composed = nullptr;
+    noticeText = noticeOnScreen = nullptr;
     pauseWanted = false;
     started = false;
     LogLine("shut down");
@@ -304,6 +253,9 @@ void ToggleMute() {
     SetMusicMuted(!MusicMuted());
     LogLine(MusicMuted() ? "music muted" : "music on");
     SetSetting("mute", MusicMuted() ? "1" : "0");
+    // TRANSLATORS: a notice at the top of the screen for two seconds after M, in 16-pixel text.
+    noticeText = MusicMuted() ? TranslateLater("音楽オフ") : TranslateLater("音楽オン");
+    noticeSince = PlatformMillis();
 }
 
 // The kit's own keys and what they do; withAlt: only while an Alt key is held. Adding a key of the
@@ -345,7 +297,7 @@ bool TakeKitKey(int code, bool down, bool repeat) {
 }
 
 void PadStartPressed() {
-    pauseWanted = !pauseWanted;
+    TogglePause();
 }
 
 std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t notButtons, bool southHeld) {
@@ -358,8 +310,8 @@ std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t not
     return southHeld ? buttons | 1u : buttons;
 }
 
-bool PauseWanted() {
-    return pauseWanted;
+const char* ShownNotice() {
+    return noticeOnScreen ? Translate(noticeOnScreen) : nullptr;
 }
 
 void WaitForActiveWindow() {
@@ -370,6 +322,7 @@ int PumpMessages() {
     if (!started) return -1;
     HoldWhileInactive();
     PlatformPump();
+    RefreshNotice();
     return PlatformClosing() ? -1 : 0;
 }
 
@@ -380,7 +333,10 @@ int PresentFrame() {
     if (shownFrame)
         std::memcpy(shownFrame->pixels, frame->pixels, static_cast<size_t>(frame->h) * frame->pitch);
     ++presentedFrames; // counted before a headless hook runs inside present
-    PlatformPresent(frame);
+    lastPresentAt = PlatformMillis();
+    // The copy, which stays as shown while the game draws its next frame: the platform may need to
+    // draw it again before then (the window uncovered or resized).
+    PlatformPresent(WithNotice(shownFrame ? shownFrame : frame));
     if (!presentedOnce) {
         // Wall-clock time, so that start-up can be measured from outside, from the moment of exec.
         presentedOnce = true;
@@ -403,6 +359,7 @@ int WaitRetrace(int count) {
             PlatformWaitRetrace();
         else
             PlatformPump();
+        RefreshNotice();
     }
     return 0;
 }
@@ -427,7 +384,10 @@ std::uint32_t KeyboardEventCount() {
     return started ? PlatformKeyboardEvents() : 0;
 }
 int GetJoypadCount() {
-    return started ? PlatformJoypadCount() : 0;
+    // The highest number plugged in: a pad keeps its number when one below it is pulled out.
+    for (int n = MaxJoypads; started && n >= 1; --n)
+        if (PlatformJoypadAttached(n)) return n;
+    return 0;
 }
 int ReadJoypad(int number, JoypadReading* reading) {
     return started && reading ? PlatformReadJoypad(number, reading) : -1;

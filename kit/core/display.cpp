@@ -1,8 +1,14 @@
 // The display the player sees the game in: a window of some scale or the whole screen. Chosen at
 // start-up from the command line, else the settings, else what the game asks for; switched while
 // playing by the kit's own keys; remembered in the settings as the player's last choice.
-#include "kit/core/kit_internal.h"
+#include "kit/core/display.h"
+#include "kit/core/files.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/core/scaling.h"
+#include "kit/kit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -10,12 +16,17 @@ namespace {
 
 constexpr const char* DisplayKey = "display";
 constexpr const char* ScaleKey = "scale";
+constexpr const char* ScalingKey = "scaling";
 // Our own art, as a BMP with alpha that SDL reads without an image library.
 constexpr const char* IconPath = "data/icon.bmp";
 
 int chosenDisplay = DisplayAsSaved;
 int chosenScale = 0;
+int chosenScaling = ScalingAsSaved;
 DisplayMode current;
+// The window scale the player asked for (on the command line, else saved): a desktop too small for it
+// lowers the window's, never this, so a larger desktop later gets it back.
+int wishedScale = 1;
 
 void SetWindowIcon() {
     char resolved[MaxPathLength];
@@ -39,6 +50,20 @@ void ChooseDisplay(int display, int scale) {
     chosenScale = scale;
 }
 
+void ChooseScaling(int scaling) {
+    chosenScaling = scaling == ScalingWhole || scaling == ScalingFit ? scaling : ScalingAsSaved;
+}
+
+Scaling ScalingOf(const DisplayMode& mode) {
+    if (mode.scaling == ScalingByDisplay) return mode.fullscreen ? Scaling::Fit : Scaling::Whole;
+    return mode.scaling == ScalingFit ? Scaling::Fit : Scaling::Whole;
+}
+
+int ScaleThatFits(int scale, int width, int height) {
+    if (width <= 0 || height <= 0) return scale;
+    return std::max(1, std::min(scale, std::min(width / ScreenWidth, height / ScreenHeight)));
+}
+
 DisplayMode StartingDisplay(bool gameWantsWindow) {
     DisplayMode mode;
     const char* saved = GetSetting(DisplayKey, "");
@@ -60,25 +85,37 @@ DisplayMode StartingDisplay(bool gameWantsWindow) {
             mode.scale = 1;
         }
     }
+    wishedScale = mode.scale;
+    mode.scaling = chosenScaling;
+    if (mode.scaling == ScalingAsSaved) {
+        const char* scaling = GetSetting(ScalingKey, "");
+        if (std::strcmp(scaling, "whole") == 0)
+            mode.scaling = ScalingWhole;
+        else if (std::strcmp(scaling, "fit") == 0)
+            mode.scaling = ScalingFit;
+        else if (*scaling)
+            LogLine("settings: scaling=%s is neither whole nor fit; ignored", scaling);
+    }
     return mode;
 }
 
 void DisplayStarted(const DisplayMode& mode) {
     current = mode;
     SetWindowIcon();
-    LogLine("display: %s, window scale %d", mode.fullscreen ? "fullscreen" : "window", mode.scale);
-    // What the player asked for on the command line is their latest choice.
+    LogLine("display: %s, window scale %d, %s scaling", mode.fullscreen ? "fullscreen" : "window", mode.scale,
+            ScalingOf(mode) == Scaling::Fit ? "fit" : "whole");
+    // What the player asked for on the command line is their latest choice: the scale as asked, even
+    // where this desktop lowered it.
     if (chosenDisplay != DisplayAsSaved) SaveDisplay(mode.fullscreen);
-    if (chosenScale > 0) SetSetting(ScaleKey, std::to_string(mode.scale).c_str());
-}
-
-const DisplayMode& CurrentDisplay() {
-    return current;
+    if (chosenScale > 0) SetSetting(ScaleKey, std::to_string(chosenScale).c_str());
+    if (chosenScaling != ScalingAsSaved)
+        SetSetting(ScalingKey, chosenScaling == ScalingFit ? "fit" : "whole");
 }
 
 void ToggleFullscreen() {
     DisplayMode next = current;
     next.fullscreen = !current.fullscreen;
+    next.scale = wishedScale; // back in the window, the scale asked for, if the desktop has room now
     PlatformSetDisplay(&next);
     current = next;
     LogLine("display: %s", current.fullscreen ? "fullscreen" : "window");

@@ -1,54 +1,209 @@
 // Text in the default font: a fixed-pitch face with Japanese glyphs (else the best face there is),
-// found by the OS family's FindDefaultFont and drawn by SDL_ttf without anti-aliasing. Each glyph is
-// rendered once per size and kept, so drawing text every frame is a row of blits with no allocation.
-#include "kit/core/kit_internal.h"
+// found through the OS (kit/os: fontconfig on Linux) and drawn by SDL_ttf without anti-aliasing.
+// Each glyph is rendered once per size and kept, so drawing text every frame is a row of blits with
+// no allocation.
+//
+// The game asks for weight 600. A face lighter than that is emboldened in two ways, by the width of
+// the glyph. Full-width glyphs (kana, kanji, the bar's square) have their outline thickened, which
+// reads well at 16 and 24 pixels. Half-width ones (Latin letters, digits, punctuation) would fill up
+// that way, their counters being a pixel wide (m, w and W became solid blocks, the full stop a
+// dash), so they are drawn unbolded and every stroke thinner than a bold stem gets one more pixel on
+// its right, as Windows emboldened its bitmap faces, except where that pixel would close a
+// one-pixel gap. Every glyph advances the pen by its unbolded advance: the pitch stays fixed.
+#include "kit/core/draw.h"
+#include "kit/core/files.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
 constexpr int DefaultTextSize = 16;
-FontFace face; // path empty until found
+constexpr int BoldFromWeight = 600; // the face is meant to be drawn semi-bold
+// The face the game was made with ("ＭＳ ゴシック") first, then its like on a free system.
+constexpr const char* Families[] = {"ＭＳ ゴシック", "IPAGothic", "monospace"};
+// Glyphs a face must have to show the game's texts: kana, kanji, the full-width square of the bar.
+constexpr char32_t RequiredGlyphs[] = {0x3042, 0x755C, 0x25A0, 0xFF01, 'A', '0'};
+// What must stay readable in any face: the countdown's digits and the hit-point bar's square.
+constexpr char32_t ReadableGlyphs[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0x25A0};
+
+std::string fontPath;
+int fontIndex = 0;
+bool synthesiseBold = false;
 bool ttfStarted = false;
 int textSize = DefaultTextSize;
-std::unordered_map<int, TTF_Font*> fonts;               // by pixel size
-std::unordered_map<std::uint64_t, SDL_Surface*> glyphs; // by size << 32 | code point
+struct Glyph {
+    SDL_Surface* picture = nullptr; // white RGB565 with a colour key; null when the face cannot draw it
+    int advance = 0;                // how far the pen moves: the cell's width, whatever the ink's
+};
+std::unordered_map<int, TTF_Font*> fonts;        // by pixel size
+std::unordered_map<std::uint64_t, Glyph> glyphs; // by size << 32 | code point
+
+// The first fixed-pitch face, in the system's order of preference for a Japanese monospace, that has
+// every glyph the game draws. Without one, the best face there is (the first of them in that order),
+// so that the countdown and the hit-point bar can still be read.
+bool FindFont() {
+    const FontWanted wanted{.families = Families,
+                            .familyCount = static_cast<int>(std::size(Families)),
+                            .language = "ja",
+                            .weight = BoldFromWeight,
+                            .required = RequiredGlyphs,
+                            .requiredCount = static_cast<int>(std::size(RequiredGlyphs)),
+                            .readable = ReadableGlyphs,
+                            .readableCount = static_cast<int>(std::size(ReadableGlyphs))};
+    FontFound found;
+    if (!OsFindFont(wanted, &found)) return false;
+    fontPath = found.path;
+    fontIndex = found.index;
+    synthesiseBold = found.weight < BoldFromWeight;
+    if (found.fit != FontFit::Face)
+        LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic): "
+                "falling back to %s, in which texts it has no glyphs for show as boxes%s",
+                found.family.c_str(),
+                found.fit >= FontFit::Readable ? "" : ", and even the countdown and the hit-point bar may");
+    LogLine("font: %s (%s)%s", found.family.c_str(), fontPath.c_str(), synthesiseBold ? ", emboldened" : "");
+    return true;
+}
 
 TTF_Font* FontOfSize(int size) {
     auto it = fonts.find(size);
     if (it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(face.path.c_str(), size, face.index);
+    TTF_Font* font = TTF_OpenFontIndex(fontPath.c_str(), size, fontIndex);
     if (!font) {
         LogLine("font could not be opened at size %d: %s", size, TTF_GetError());
     } else {
         TTF_SetFontHinting(font, TTF_HINTING_MONO);
-        if (face.embolden) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     }
     fonts.emplace(size, font);
     return font;
 }
 
+// A bold stem at this pixel size: 2 pixels at 14 and 16, 3 at 24, 4 at 32.
+int BoldStem(int size) {
+    return (size + 4) / 8;
+}
+
+// Emboldens an unbolded half-width glyph (SDL_ttf's 8-bit solid rendering: 0 is the background)
+// row by row: a run of ink narrower than a bold stem grows by one pixel to its right, unless that
+// pixel is the only one between it and the next run. Wider runs (the bars of E, the full stop) are
+// left as they are, so the glyph gains weight only where it was thin; but a bar whose end a stem
+// has just grown into (the cross of t at 14 pixels) grows too, so that it still crosses the stem.
+void ThickenThinStrokes(SDL_Surface* glyph, int stem) {
+    std::vector<bool> grown(static_cast<size_t>(glyph->w * glyph->h), false);
+    auto at = [glyph](int x, int y) { return static_cast<Uint8*>(glyph->pixels) + y * glyph->pitch + x; };
+    auto grownAt = [&](int x, int y) { return y >= 0 && y < glyph->h && grown[y * glyph->w + x]; };
+    // Calls grow(start, end) for each run of ink in row y that may take the pixel at end.
+    auto eachRun = [glyph, at](int y, auto grow) {
+        int x = 0;
+        while (x < glyph->w) {
+            if (*at(x, y) == 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < glyph->w && *at(end, y) != 0)
+                ++end;
+            const bool closesGap = end + 1 < glyph->w && *at(end + 1, y) != 0;
+            if (end < glyph->w && !closesGap) grow(x, end);
+            x = end + 1; // past the pixel it may have set, which belongs to this run
+        }
+    };
+    for (int y = 0; y < glyph->h; ++y)
+        eachRun(y, [&](int x, int end) {
+            if (end - x >= stem) return;
+            *at(end, y) = *at(x, y);
+            grown[y * glyph->w + end] = true;
+        });
+    for (int y = 0; y < glyph->h; ++y)
+        eachRun(y, [&](int x, int end) {
+            if (grownAt(end - 1, y) || !(grownAt(end - 1, y - 1) || grownAt(end - 1, y + 1))) return;
+            *at(end, y) = *at(x, y);
+        });
+}
+
+// Whether the pixels from x0 to x1 (exclusive) of row y are all background, or the row is outside.
+bool RowClear(const SDL_Surface* glyph, int y, int x0, int x1) {
+    if (y < 0 || y >= glyph->h) return true;
+    const Uint8* row = static_cast<const Uint8*>(glyph->pixels) + y * glyph->pitch;
+    for (int x = std::max(x0, 0); x < std::min(x1, glyph->w); ++x)
+        if (row[x] != 0) return false;
+    return true;
+}
+
+// The face's dots (the full stop, the dots of : ; ! i j) come out wider than tall at small sizes,
+// and beside bold strokes such a dot reads as a dash. A dot, a solid block no wider than a bold stem
+// and a pixel, with a free row around it, grows upward until it is square.
+void SquareFlatDots(SDL_Surface* glyph, int stem) {
+    for (int y = 0; y < glyph->h; ++y) {
+        Uint8* row = static_cast<Uint8*>(glyph->pixels) + y * glyph->pitch;
+        for (int x = 0; x < glyph->w; ++x) {
+            // The top-left pixel of a block: no ink above it or to its left.
+            if (row[x] == 0 || (x > 0 && row[x - 1] != 0) || !RowClear(glyph, y - 1, x - 1, x + 2)) continue;
+            int x1 = x, y1 = y;
+            while (x1 < glyph->w && row[x1] != 0)
+                ++x1;
+            while (y1 < glyph->h && !RowClear(glyph, y1, x, x1))
+                ++y1;
+            const int w = x1 - x, h = y1 - y, grow = w - h;
+            if (w > stem + 1 || grow <= 0 || y - grow - 1 < 0) continue;
+            // Solid, and nothing touches it or the rows it grows into.
+            bool isolated = RowClear(glyph, y1, x - 1, x1 + 1);
+            for (int yy = y - grow - 1; yy < y && isolated; ++yy)
+                isolated = RowClear(glyph, yy, x - 1, x1 + 1);
+            for (int yy = y; yy < y1 && isolated; ++yy) {
+                const Uint8* r = static_cast<const Uint8*>(glyph->pixels) + yy * glyph->pitch;
+                isolated = (x == 0 || r[x - 1] == 0) && (x1 >= glyph->w || r[x1] == 0) &&
+                           std::count(r + x, r + x1, 0) == 0;
+            }
+            if (!isolated) continue;
+            for (int yy = y - grow; yy < y; ++yy)
+                std::memset(static_cast<Uint8*>(glyph->pixels) + yy * glyph->pitch + x, row[x],
+                            static_cast<size_t>(w));
+        }
+    }
+}
+
+// Full-width glyphs advance by the size, half-width ones by half of it.
+bool HalfWidth(int size, int advance) {
+    return advance * 4 < size * 3;
+}
+
 // A glyph as a white RGB565 picture with a colour key; colour and brightness are applied when it is
 // blitted, by colour modulation.
-SDL_Surface* Glyph(int size, Uint32 codePoint) {
+const Glyph& GlyphOf(int size, Uint32 codePoint) {
     const std::uint64_t key = (static_cast<std::uint64_t>(size) << 32) | codePoint;
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second;
-    SDL_Surface* converted = nullptr;
+    Glyph glyph;
     if (TTF_Font* font = FontOfSize(size)) {
+        TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+        TTF_GlyphMetrics32(font, codePoint, nullptr, nullptr, nullptr, nullptr, &glyph.advance);
+        const bool half = HalfWidth(size, glyph.advance);
+        if (synthesiseBold && !half) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
         SDL_Surface* rendered = TTF_RenderGlyph32_Solid(font, codePoint, SDL_Colour{255, 255, 255, 255});
         if (rendered) {
-            converted = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGB565, 0);
+            if (synthesiseBold && half && rendered->format->BytesPerPixel == 1) {
+                ThickenThinStrokes(rendered, BoldStem(size));
+                SquareFlatDots(rendered, BoldStem(size));
+            }
+            glyph.picture = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGB565, 0);
+            if (glyph.advance <= 0 && glyph.picture) glyph.advance = glyph.picture->w;
             SDL_FreeSurface(rendered);
         }
     }
-    glyphs.emplace(key, converted);
-    return converted;
+    return glyphs.emplace(key, glyph).first->second;
 }
 
 // Decodes one UTF-8 sequence; malformed bytes come out as U+FFFD, one byte at a time.
@@ -75,13 +230,16 @@ bool TextInit() {
         return false;
     }
     ttfStarted = true;
-    if (face.path.empty() && !FindDefaultFont(&face)) return false;
+    if (fontPath.empty() && !FindFont()) {
+        LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic)");
+        return false;
+    }
     return FontOfSize(textSize) != nullptr;
 }
 
 void TextShutdown() {
-    for (auto& [key, surface] : glyphs)
-        SDL_FreeSurface(surface);
+    for (auto& [key, glyph] : glyphs)
+        SDL_FreeSurface(glyph.picture);
     glyphs.clear();
     for (auto& [size, font] : fonts)
         if (font) TTF_CloseFont(font);
@@ -102,10 +260,11 @@ Colour MakeColour(int r, int g, int b) {
 }
 
 int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour) {
-    if (!text || !target || !ttfStarted || face.path.empty()) return -1;
+    if (!text || !target || !ttfStarted || fontPath.empty()) return -1;
     int penX = x;
     for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        SDL_Surface* glyph = Glyph(size, NextCodePoint(p));
+        const Glyph& cell = GlyphOf(size, NextCodePoint(p));
+        SDL_Surface* glyph = cell.picture;
         if (!glyph) continue;
         Uint8 mr, mg, mb;
         SDL_GetSurfaceColorMod(glyph, &mr, &mg, &mb);
@@ -113,16 +272,16 @@ int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SD
             SDL_SetSurfaceColorMod(glyph, colour.r, colour.g, colour.b);
         SDL_Rect destination{penX, y, glyph->w, glyph->h};
         SDL_BlitSurface(glyph, nullptr, target, &destination);
-        penX += glyph->w;
+        penX += cell.advance;
     }
     return 0;
 }
 
 int TextWidth(int size, const char* text) {
-    if (!text || !ttfStarted || face.path.empty()) return 0;
+    if (!text || !ttfStarted || fontPath.empty()) return 0;
     int width = 0;
     for (auto p = reinterpret_cast<const unsigned char*>(text); *p;)
-        if (SDL_Surface* glyph = Glyph(size, NextCodePoint(p))) width += glyph->w;
+        if (const Glyph& cell = GlyphOf(size, NextCodePoint(p)); cell.picture) width += cell.advance;
     return width;
 }
 

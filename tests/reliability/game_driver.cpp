@@ -161,6 +161,7 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook) {
     GameOptions options;
     options.seedGiven = true;
     options.seed = static_cast<std::uint32_t>(plan.seed);
+    options.language = plan.language;
     run.result = RunGame(options);
     if (driver.presentsAtClose >= 0)
         run.framesAfterClose = HeadlessPresentedFrames() - driver.presentsAtClose;

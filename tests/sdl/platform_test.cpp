@@ -7,13 +7,18 @@
 #include "tests/scratch.h"
 
 #include <SDL.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -97,6 +102,95 @@ TEST(Sound, DummyDeviceOrNoneAtAllPlaysOnAndQuits) {
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_NE(log.find("shut down"), std::string::npos) << log;
         EXPECT_EQ(log.find("could not be"), std::string::npos) << "every file loaded:\n" << log;
+    }
+}
+
+// A whole Ogg Vorbis file as interleaved 16-bit stereo, as the kit's decoder gives it.
+std::vector<std::int16_t> Decoded(const std::string& path) {
+    std::vector<std::int16_t> samples;
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) return samples;
+    char buffer[65536];
+    int section = 0;
+    for (long got; (got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0;) {
+        const auto* read = reinterpret_cast<const std::int16_t*>(buffer);
+        samples.insert(samples.end(), read, read + got / 2);
+    }
+    ov_clear(&file);
+    return samples;
+}
+
+// Quitting while the music plays: SDL's disk driver writes what the device is given to a file. The
+// track plays as decoded (with silence wherever the callback ran ahead of the decode), then the
+// kit's 256-frame fade down to zero, then only silence until the device closes. Without the fade
+// the file would end with the music cut mid-wave.
+void QuitAfter(Uint32 playMs, const std::string& written) {
+    constexpr int FadeFrames = 256;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", written.c_str(), 1);
+    ASSERT_EQ(KitInit(), 0);
+    ASSERT_EQ(PlayAudioFile("data/boss.ogg", PlayLoop), 0);
+    SDL_Delay(playMs); // into the loop's opening, which is loud from its first bar
+    EXPECT_EQ(KitEnd(), 0);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    const std::string bytes = ReadWholeFile(written);
+    std::vector<std::int16_t> heard(bytes.size() / 2);
+    std::memcpy(heard.data(), bytes.data(), heard.size() * 2);
+    const std::vector<std::int16_t> music = Decoded(SourcePath("data/boss.ogg"));
+    ASSERT_GT(music.size(), 44100u * 2);
+    const size_t frames = heard.size() / 2;
+    auto same = [&](size_t h, size_t m) {
+        return m * 2 + 1 < music.size() && heard[h * 2] == music[m * 2] &&
+               heard[h * 2 + 1] == music[m * 2 + 1];
+    };
+    auto silent = [&](size_t h) { return heard[h * 2] == 0 && heard[h * 2 + 1] == 0; };
+    // The track as decoded, skipping the silent frames of a decode the callback ran ahead of.
+    size_t h = 0, m = 0;
+    for (; h < frames; ++h) {
+        if (same(h, m))
+            ++m;
+        else if (!silent(h))
+            break;
+    }
+    ASSERT_GT(m, 8192u) << "the track played, as decoded, for a while";
+    // The fade's first frame is the music's own, and on a quiet spot a few more round to it: the
+    // fade began where its ramp matches, then silence to the end.
+    auto fadesFrom = [&](size_t f, size_t p) {
+        if (f + FadeFrames > frames) return false;
+        for (int i = 0; i < FadeFrames; ++i)
+            for (int c = 0; c < 2; ++c)
+                if (heard[(f + i) * 2 + c] != music[(p + i) * 2 + c] * (FadeFrames - i) / FadeFrames)
+                    return false;
+        for (size_t rest = f + FadeFrames; rest < frames; ++rest)
+            if (!silent(rest)) return false;
+        return true;
+    };
+    bool faded = false;
+    size_t start = 0;
+    for (size_t back = 0; back <= FadeFrames && back <= h && !faded; ++back)
+        if (fadesFrom(h - back, m - back)) {
+            faded = true;
+            start = m - back;
+        }
+    ASSERT_TRUE(faded) << "the output stops " << (frames - h) << " frames after the music's last frame";
+    int loudest = 0;
+    for (int i = 0; i < 64 * 2; ++i)
+        loudest = std::max(loudest, std::abs(static_cast<int>(music[start * 2 + i])));
+    EXPECT_GT(loudest, 1000) << "the fade began on the music, not on a quiet spot";
+}
+
+using Quit = GameInScratchDirectory;
+
+// Twice, quitting at other points of the device's cycle: a device thread that happens to run once
+// more between the fade and the close would hide the fault.
+TEST_F(Quit, TheFadeReachesTheDeviceBeforeItCloses) {
+    for (Uint32 playMs : {700u, 430u}) {
+        SCOPED_TRACE(playMs);
+        QuitAfter(playMs, (directory / ("device-" + std::to_string(playMs) + ".raw")).string());
     }
 }
 

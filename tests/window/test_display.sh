@@ -63,8 +63,36 @@ grep -q '^_NET_WM_ICON = 64, 64,' <<<"$icon" || fail "the window has no 64x64 ic
 wait_exit
 echo "ok: the window's class and icon"
 
-# F11 from a window of scale 2 to the whole 1920x1080 screen (scale 2 again there, centred) and back.
+# The title as the window shows it fitted to the screen's height (1440x1080 on 1920x1080, centred),
+# against the reference scaled by ImageMagick pixel by pixel: sharp scaling mixes only the screen
+# pixels across a border of two picture pixels, so nearly all match; a smooth scale would match few.
+same_title_fitted() {
+  local w h
+  read -r w h < <(identify -format '%w %h' "$WORK/raw.png")
+  local pw=$((h * 4 / 3))
+  local x=$(((w - pw) / 2))
+  # The title area from picture column 72, which lands on a whole screen pixel (72 * 2.25 = 162).
+  convert "$WORK/reference.png" -crop 496x280+72+60 +repage -sample 225% "$WORK/expected.png"
+  convert "$WORK/raw.png" -crop "1116x630+$((x + 162))+135" +repage "$WORK/actual.png"
+  local differing
+  differing=$(compare -metric AE -fuzz 1% "$WORK/expected.png" "$WORK/actual.png" null: 2>&1 || true)
+  # At 2.25 times 6 of 9 columns and rows lie wholly inside one picture pixel.
+  [ "${differing%%.*}" -lt $((1116 * 630 / 4)) ] || { echo "  $differing pixels differ fitted" >&2; return 1; }
+  below "$(convert "$WORK/raw.png" -crop "${x}x${h}+0+0" +repage -colorspace Gray -format '%[fx:maxima]' info:)" 0.01
+}
+
+# F11 from a window of scale 2 to the whole 1920x1080 screen (fitted to its height, centred) and back;
+# with --scaling whole, scale 2 again there.
 GAME_ARGS=(--scale 2)
+start_game
+wait_size 1280x960 "--scale 2"
+wait_for "the title at scale 2" same_title_as_reference 2
+xdotool key F11
+wait_size 1920x1080 "after F11"
+wait_for "the title fullscreen, fitted to the height" same_title_fitted
+"$XCLOSE" "$WID"
+wait_exit
+GAME_ARGS=(--window --scale 2 --scaling whole)
 start_game
 wait_size 1280x960 "--scale 2"
 wait_for "the title at scale 2" same_title_as_reference 2

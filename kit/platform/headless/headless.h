@@ -6,6 +6,8 @@
 
 #include "kit/kit.h"
 
+#include <SDL.h>
+
 #include <cstdint>
 
 // Hooks that let a test or tool act while the game runs. Each is optional.
@@ -53,13 +55,23 @@ int HeadlessDebugBreaks();
 constexpr int HeadlessAudioRate = 44100; // frames per second, two interleaved channels
 // Mixes the next frames of music (stereo, 2 * frames samples) as the device's callback would.
 void HeadlessPullAudio(std::int16_t* stereo, int frames);
-// Waits until the playing track is decoded whole, so that what a pull returns does not depend on
-// how far the decoding thread has got.
+// Waits until the playing track is decoded whole (a piece that plays once: as far ahead as its ring
+// holds), so that what a pull returns does not depend on how far the decoding thread has got; a pull
+// waits for the frames it mixes likewise.
 void HeadlessWaitForMusic();
 
 // The display the kit opened or last switched to: fullscreen or not, and the window's scale.
 bool HeadlessFullscreen();
 int HeadlessWindowScale();
+// The desktop the display opens on, for KitInit and later switches: the whole screen is width x height
+// pixels and a window may take up to usableWidth x usableHeight (0: no limit, the default, where the
+// whole screen is the largest window). HeadlessReset puts it back.
+void HeadlessSetDesktop(int width, int height, int usableWidth, int usableHeight);
+// Where the 640x480 picture lands on the output now (the window, or the whole screen).
+SDL_Rect HeadlessPicturePlace();
+// The picture on screen as the display shows it, scaled to the output: a w x h surface of the SDL
+// platform's usual window format (XRGB8888) that the caller frees; null when nothing has been shown.
+SDL_Surface* HeadlessScreenshot();
 
 // What the screen shows at (x, y): the frame last presented, or the pause overlay over it.
 std::uint16_t HeadlessShownPixel565(int x, int y);

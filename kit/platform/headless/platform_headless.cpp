@@ -1,6 +1,10 @@
 // The headless platform: everything a window would give, scripted by tests and tools. No real time
 // passes: the millisecond clock moves with the sleeps and retraces the game asks for.
-#include "kit/core/kit_internal.h"
+#include "kit/core/audio.h"
+#include "kit/core/core.h"
+#include "kit/core/draw.h"
+#include "kit/core/platform.h"
+#include "kit/core/scaling.h"
 #include "kit/platform/headless/headless.h"
 
 #include <cstdio>
@@ -39,6 +43,7 @@ struct State {
     int retraces = 0;
     int debugBreaks = 0;
     DisplayMode display;
+    int desktopWidth = 0, desktopHeight = 0, usableWidth = 0, usableHeight = 0; // 0: no limit
     SDL_Surface* shown = nullptr; // the picture on screen: the last frame presented, or the pause overlay
     std::string audioPath;
     int audioMode = 0;
@@ -55,9 +60,17 @@ constexpr double RetraceMilliseconds = 1000.0 / 60.0;
 const char* const PlatformName = "headless";
 const bool PlatformOpensAudioDevice = false;
 
+namespace {
+// As the SDL platform does: a window scale lowered to the usable area, the wish kept by the caller.
+void OpenDisplay(DisplayMode* mode) {
+    if (!mode->fullscreen) mode->scale = ScaleThatFits(mode->scale, state.usableWidth, state.usableHeight);
+    state.display = *mode;
+}
+} // namespace
+
 int PlatformInit(DisplayMode* mode) {
     running = true;
-    state.display = *mode;
+    OpenDisplay(mode);
     LogLine("headless platform: no window, no sound device");
     return 0;
 }
@@ -81,7 +94,7 @@ void PlatformShow(SDL_Surface* picture) {
 }
 
 void PlatformSetDisplay(DisplayMode* mode) {
-    state.display = *mode;
+    OpenDisplay(mode);
 }
 
 void PlatformSetIcon(SDL_Surface*) {}
@@ -122,10 +135,8 @@ std::uint32_t PlatformKeyboardEvents() {
     return state.keyboardEvents;
 }
 
-int PlatformJoypadCount() {
-    for (int n = MaxJoypads; n >= 1; --n)
-        if (state.joypads[n].attached) return n;
-    return 0;
+bool PlatformJoypadAttached(int number) {
+    return number >= 1 && number <= MaxJoypads && state.joypads[number].attached;
 }
 
 int PlatformReadJoypad(int number, JoypadReading* reading) {
@@ -271,6 +282,43 @@ bool HeadlessFullscreen() {
 }
 int HeadlessWindowScale() {
     return state.display.scale;
+}
+
+void HeadlessSetDesktop(int width, int height, int usableWidth, int usableHeight) {
+    state.desktopWidth = width;
+    state.desktopHeight = height;
+    state.usableWidth = usableWidth;
+    state.usableHeight = usableHeight;
+}
+
+namespace {
+// The window, or the whole screen (as large as the window where no desktop was set).
+void OutputSize(int* width, int* height) {
+    *width = ScreenWidth * state.display.scale;
+    *height = ScreenHeight * state.display.scale;
+    if (state.display.fullscreen && state.desktopWidth > 0 && state.desktopHeight > 0) {
+        *width = state.desktopWidth;
+        *height = state.desktopHeight;
+    }
+}
+} // namespace
+
+SDL_Rect HeadlessPicturePlace() {
+    int width, height;
+    OutputSize(&width, &height);
+    return PicturePlace(width, height, ScalingOf(state.display));
+}
+
+SDL_Surface* HeadlessScreenshot() {
+    if (!state.shown) return nullptr;
+    int width, height;
+    OutputSize(&width, &height);
+    const SDL_Rect place = HeadlessPicturePlace();
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!shot) return nullptr;
+    SDL_FillRect(shot, nullptr, SDL_MapRGB(shot->format, 0, 0, 0));
+    if (PictureConverterInit(shot->format->format)) DrawPictureScaled(state.shown, shot, place);
+    return shot;
 }
 
 int HeadlessDebugBreaks() {

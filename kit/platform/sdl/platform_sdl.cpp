@@ -1,5 +1,10 @@
 // The real platform: an SDL2 window, its events, the keyboard, joypads and mouse, and frame pacing.
-#include "kit/core/kit_internal.h"
+#include "kit/core/audio.h"
+#include "kit/core/core.h"
+#include "kit/core/platform.h"
+#include "kit/core/scaling.h"
+#include "kit/os/os.h"
+#include "kit/platform/sdl/keycodes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,14 +37,22 @@ constexpr const char* WindowClass = "barnstorm";
 constexpr const char* WaylandAppId = "io.github.barnstorm.Barnstorm";
 
 SDL_Window* window = nullptr;
+// Two ways to the screen. Where the display runs at 60 Hz, an accelerated renderer for its vsync: the
+// frame goes up as a 16-bit texture and the GPU scales it. Everywhere else, the window's own surface
+// (X11 shared memory): the frame is converted and scaled straight into it in one pass, and only the
+// picture's rectangle is sent to the screen. A renderer presents in software only where the surface
+// cannot be drawn on (a 30-bit screen).
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* screen = nullptr;
-// The texture's pixel format. The software renderer scales a texture of the window's own format with a
-// plain stretch, but converts a 16-bit one pixel by pixel at every scaled pixel (37 ms a frame at
-// scale 3): there the frame is converted once, at 640x480, into a texture of the window's format.
-Uint32 textureFormat = SDL_PIXELFORMAT_RGB565;
-// Where the 640x480 picture lands in the renderer's output, in pixels (not the window's points, which
-// a scaled desktop makes larger).
+// For fit scaling on a renderer: the picture at the next whole multiple up, smoothed down from there.
+SDL_Texture* sharp = nullptr;
+bool throughSurface = false;
+SDL_Surface* surface = nullptr;  // the window's surface as last drawn on
+bool surfaceStale = true;        // resized or new: cleared to black and sent whole at the next show
+SDL_Surface* onScreen = nullptr; // the picture shown last, drawn again when the window asks
+Scaling scaling = Scaling::Whole;
+// Where the 640x480 picture lands in the output, in pixels (not the window's points, which a scaled
+// desktop makes larger).
 SDL_Rect picture{0, 0, ScreenWidth, ScreenHeight};
 bool closing = false;
 bool focused = true;
@@ -62,27 +75,82 @@ Clock::time_point RetraceTime(std::int64_t index) {
 
 void HandleEvent(const SDL_Event& event);
 
-// The largest whole multiple of 640x480 that fits the output, centred on black; on an output smaller
-// than the picture, the largest size of the same shape.
-void PlacePicture() {
-    int width = ScreenWidth, height = ScreenHeight;
-    if (renderer) SDL_GetRendererOutputSize(renderer, &width, &height);
-    const int whole = std::min(width / ScreenWidth, height / ScreenHeight);
-    int w = ScreenWidth * whole, h = ScreenHeight * whole;
-    if (whole < 1) {
-        w = std::min(width, height * ScreenWidth / ScreenHeight);
-        h = w * ScreenHeight / ScreenWidth;
-    }
-    picture = SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+void OutputSize(int* width, int* height) {
+    *width = ScreenWidth;
+    *height = ScreenHeight;
+    if (renderer)
+        SDL_GetRendererOutputSize(renderer, width, height);
+    else if (surface)
+        *width = surface->w, *height = surface->h;
 }
 
-// Shows what the texture holds again: after the window changed size or was uncovered, even while the
-// game waits for a key and draws nothing.
-void Redraw() {
+void DropSharpTexture() {
+    if (sharp) SDL_DestroyTexture(sharp);
+    sharp = nullptr;
+}
+
+// A renderer scales to fit through a texture at the next whole multiple up (pixels repeated), smoothed
+// down from there; without render targets, whole multiples only.
+void MakeSharpTexture() {
+    DropSharpTexture();
+    SDL_RendererInfo info;
+    if (picture.w % ScreenWidth == 0 && picture.w / ScreenWidth == picture.h / ScreenHeight) return;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;
+    const int up = picture.h / ScreenHeight + 1;
+    sharp = SDL_CreateTexture(renderer, info.texture_formats[0], SDL_TEXTUREACCESS_TARGET, ScreenWidth * up,
+                              ScreenHeight * up);
+    if (sharp) SDL_SetTextureScaleMode(sharp, SDL_ScaleModeLinear);
+}
+
+void PlacePicture() {
+    int width = ScreenWidth, height = ScreenHeight;
+    OutputSize(&width, &height);
+    picture = PicturePlace(width, height, scaling);
+    if (renderer && scaling == Scaling::Fit) MakeSharpTexture();
+    if (renderer && scaling == Scaling::Fit && !sharp) {
+        picture = PicturePlace(width, height, Scaling::Whole);
+        DropSharpTexture();
+    }
+}
+
+// Draws the picture into the window's surface and sends it to the screen: the picture's rectangle,
+// or the whole window when the surface is new (after a resize), cleared to black around the picture.
+void ShowThroughSurface(SDL_Surface* frame, bool wholeWindow) {
+    SDL_Surface* now = SDL_GetWindowSurface(window);
+    if (!now) return;
+    if (now != surface || surfaceStale) {
+        surface = now;
+        surfaceStale = false;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        PlacePicture();
+        wholeWindow = true;
+    }
+    DrawPictureScaled(frame, surface, picture);
+    if (wholeWindow)
+        SDL_UpdateWindowSurface(window);
+    else
+        SDL_UpdateWindowSurfaceRects(window, &picture, 1);
+}
+
+void ShowThroughRenderer() {
     if (!renderer || !screen) return;
+    if (sharp && SDL_SetRenderTarget(renderer, sharp) == 0) {
+        SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+    }
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, screen, nullptr, &picture);
+    SDL_RenderCopy(renderer, sharp ? sharp : screen, nullptr, &picture);
     SDL_RenderPresent(renderer);
+}
+
+// Shows what is on screen again: after the window changed size or was uncovered, even while the game
+// waits for a key and draws nothing.
+void Redraw() {
+    if (throughSurface) {
+        if (onScreen) ShowThroughSurface(onScreen, true);
+    } else {
+        ShowThroughRenderer();
+    }
 }
 
 // The largest window scale, up to the one asked for, whose window fits the desktop's usable area.
@@ -90,10 +158,10 @@ int FittingScale(int scale) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0, &usable) != 0)
         return scale;
-    const int fits = std::max(1, std::min(usable.w / ScreenWidth, usable.h / ScreenHeight));
-    if (scale <= fits) return scale;
-    LogLine("a window of scale %d does not fit the usable %dx%d of the desktop: scale %d", scale, usable.w,
-            usable.h, fits);
+    const int fits = ScaleThatFits(scale, usable.w, usable.h);
+    if (fits < scale)
+        LogLine("a window of scale %d does not fit the usable %dx%d of the desktop: scale %d", scale,
+                usable.w, usable.h, fits);
     return fits;
 }
 
@@ -122,7 +190,7 @@ void WaitNextRetrace(bool wholeRetrace) {
         retraceIndex = 1;
         due = RetraceTime(retraceIndex);
     }
-    WaitUntil(due, PumpEvents);
+    OsWaitUntil(due, PumpEvents);
 }
 
 void AttachJoypad(int deviceIndex) {
@@ -202,7 +270,8 @@ void HandleEvent(const SDL_Event& event) {
             minimised = false;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            PlacePicture();
+            surfaceStale = true; // the window's surface is made anew at its new size
+            if (renderer) PlacePicture();
             Redraw();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -255,18 +324,29 @@ bool DisplayRunsAt60Hz() {
 }
 
 // An accelerated renderer earns its cost (a GPU driver can take tens of megabytes) only where it
-// brings vsync at 60 Hz; everywhere else the software renderer presents just as well.
-bool CreateRenderer() {
+// brings vsync at 60 Hz; everywhere else the window's own surface presents with less work.
+bool OpenPresenting() {
     vsync = DisplayRunsAt60Hz();
     if (vsync)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
-        // Present through the window's own surface (X11 shared memory), without SDL putting a GL
-        // texture behind it. A screen whose pixels SDL cannot write itself (30-bit colour) still
-        // takes a texture: the same software drawing, shown through it. SDL settles this once, at
-        // the first try, so it is chosen here and not tried in turn.
+        vsync = false;
+        // The window's own surface (X11 shared memory), without SDL putting a GL texture behind it. A
+        // screen whose pixels SDL cannot write itself (30-bit colour) takes a texture: the same
+        // software drawing, shown through it. SDL settles this once, at the first try, so it is chosen
+        // here and not tried in turn.
         const bool direct = SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_UNKNOWN;
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, direct ? "0" : "1");
+        if (direct) {
+            SDL_Surface* own = SDL_GetWindowSurface(window);
+            if (own && PictureConverterInit(own->format->format)) {
+                throughSurface = true;
+                surfaceStale = true;
+                LogLine("presenting through the window's surface (%s); pacing by a 60 Hz timer",
+                        SDL_GetPixelFormatName(own->format->format));
+                return true;
+            }
+        }
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (renderer && !direct)
             LogLine("the screen's pixel format takes no direct drawing; presenting through a texture");
@@ -276,14 +356,8 @@ bool CreateRenderer() {
     vsync = vsync && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     if (SDL_GetRendererInfo(renderer, &info) == 0)
         LogLine("renderer: %s; pacing by %s", info.name, vsync ? "vsync (60 Hz display)" : "a 60 Hz timer");
-    textureFormat = SDL_PIXELFORMAT_RGB565;
-    const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
-    if (!vsync && SDL_BYTESPERPIXEL(windowFormat) == 4 && !SDL_ISPIXELFORMAT_ALPHA(windowFormat) &&
-        SDL_PIXELTYPE(windowFormat) == SDL_PIXELTYPE_PACKED32 &&
-        SDL_PIXELLAYOUT(windowFormat) == SDL_PACKEDLAYOUT_8888)
-        textureFormat = windowFormat;
-    screen =
-        SDL_CreateTexture(renderer, textureFormat, SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
+    screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                               ScreenHeight);
     if (!screen) return false;
     SDL_SetTextureScaleMode(screen, SDL_ScaleModeNearest);       // pixels stay square blocks at any scale
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE); // the border around the picture
@@ -338,21 +412,26 @@ int PlatformInit(DisplayMode* mode) {
         return -1;
     }
     mode->scale = FittingScale(mode->scale);
+    scaling = ScalingOf(*mode);
     const Uint32 flags =
         SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               ScreenWidth * mode->scale, ScreenHeight * mode->scale, flags);
-    if (!window || !CreateRenderer()) {
+    if (!window || !OpenPresenting()) {
         LogLine("the window could not be opened: %s", SDL_GetError());
         SDL_DisplayMode desktop;
         if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.format == SDL_PIXELFORMAT_UNKNOWN)
             SetStartFailure("the display's colour depth is not supported (SDL cannot draw on this screen)");
         else
             SetStartFailure("the window could not be opened (%s)", SDL_GetError());
+        if (screen) SDL_DestroyTexture(screen);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
+        screen = nullptr;
         renderer = nullptr;
         window = nullptr;
+        throughSurface = false;
+        surface = nullptr;
         SDL_Quit();
         return -1;
     }
@@ -377,12 +456,16 @@ void PlatformShutdown() {
         CloseJoypad(joypads[n]);
         joypads[n] = Joypad{};
     }
+    DropSharpTexture();
     if (screen) SDL_DestroyTexture(screen);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     screen = nullptr;
     renderer = nullptr;
     window = nullptr;
+    throughSurface = false;
+    surface = nullptr;
+    onScreen = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     SDL_Quit();
 }
@@ -403,39 +486,37 @@ void PlatformWaitForMessages(int ms) {
 }
 
 void PlatformShow(SDL_Surface* frame) {
-    if (textureFormat == frame->format->format) {
-        SDL_UpdateTexture(screen, nullptr, frame->pixels, frame->pitch);
-    } else {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(screen, nullptr, &pixels, &pitch) != 0) return;
-        SDL_ConvertPixels(ScreenWidth, ScreenHeight, frame->format->format, frame->pixels, frame->pitch,
-                          textureFormat, pixels, pitch);
-        SDL_UnlockTexture(screen);
+    onScreen = frame;
+    if (throughSurface) {
+        ShowThroughSurface(frame, false);
+        return;
     }
-    Redraw();
+    SDL_UpdateTexture(screen, nullptr, frame->pixels, frame->pitch);
+    ShowThroughRenderer();
 }
 
 // Fullscreen is the desktop's own resolution, no mode switch; leaving it, SDL gives the window back
 // the size and place it had.
 void PlatformSetDisplay(DisplayMode* mode) {
     if (!mode->fullscreen) mode->scale = FittingScale(mode->scale);
+    scaling = ScalingOf(*mode);
     if (SDL_SetWindowFullscreen(window, mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         LogLine("the display could not be switched: %s", SDL_GetError());
-    PlacePicture();
+    surfaceStale = true;
+    if (renderer) PlacePicture();
     Redraw();
 }
 
-void PlatformPresent(SDL_Surface* backBuffer) {
+void PlatformPresent(SDL_Surface* frame) {
     if (!FramePacing()) {
         // Timing a replay: no vsync either, or the display's rate would be all it measures.
         if (vsync) SDL_RenderSetVSync(renderer, 0);
         vsync = false;
-        PlatformShow(backBuffer);
+        PlatformShow(frame);
         PumpEvents();
         return;
     }
-    PlatformShow(backBuffer);
+    PlatformShow(frame);
     if (vsync) {
         const Clock::time_point now = Clock::now();
         const auto frame = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastPresent).count();
@@ -473,10 +554,8 @@ std::uint32_t PlatformKeyboardEvents() {
     return keyboardEvents;
 }
 
-int PlatformJoypadCount() {
-    for (int n = MaxJoypads; n >= 1; --n)
-        if (joypads[n].joystick) return n;
-    return 0;
+bool PlatformJoypadAttached(int number) {
+    return number >= 1 && number <= MaxJoypads && joypads[number].joystick;
 }
 
 namespace {
@@ -547,7 +626,7 @@ int PlatformReadMouse(MouseReading* reading) {
     // The pointer is in the window's points, the picture in the output's pixels.
     int pointsW = 1, pointsH = 1, pixelsW = 1, pixelsH = 1;
     if (window) SDL_GetWindowSize(window, &pointsW, &pointsH);
-    if (renderer) SDL_GetRendererOutputSize(renderer, &pixelsW, &pixelsH);
+    OutputSize(&pixelsW, &pixelsH);
     const long px = pointsW > 0 ? static_cast<long>(x) * pixelsW / pointsW : x;
     const long py = pointsH > 0 ? static_cast<long>(y) * pixelsH / pointsH : y;
     reading->insideClientArea = SDL_GetMouseFocus() == window && px >= picture.x && py >= picture.y &&

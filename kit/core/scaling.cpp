@@ -1,0 +1,325 @@
+// The 640x480 RGB565 picture on an output of another size and format: where it lands, and its pixels
+// converted and scaled straight into the output (the window's own surface), in one pass.
+//
+// The colours are SDL's: the table of every RGB565 value in the output's format is made by SDL's own
+// conversion, so a frame shows exactly as SDL would have shown it. Where the output is a 32-bit
+// format whose channels SDL widens by a rule that a few SSE2 multiplies reproduce (checked against
+// that table for all 65 536 values, not assumed), eight pixels are converted at a time; otherwise
+// one table look-up a pixel.
+#include "kit/core/scaling.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int ValueCount = 65536;
+
+struct Converter {
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    std::vector<Uint32> table; // RGB565 value -> output pixel, as SDL converts it
+    bool vector = false;       // the SSE2 rule gives the table's every value
+    // The SSE2 rule: each channel widened (5 bits: v * 1053 >> 7, 6 bits: v * 8278 >> 11) and put at its
+    // byte; the bits no channel uses take the table's own.
+    int redByte = 0;
+    Uint32 fill = 0;
+};
+Converter converter;
+
+// How output columns (or rows) take their colour from the picture's: from source pixel `from`, mixed
+// with the next one by weight/256 where an output pixel straddles the border of two.
+struct Tap {
+    int from;
+    int weight;
+    int next; // 1, or 0 at the picture's last pixel
+};
+std::vector<Tap> columns, rows;
+int tapsWidth = 0, tapsHeight = 0;
+std::vector<Uint32> wideRow;      // one converted picture row, scaled across (fit)
+std::vector<Uint32> wideRows[2];  // the two scaled rows an output row mixes (fit)
+int wideRowsFrom[2] = {-1, -1};   // which picture rows they hold
+std::vector<Uint32> convertedRow; // one picture row in the output's format
+#if defined(__SSE2__)
+// Two columns' weights, each in the four 16-bit lanes of its pixel's channels, for ScaleRowAcross.
+struct PairWeights {
+    alignas(16) short lanes[8];
+};
+std::vector<PairWeights> columnWeights;
+#endif
+
+#if defined(__SSE2__)
+// Eight RGB565 pixels to eight output pixels (two vectors of four), by the SSE2 rule, for an output
+// with green in byte 1 and red and blue in bytes 0 and 2 (either way round).
+inline void WidenEight(__m128i pixels, __m128i* low, __m128i* high) {
+    const __m128i five = _mm_set1_epi16(0x1f), wide5 = _mm_set1_epi16(1053);
+    const __m128i blue = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(pixels, five), wide5), 7);
+    // Green where it lies (bits 5-10), so that the high half of the product is g * 8278 >> 11.
+    const __m128i green =
+        _mm_mulhi_epu16(_mm_and_si128(pixels, _mm_set1_epi16(0x07e0)), _mm_set1_epi16(8278));
+    const __m128i red = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(pixels, 11), wide5), 7);
+    // Bytes 0 and 1 of each output pixel in one 16-bit lane, byte 2 in another.
+    const __m128i byte0 = converter.redByte == 0 ? red : blue, byte2 = converter.redByte == 0 ? blue : red;
+    const __m128i lowBytes = _mm_or_si128(byte0, _mm_slli_epi16(green, 8));
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(converter.fill));
+    *low = _mm_or_si128(_mm_unpacklo_epi16(lowBytes, byte2), fill);
+    *high = _mm_or_si128(_mm_unpackhi_epi16(lowBytes, byte2), fill);
+}
+#endif
+
+// One picture row of `width` pixels into the output's format, each pixel repeated `times` times.
+void ConvertRow(const Uint16* from, int width, int times, Uint32* to) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (converter.vector && times <= 2) {
+        for (; x + 8 <= width; x += 8) {
+            __m128i low, high;
+            WidenEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), &low, &high);
+            __m128i* out = reinterpret_cast<__m128i*>(to + x * times);
+            if (times == 1) {
+                _mm_storeu_si128(out, low);
+                _mm_storeu_si128(out + 1, high);
+            } else {
+                _mm_storeu_si128(out, _mm_unpacklo_epi32(low, low));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(low, low));
+                _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(high, high));
+                _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(high, high));
+            }
+        }
+    }
+#endif
+    const Uint32* table = converter.table.data();
+    if (times == 1) {
+        for (; x < width; ++x)
+            to[x] = table[from[x]];
+        return;
+    }
+    for (; x < width; ++x) {
+        const Uint32 pixel = table[from[x]];
+        for (int i = 0; i < times; ++i)
+            to[x * times + i] = pixel;
+    }
+}
+
+// weight/256 of b and the rest of a, channel by channel (two channels at a time in 32 bits).
+inline Uint32 Mix(Uint32 a, Uint32 b, int weight) {
+    const Uint32 keep = static_cast<Uint32>(256 - weight), take = static_cast<Uint32>(weight);
+    const Uint32 evens = (((a & 0x00ff00ffu) * keep + (b & 0x00ff00ffu) * take) >> 8) & 0x00ff00ffu;
+    const Uint32 odds = (((a >> 8) & 0x00ff00ffu) * keep + ((b >> 8) & 0x00ff00ffu) * take) & 0xff00ff00u;
+    return evens | odds;
+}
+
+// Output pixel i of `size` covers [i, i + 1) of the output, [i * source / size, (i + 1) * source / size)
+// of the picture: wholly inside one picture pixel, or across the border of two, mixed by how much of
+// it each covers. Pixels stay blocks with sharp edges; only the one output pixel at a border is
+// mixed. An output smaller than the picture takes the nearest pixel.
+std::vector<Tap> TapsFor(int size, int source) {
+    std::vector<Tap> taps(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) {
+        const long long start = static_cast<long long>(i) * source; // in 1/size of a picture pixel
+        const int from = static_cast<int>(start / size);
+        const long long border = static_cast<long long>(from + 1) * size;
+        int weight = 0;
+        if (size >= source && border < start + source && from + 1 < source)
+            weight = static_cast<int>(((start + source - border) * 256 + source / 2) / source);
+        taps[static_cast<size_t>(i)] = Tap{from, weight, from + 1 < source ? 1 : 0};
+    }
+    return taps;
+}
+
+// Two rows mixed, weight/256 of the second, into out.
+void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Channel by channel in 16 bits: 255 * 256 at most, no overflow. The same sums as Mix.
+    const __m128i zero = _mm_setzero_si128(), take = _mm_set1_epi16(static_cast<short>(weight)),
+                  keep = _mm_set1_epi16(static_cast<short>(256 - weight));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), keep),
+                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), take)),
+                                           8);
+        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), keep),
+                                                          _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), take)),
+                                            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = Mix(a[x], b[x], weight);
+}
+
+void ScaleRowAcross(const Uint32* from, Uint32* to) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    // Four columns at a time: their two picture pixels gathered, mixed as MixRows does, each column by
+    // its own weight (two columns' weights to a vector, one 16-bit lane per channel).
+    const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
+    for (; x + 4 <= columns.size(); x += 4) {
+        const Tap* tap = &columns[x];
+        const __m128i a =
+            _mm_set_epi32(static_cast<int>(from[tap[3].from]), static_cast<int>(from[tap[2].from]),
+                          static_cast<int>(from[tap[1].from]), static_cast<int>(from[tap[0].from]));
+        const __m128i b = _mm_set_epi32(static_cast<int>(from[tap[3].from + tap[3].next]),
+                                        static_cast<int>(from[tap[2].from + tap[2].next]),
+                                        static_cast<int>(from[tap[1].from + tap[1].next]),
+                                        static_cast<int>(from[tap[0].from + tap[0].next]));
+        const __m128i takeLow = _mm_load_si128(reinterpret_cast<const __m128i*>(columnWeights[x / 2].lanes));
+        const __m128i takeHigh =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(columnWeights[x / 2 + 1].lanes));
+        const __m128i low = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(whole, takeLow)),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), takeLow)),
+            8);
+        const __m128i high = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(whole, takeHigh)),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), takeHigh)),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < columns.size(); ++x) {
+        const Tap& tap = columns[x];
+        // Mixed with weight 0 is the pixel itself: no branch for the irregular run of borders to
+        // mispredict. The last column's neighbour is itself.
+        to[x] = Mix(from[tap.from], from[tap.from + tap.next], tap.weight);
+    }
+}
+
+// The picture row y scaled across, from a cache of two (by the row's parity): consecutive output rows
+// mostly want the same picture rows.
+const Uint32* WideRow(const SDL_Surface* picture, int y) {
+    for (int i = 0; i < 2; ++i)
+        if (wideRowsFrom[i] == y) return wideRows[i].data();
+    const int slot = y % 2; // the two rows an output row mixes never share a slot
+    ConvertRow(
+        reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch),
+        ScreenWidth, 1, convertedRow.data());
+    ScaleRowAcross(convertedRow.data(), wideRows[slot].data());
+    wideRowsFrom[slot] = y;
+    return wideRows[slot].data();
+}
+
+void DrawFit(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place) {
+    if (tapsWidth != place.w || tapsHeight != place.h) {
+        columns = TapsFor(place.w, ScreenWidth);
+        rows = TapsFor(place.h, ScreenHeight);
+#if defined(__SSE2__)
+        columnWeights.assign((columns.size() + 1) / 2, PairWeights{});
+        for (size_t x = 0; x < columns.size(); ++x)
+            for (int lane = 0; lane < 4; ++lane)
+                columnWeights[x / 2].lanes[(x % 2) * 4 + lane] = static_cast<short>(columns[x].weight);
+#endif
+        tapsWidth = place.w;
+        tapsHeight = place.h;
+        for (std::vector<Uint32>& row : wideRows)
+            row.assign(static_cast<size_t>(place.w), 0);
+        convertedRow.assign(ScreenWidth, 0);
+    }
+    wideRowsFrom[0] = wideRowsFrom[1] = -1;
+    for (int y = 0; y < place.h; ++y) {
+        Uint32* out =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (place.y + y) * target->pitch) +
+            place.x;
+        const Tap& tap = rows[static_cast<size_t>(y)];
+        const Uint32* top = WideRow(picture, tap.from);
+        if (!tap.weight) {
+            std::memcpy(out, top, static_cast<size_t>(place.w) * sizeof(Uint32));
+            continue;
+        }
+        MixRows(top, WideRow(picture, tap.from + 1), tap.weight, place.w, out);
+    }
+}
+
+void DrawWhole(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place, int scale) {
+    const size_t rowBytes = static_cast<size_t>(place.w) * sizeof(Uint32);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const Uint16* from =
+            reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
+        Uint8* first = static_cast<Uint8*>(target->pixels) + (place.y + y * scale) * target->pitch +
+                       place.x * static_cast<int>(sizeof(Uint32));
+        ConvertRow(from, ScreenWidth, scale, reinterpret_cast<Uint32*>(first));
+        for (int i = 1; i < scale; ++i)
+            std::memcpy(first + i * target->pitch, first, rowBytes);
+    }
+}
+
+int ByteOf(Uint32 mask) {
+    for (int byte = 0; byte < 4; ++byte)
+        if (mask == 0xffu << (8 * byte)) return byte;
+    return -1;
+}
+
+} // namespace
+
+SDL_Rect PicturePlace(int width, int height, Scaling scaling) {
+    int w = ScreenWidth, h = ScreenHeight;
+    const int whole = std::min(width / ScreenWidth, height / ScreenHeight);
+    if (scaling == Scaling::Whole && whole >= 1) {
+        w = ScreenWidth * whole;
+        h = ScreenHeight * whole;
+    } else if (static_cast<long long>(width) * ScreenHeight >= static_cast<long long>(height) * ScreenWidth) {
+        h = height; // the full height, the width in proportion (rounded to the nearest pixel)
+        w = static_cast<int>((static_cast<long long>(height) * ScreenWidth * 2 + ScreenHeight) /
+                             (2 * ScreenHeight));
+    } else {
+        w = width;
+        h = static_cast<int>((static_cast<long long>(width) * ScreenHeight * 2 + ScreenWidth) /
+                             (2 * ScreenWidth));
+    }
+    w = std::max(1, std::min(w, width));
+    h = std::max(1, std::min(h, height));
+    return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+bool PictureConverterInit(Uint32 format) {
+    if (converter.format == format && !converter.table.empty()) return true;
+    converter = Converter{};
+    if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_FOURCC(format)) return false;
+    std::vector<Uint16> every(ValueCount);
+    for (int v = 0; v < ValueCount; ++v)
+        every[static_cast<size_t>(v)] = static_cast<Uint16>(v);
+    std::vector<Uint32> table(ValueCount);
+    if (SDL_ConvertPixels(256, 256, SDL_PIXELFORMAT_RGB565, every.data(), 256 * 2, format, table.data(),
+                          256 * 4) != 0)
+        return false;
+    converter.table = std::move(table);
+    converter.format = format;
+    int bpp = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (!SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a)) return true;
+    converter.redByte = ByteOf(r);
+    const bool redAndBlueAt0And2 = (ByteOf(r) == 0 && ByteOf(b) == 2) || (ByteOf(r) == 2 && ByteOf(b) == 0);
+    if (ByteOf(g) != 1 || !redAndBlueAt0And2) return true;
+    converter.fill = converter.table[0] & ~(r | g | b);
+#if defined(__SSE2__)
+    converter.vector = true;
+    std::vector<Uint32> widened(ValueCount);
+    for (int v = 0; v < ValueCount; v += 8) {
+        __m128i low, high;
+        WidenEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(every.data() + v)), &low, &high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(widened.data() + v), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(widened.data() + v + 4), high);
+    }
+    converter.vector = widened == converter.table;
+    if (!converter.vector) LogLine("display: SDL widens RGB565 its own way here; converting by table");
+#endif
+    return true;
+}
+
+void DrawPictureScaled(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place) {
+    if (converter.table.empty() || place.w <= 0 || place.h <= 0) return;
+    const bool mustLock = SDL_MUSTLOCK(target);
+    if (mustLock && SDL_LockSurface(target) != 0) return;
+    const int scale = place.w / ScreenWidth;
+    if (scale >= 1 && place.w == ScreenWidth * scale && place.h == ScreenHeight * scale)
+        DrawWhole(picture, target, place, scale);
+    else
+        DrawFit(picture, target, place);
+    if (mustLock) SDL_UnlockSurface(target);
+}

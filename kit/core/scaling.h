@@ -1,0 +1,28 @@
+// How the 640x480 picture fills a larger output (scaling.cpp): where it lands, and the one pass that
+// converts an RGB565 frame into the window's own 32-bit format and scales it there.
+#pragma once
+
+#include "kit/core/platform.h"
+
+#include <SDL.h>
+
+// How the picture fills an output larger than 640x480: the largest whole multiple of it, or the
+// whole height (or width) with sharp scaling.
+enum class Scaling { Whole, Fit };
+// Called by the platforms and the display: the scaling a DisplayMode uses, its own or, when the
+// player chose none, fit on the whole screen and whole multiples in a window.
+Scaling ScalingOf(const DisplayMode& mode);
+// The largest window scale, up to the one asked for, whose window fits a usable area of width x
+// height (at least 1); a width or height of 0 or less is no limit.
+int ScaleThatFits(int scale, int width, int height);
+
+// Where the 640x480 picture lands, centred, on an output of width x height pixels: its largest whole
+// multiple, or (fit, or an output too small for any) the largest size of its shape.
+SDL_Rect PicturePlace(int width, int height, Scaling scaling);
+// Readies the conversion of RGB565 pictures into a 32-bit pixel format, colours exactly as SDL
+// converts them. False for a format of another size: the caller presents some other way.
+bool PictureConverterInit(Uint32 format);
+// Draws a 640x480 RGB565 picture into target (of the format readied above) over place, a rectangle
+// PicturePlace gave: a whole multiple by repeating pixels, any other size by sharp scaling (pixels stay
+// blocks; only output pixels across the border of two are mixed, by how much of each they cover).
+void DrawPictureScaled(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place);
