@@ -37,7 +37,8 @@ std::unordered_map<std::string_view, const char*> translations; // views into ca
 
 bool IsDirectory(const char* path) {
     std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::u8path(path), error);
+    return std::filesystem::is_directory(std::filesystem::path(reinterpret_cast<const char8_t*>(path)),
+                                         error);
 }
 
 // Japanese for ja and for C/POSIX (the game as written); English for every other language.

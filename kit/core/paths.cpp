@@ -13,10 +13,11 @@ namespace {
 
 std::string installedRoot; // with a separator at its end, or empty when not known
 
-// Looked up, never opened: opening a FIFO would wait for a writer.
+// Looked up, never opened: opening a FIFO would wait for a writer. The path is UTF-8 on every OS (a
+// char8_t path says so; u8path, which says the same, is deprecated in C++20).
 bool Exists(const char* path) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::u8path(path), error);
+    return std::filesystem::exists(std::filesystem::path(reinterpret_cast<const char8_t*>(path)), error);
 }
 
 bool IsAbsolute(const char* path) {
