@@ -1,6 +1,6 @@
 // The player's settings file: key=value lines under the XDG configuration directory, read whole at
 // start-up and written whole, through a temporary file renamed over the old one, at every change.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <cerrno>
 #include <cstdio>
