@@ -6,8 +6,10 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -26,6 +28,7 @@ bool synthesiseBold = false;
 bool ttfStarted = false;
 int textSize = DefaultTextSize;
 std::unordered_map<int, TTF_Font*> fonts;               // by pixel size
+std::unordered_map<int, TTF_Font*> plainFonts;          // the same, not emboldened: for the advances
 std::unordered_map<std::uint64_t, SDL_Surface*> glyphs; // by size << 32 | code point
 
 template <size_t N> bool HasAll(FcCharSet* charset, const FcChar32 (&glyphs)[N]) {
@@ -104,36 +107,83 @@ bool FindFont() {
     return best != nullptr;
 }
 
-TTF_Font* FontOfSize(int size) {
-    auto it = fonts.find(size);
-    if (it != fonts.end()) return it->second;
+TTF_Font* OpenFont(int size, bool bold) {
     TTF_Font* font = TTF_OpenFontIndex(fontPath.c_str(), size, fontIndex);
     if (!font) {
         LogLine("font could not be opened at size %d: %s", size, TTF_GetError());
     } else {
         TTF_SetFontHinting(font, TTF_HINTING_MONO);
-        if (synthesiseBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     }
+    return font;
+}
+
+TTF_Font* FontOfSize(int size) {
+    auto it = fonts.find(size);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* font = OpenFont(size, synthesiseBold);
     fonts.emplace(size, font);
     return font;
 }
 
-// A glyph as a white RGB565 picture with a colour key; colour and brightness are applied when it is
-// blitted, by colour modulation.
+// The face at the size without the emboldening (the drawing face itself where it is not emboldened).
+TTF_Font* PlainFontOfSize(int size) {
+    if (!synthesiseBold) return FontOfSize(size);
+    auto it = plainFonts.find(size);
+    if (it != plainFonts.end()) return it->second;
+    TTF_Font* font = OpenFont(size, false);
+    plainFonts.emplace(size, font);
+    return font;
+}
+
+// The width of a glyph's picture: from the pen (or the ink, where it starts left of the pen) to the
+// face's own advance without the emboldening (8 pixels a Latin letter, 16 a kanji at size 16 in the
+// game's fonts), or to the end of the emboldened ink where that reaches further. That is the picture
+// Debian's SDL_ttf (2.20, with HarfBuzz) returns and the pen's step the game's texts were laid out
+// with; SDL_ttf 2.24 without HarfBuzz (the Windows build's) adds the emboldening's overhang to it as
+// empty columns, which would spread every line. 0 when the face has no metrics for the glyph.
+int PictureWidth(TTF_Font* font, int size, Uint32 codePoint) {
+    TTF_Font* plain = PlainFontOfSize(size);
+    int minX, maxX, minY, maxY, advance, inkMinX, inkMaxX;
+    if (!plain || TTF_GlyphMetrics32(plain, codePoint, &minX, &maxX, &minY, &maxY, &advance) != 0 ||
+        TTF_GlyphMetrics32(font, codePoint, &inkMinX, &inkMaxX, &minY, &maxY, &minX) != 0)
+        return 0;
+    return std::max(advance, inkMaxX) - std::min(inkMinX, 0);
+}
+
+// The glyph as a white RGB565 picture, its background the colour key, PictureWidth wide.
+SDL_Surface* GlyphPicture(TTF_Font* font, int size, Uint32 codePoint) {
+    SDL_Surface* rendered = TTF_RenderGlyph32_Solid(font, codePoint, SDL_Colour{255, 255, 255, 255});
+    SDL_Surface* converted =
+        rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGB565, 0) : nullptr;
+    SDL_FreeSurface(rendered);
+    Uint32 key = 0;
+    const int width = PictureWidth(font, size, codePoint);
+    if (!converted || width <= 0 || width == converted->w || SDL_GetColorKey(converted, &key) != 0)
+        return converted;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, converted->h, 16, SDL_PIXELFORMAT_RGB565);
+    if (picture) {
+        SDL_FillRect(picture, nullptr, key);
+        SDL_SetColorKey(picture, SDL_TRUE, key);
+        const size_t rowBytes = static_cast<size_t>(std::min(width, converted->w)) * 2;
+        for (int y = 0; y < converted->h; ++y)
+            std::memcpy(static_cast<Uint8*>(picture->pixels) + y * picture->pitch,
+                        static_cast<const Uint8*>(converted->pixels) + y * converted->pitch, rowBytes);
+    }
+    SDL_FreeSurface(converted);
+    return picture;
+}
+
+// A glyph, rendered once per size; colour and brightness are applied when it is blitted, by colour
+// modulation.
 SDL_Surface* Glyph(int size, Uint32 codePoint) {
     const std::uint64_t key = (static_cast<std::uint64_t>(size) << 32) | codePoint;
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second;
-    SDL_Surface* converted = nullptr;
-    if (TTF_Font* font = FontOfSize(size)) {
-        SDL_Surface* rendered = TTF_RenderGlyph32_Solid(font, codePoint, SDL_Colour{255, 255, 255, 255});
-        if (rendered) {
-            converted = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGB565, 0);
-            SDL_FreeSurface(rendered);
-        }
-    }
-    glyphs.emplace(key, converted);
-    return converted;
+    SDL_Surface* picture = nullptr;
+    if (TTF_Font* font = FontOfSize(size)) picture = GlyphPicture(font, size, codePoint);
+    glyphs.emplace(key, picture);
+    return picture;
 }
 
 // Decodes one UTF-8 sequence; malformed bytes come out as U+FFFD, one byte at a time.
@@ -174,6 +224,9 @@ void TextShutdown() {
     for (auto& [size, font] : fonts)
         if (font) TTF_CloseFont(font);
     fonts.clear();
+    for (auto& [size, font] : plainFonts)
+        if (font) TTF_CloseFont(font);
+    plainFonts.clear();
     if (ttfStarted) TTF_Quit();
     ttfStarted = false;
 }
