@@ -35,6 +35,10 @@ int SetLanguage(const char* language);
 // The language KitInit chose: "ja" (the game as written) or "en". Read by tests.
 const char* GetLanguage();
 
+// Called by main() before anything else: makes the process safe to run however it was started
+// (standard streams closed, output to a pipe nobody reads any more).
+void KitPrepareProcess();
+
 // Called by the shell at start-up, and by tests and tools before they run game code. Opens the
 // window (title "DxLib", 640x480 client area, 16-bit colour back buffer), starts drawing, text, sound
 // and the input devices, and creates Log.txt in the working directory.
@@ -56,7 +60,7 @@ int PumpMessages();
 
 // ---- Settings ----------------------------------------------------------------------------------
 // The player's choices that outlast a run (the display, the scale, ...), kept as key=value lines in
-// ${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. KitInit reads the file afresh; a file that
+// settings.conf in the player's folder for settings (see below). KitInit reads the file afresh; a file that
 // cannot be read, or a line in it that is not key=value, is logged and ignored, never fatal.
 // Keys and values are single lines of printable text, without surrounding blanks; a key has no '='.
 // Called by the kit's own display and mute, which remember the player's choices, and by tests; the
@@ -71,6 +75,20 @@ int GetSettingNumber(const char* key, int min, int max, int fallback);
 // value that is not allowed, or when the file cannot be written: that is logged once, and the value
 // holds until the game ends.
 int SetSetting(const char* key, const char* value);
+
+// ---- The player's folders ----------------------------------------------------------------------
+// Where the game keeps what outlasts a run: the settings (the kit's) and what the game records of
+// its own accord (the shell's replays). On Linux ${XDG_CONFIG_HOME:-~/.config}/barnstorm and
+// ${XDG_STATE_HOME:-~/.local/state}/barnstorm, ~ being HOME or, without one, the user's home in the
+// passwd database.
+constexpr int UserFolderSettings = 0;
+constexpr int UserFolderState = 1;
+// Writes the folder of that kind into buffer (not made here). Returns 0, or -1 when the player has
+// no home to keep it in, or it does not fit in size bytes.
+int GetUserFolder(int kind, char* buffer, int size);
+// Makes path (a folder in one of the above) and its missing parents, each open to the player alone.
+// Returns 0, or -1 with why (at most size bytes) saying what stopped it.
+int MakeUserFolder(const char* path, char* why, int size);
 
 // ---- Frame timing ------------------------------------------------------------------------------
 

@@ -28,16 +28,9 @@ const char* const OutcomeNames[] = {"ending", "died", "quit"};
 
 // ---- Recording -----------------------------------------------------------------------------------
 
-// The queries since the last presented frame: reads (an InputState, never negative) and escapes.
-constexpr int EscapeEvent = -1;
-constexpr int MaxEventsPerFrame = 16; // a frame makes two at most; a mode's end adds two more
-
 struct Recording {
     std::FILE* file = nullptr;
-    std::uint32_t presentsAtStart = 0;
-    int framesWritten = 0;
-    int events[MaxEventsPerFrame];
-    int eventCount = 0;
+    int commandsWritten = 0;
     bool failed = false;
     int error = 0; // errno of the first failed write
 };
@@ -54,123 +47,61 @@ void Write(const char* format, unsigned value) {
     if (std::fprintf(recording.file, format, value) < 0) WriteFailed();
 }
 
-// Writes what the queries since the last frame line need: the frame line itself when presented, and
-// before it the `read` lines whose answers the frame line would not give, and the `escape` lines.
-void WriteEvents(bool presented) {
-    int lastRead = -1;
-    for (int i = 0; i < recording.eventCount; ++i)
-        if (recording.events[i] != EscapeEvent) lastRead = i;
-    const int frameInput = presented && lastRead >= 0 ? recording.events[lastRead] : 0;
-    const int readsBeforeFrame = presented ? lastRead : recording.eventCount;
-    // Reads that answer like the frame line at the end of the run need no line of their own.
-    int lastDiffering = -1;
-    for (int i = 0; i < readsBeforeFrame; ++i)
-        if (recording.events[i] != EscapeEvent && recording.events[i] != frameInput) lastDiffering = i;
-    for (int i = 0; i < recording.eventCount; ++i) {
-        if (recording.events[i] == EscapeEvent)
-            Write("escape\n", 0);
-        else if (i <= lastDiffering)
-            Write("read 0x%x\n", static_cast<unsigned>(recording.events[i]));
-    }
-    if (presented) {
-        Write("0x%x\n", static_cast<unsigned>(frameInput));
-        ++recording.framesWritten;
-    }
-    recording.eventCount = 0;
-}
-
-// Writes out the frames presented since the last query.
-void CatchUp() {
-    const std::uint32_t presented = PresentedFrameCount() - recording.presentsAtStart;
-    while (static_cast<std::uint32_t>(recording.framesWritten) < presented)
-        WriteEvents(true);
-}
-
-void Note(int event) {
-    CatchUp();
-    if (recording.eventCount == MaxEventsPerFrame) {
-        errno = EOVERFLOW;
-        WriteFailed();
-        return;
-    }
-    recording.events[recording.eventCount++] = event;
-}
-
-int RecordRead(int live) {
-    Note(live < 0 ? 0 : live);
+StageCommand RecordCommand(StageCommand live) {
+    if (live.escape)
+        Write("escape\n", 0);
+    else
+        Write("0x%x\n", static_cast<unsigned>(live.input));
+    ++recording.commandsWritten;
     return live;
 }
 
-int RecordEscape(int live) {
-    if (live) Note(EscapeEvent);
-    return live;
-}
-
-const InputTap RecordingTap = {RecordRead, RecordEscape, false};
+const StageCommandSource RecordingSource = {RecordCommand, false};
 
 // ---- Playback ------------------------------------------------------------------------------------
 
 struct Playback {
     const Replay* replay = nullptr;
     std::uint32_t presentsAtStart = 0;
-    int frame = 0;
-    int readsUsed = 0;
-    int escapesUsed = 0;
+    int next = 0; // the command the next frame plays
     bool stopped = false;
     bool diverged = false;
-    // The timedemo's slowest frame: from one frame's first query to the next one's, everything the
-    // game does for a frame (simulating, drawing, presenting) lies between.
+    // The timedemo's slowest frame: from one command to the next, everything the game does for a
+    // frame (simulating, drawing, presenting) lies between.
     std::chrono::steady_clock::time_point frameStarted;
     double slowestFrameSeconds = 0.0;
     int slowestFrame = -1;
 };
 Playback playback;
 
-// The frame being played, or null once the stage goes on past the file's end.
-const ReplayFrame* CurrentFrame() {
-    const std::uint32_t index = PresentedFrameCount() - playback.presentsAtStart;
-    if (index > static_cast<std::uint32_t>(playback.replay->frameLines)) {
-        playback.diverged = true;
-        return nullptr;
-    }
-    if (static_cast<int>(index) != playback.frame) {
-        const auto now = std::chrono::steady_clock::now();
-        // A stretch of frames that asked nothing (none does today) is shared out evenly.
-        const double each = std::chrono::duration<double>(now - playback.frameStarted).count() /
-                            (static_cast<int>(index) - playback.frame);
-        if (each > playback.slowestFrameSeconds) {
-            playback.slowestFrameSeconds = each;
-            playback.slowestFrame = playback.frame;
+void TimeFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (playback.next > 0) {
+        const double seconds = std::chrono::duration<double>(now - playback.frameStarted).count();
+        if (seconds > playback.slowestFrameSeconds) {
+            playback.slowestFrameSeconds = seconds;
+            playback.slowestFrame = playback.next - 1;
         }
-        playback.frameStarted = now;
-        playback.frame = static_cast<int>(index);
-        playback.readsUsed = 0;
-        playback.escapesUsed = 0;
     }
-    return &playback.replay->frames[index];
+    playback.frameStarted = now;
 }
 
-int PlayRead(int) {
-    const ReplayFrame* frame = CurrentFrame();
-    if (!frame) return 0;
-    if (playback.readsUsed < frame->extraReads)
-        return playback.replay->reads[frame->firstExtra + playback.readsUsed++];
-    return frame->input;
-}
-
-int PlayEscape(int live) {
-    if (live) playback.stopped = true;
-    if (playback.stopped) return 1;
-    const ReplayFrame* frame = CurrentFrame();
-    if (!frame) return 1; // nothing more to play: end the stage rather than make up its input
-    if (playback.escapesUsed < frame->escapes) {
-        ++playback.escapesUsed;
-        return 1;
+StageCommand PlayCommand(StageCommand live) {
+    constexpr StageCommand QuitCommand{true, 0};
+    if (live.escape) playback.stopped = true;
+    if (playback.stopped) return QuitCommand;
+    const std::vector<StageCommand>& commands = playback.replay->commands;
+    if (playback.next >= static_cast<int>(commands.size())) {
+        // A game quit by closing its window ends here; any other asks for more than was recorded,
+        // and rather than make its input up the stage is ended.
+        if (playback.replay->outcome != ReplayOutcome::Quit) playback.diverged = true;
+        return QuitCommand;
     }
-    return playback.frame == playback.replay->frameLines && playback.replay->outcome == ReplayOutcome::Quit;
+    TimeFrame();
+    return commands[playback.next++];
 }
 
-const InputTap PlaybackTap = {PlayRead, PlayEscape, true};
+const StageCommandSource PlaybackSource = {PlayCommand, true};
 
 // ---- Reading -------------------------------------------------------------------------------------
 
@@ -220,7 +151,7 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-// What grep -E '^(0x)?[0-9a-fA-F]+$' picks out: every such line must be a frame's input.
+// What grep -E '^(0x)?[0-9a-fA-F]+$' picks out: every such line must be a stage command.
 bool IsFrameLine(const std::string& line) {
     const std::size_t start = line.size() > 2 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X') ? 2 : 0;
     if (start >= line.size()) return false;
@@ -262,7 +193,7 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
         const std::vector<std::string> words = Words(reader.line);
         if (words.empty()) return parse.FailAt(reader.number, "an empty line");
         const std::string& word = words[0];
-        if (word == "read" || word == "escape" || word == "end") break;
+        if (word == "escape" || word == "end") break;
         std::uint64_t number = 0;
         if (word == "game" && words.size() == 2 && !haveGame) {
             replay->gameVersion = words[1];
@@ -313,46 +244,34 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
     return true;
 }
 
-// The frame lines and the lines between them, up to and including the end line.
-bool ReadFrames(Reader& reader, Replay* replay, Parse& parse) {
-    ReplayFrame frame{0, 0, 0, 0};
+// The command lines, up to and including the end line.
+bool ReadCommands(Reader& reader, Replay* replay, Parse& parse) {
     bool first = true; // ReadHeader left the first line of the body in reader.line
     for (;;) {
         if (!first && !NextLine(reader)) return false;
         first = false;
         const std::string& line = reader.line;
-        std::uint64_t number = 0;
-        if (IsFrameLine(line)) {
-            if (!ParseNumber(line, MaxInput, &number))
-                return parse.FailAt(reader.number, "\"" + line + "\" is not an InputState");
-            frame.input = static_cast<int>(number);
-            replay->frames.push_back(frame);
-            frame = ReplayFrame{0, static_cast<int>(replay->reads.size()), 0, 0};
+        StageCommand command{};
+        if (ParseStageCommand(line, &command)) {
+            replay->commands.push_back(command);
             continue;
         }
+        if (IsFrameLine(line)) return parse.FailAt(reader.number, "\"" + line + "\" is not an InputState");
         const std::vector<std::string> words = Words(line);
-        if (words.size() == 1 && words[0] == "escape") {
-            ++frame.escapes;
-        } else if (words.size() == 2 && words[0] == "read" && ParseNumber(words[1], MaxInput, &number)) {
-            replay->reads.push_back(static_cast<int>(number));
-            ++frame.extraReads;
-        } else if (words.size() == 3 && words[0] == "end") {
-            int outcome = -1;
-            for (int i = 0; i < 3; ++i)
-                if (words[1] == OutcomeNames[i]) outcome = i;
-            if (outcome < 0 || !ParseNumber(words[2], INT32_MAX, &number))
-                return parse.FailAt(reader.number, "\"" + line + "\" is not an end line");
-            replay->outcome = static_cast<ReplayOutcome>(outcome);
-            replay->frameLines = static_cast<int>(replay->frames.size());
-            replay->frames.push_back(frame);
-            if (number != static_cast<std::uint64_t>(replay->frameLines))
-                return parse.Fail("cut short or altered: its end line counts " + std::to_string(number) +
-                                  " frames, but it holds " + std::to_string(replay->frameLines));
-            return true;
-        } else {
+        std::uint64_t number = 0;
+        if (words.size() != 3 || words[0] != "end")
             return parse.FailAt(reader.number,
-                                "\"" + line + "\" is neither an InputState nor a line a replay holds");
-        }
+                                "\"" + line + "\" is neither a stage command nor a line a replay holds");
+        int outcome = -1;
+        for (int i = 0; i < 3; ++i)
+            if (words[1] == OutcomeNames[i]) outcome = i;
+        if (outcome < 0 || !ParseNumber(words[2], INT32_MAX, &number))
+            return parse.FailAt(reader.number, "\"" + line + "\" is not an end line");
+        replay->outcome = static_cast<ReplayOutcome>(outcome);
+        if (number != replay->commands.size())
+            return parse.Fail("cut short or altered: its end line counts " + std::to_string(number) +
+                              " commands, but it holds " + std::to_string(replay->commands.size()));
+        return true;
     }
 }
 
@@ -381,6 +300,17 @@ bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* valu
         if (result > max) return false;
     }
     *value = result;
+    return true;
+}
+
+bool ParseStageCommand(const std::string& line, StageCommand* command) {
+    std::uint64_t input = 0;
+    if (line == "escape") {
+        *command = StageCommand{true, 0};
+        return true;
+    }
+    if (!ParseNumber(line, MaxInput, &input)) return false;
+    *command = StageCommand{false, static_cast<int>(input)};
     return true;
 }
 
@@ -424,7 +354,7 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
             ok = parse.Fail("a replay of format " + std::to_string(version) +
                             "; this barnstorm plays format " + std::to_string(ReplayFormatVersion) + " only");
         else
-            ok = ReadHeader(reader, replay, parse) && ReadFrames(reader, replay, parse);
+            ok = ReadHeader(reader, replay, parse) && ReadCommands(reader, replay, parse);
         if (ok) {
             while (NextLine(reader))
                 if (!reader.line.empty()) {
@@ -462,26 +392,22 @@ void StartReplayRecording(std::FILE* file, int animal, const char* recorded) {
             Write(" %08x", random.words[line * RandomWordsPerLine + i]);
         Write("\n", 0);
     }
-    recording.presentsAtStart = PresentedFrameCount();
-    SetInputTap(&RecordingTap);
+    SetStageCommandSource(&RecordingSource);
 }
 
 bool ReplayRecording() {
     return recording.file != nullptr;
 }
 
-int ReplayFramesRecorded() {
-    if (recording.file) CatchUp();
-    return recording.framesWritten;
+int ReplayCommandsRecorded() {
+    return recording.commandsWritten;
 }
 
 bool FinishReplayRecording(ReplayOutcome outcome, int* writeError) {
     if (!recording.file) return false;
-    SetInputTap(nullptr);
-    CatchUp();
-    WriteEvents(false);
-    if (!recording.failed &&
-        std::fprintf(recording.file, "end %s %d\n", ReplayOutcomeName(outcome), recording.framesWritten) < 0)
+    SetStageCommandSource(nullptr);
+    if (!recording.failed && std::fprintf(recording.file, "end %s %d\n", ReplayOutcomeName(outcome),
+                                          recording.commandsWritten) < 0)
         WriteFailed();
     if (std::fclose(recording.file) != 0) WriteFailed();
     recording.file = nullptr;
@@ -500,14 +426,16 @@ void StartReplayPlayback(const Replay* replay) {
     playback = Playback{};
     playback.replay = replay;
     playback.presentsAtStart = PresentedFrameCount();
-    playback.frameStarted = std::chrono::steady_clock::now();
-    SetInputTap(&PlaybackTap);
+    SetStageCommandSource(&PlaybackSource);
 }
 
 ReplayPlaybackResult StopReplayPlayback() {
-    SetInputTap(nullptr);
-    ReplayPlaybackResult result{static_cast<int>(PresentedFrameCount() - playback.presentsAtStart),
-                                playback.stopped, playback.diverged, playback.slowestFrameSeconds,
+    SetStageCommandSource(nullptr);
+    ReplayPlaybackResult result{playback.next,
+                                static_cast<int>(PresentedFrameCount() - playback.presentsAtStart),
+                                playback.stopped,
+                                playback.diverged,
+                                playback.slowestFrameSeconds,
                                 playback.slowestFrame};
     playback = Playback{};
     return result;

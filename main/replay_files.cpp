@@ -23,10 +23,14 @@ std::string finalStem;   // its name without the outcome
 bool failureLogged = false;
 
 // Once per run: a player with a full disk hears of it in Log.txt, not at every stage.
-void LogFailure(const std::string& what, const std::error_code& error) {
+void LogFailure(const std::string& what, const std::string& why) {
     if (failureLogged) return;
     failureLogged = true;
-    LogLine("replay: %s (%s); games are played unrecorded", what.c_str(), error.message().c_str());
+    LogLine("replay: %s (%s); games are played unrecorded", what.c_str(), why.c_str());
+}
+
+void LogFailure(const std::string& what, const std::error_code& error) {
+    LogFailure(what, error.message());
 }
 
 bool EndsWith(const std::string& text, const char* suffix) {
@@ -37,12 +41,9 @@ bool EndsWith(const std::string& text, const char* suffix) {
 } // namespace
 
 std::string ReplayDirectory() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    // A relative XDG path is to be ignored, as the base directory rules say.
-    if (state && state[0] == '/') return std::string(state) + "/barnstorm/replays";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/state/barnstorm/replays";
-    return "";
+    char folder[4096];
+    if (GetUserFolder(UserFolderState, folder, sizeof folder) != 0) return "";
+    return std::string(folder) + "/replays";
 }
 
 void PruneReplays(const std::string& directory, int keep) {
@@ -72,13 +73,13 @@ void BeginStageRecording(int animal) {
     const std::string directory = ReplayDirectory();
     std::error_code error;
     if (directory.empty()) {
-        LogFailure("no HOME or XDG_STATE_HOME to keep replays in",
+        LogFailure("no home folder to keep replays in",
                    std::make_error_code(std::errc::no_such_file_or_directory));
         return;
     }
-    fs::create_directories(directory, error);
-    if (error) {
-        LogFailure("cannot create " + directory, error);
+    char why[512];
+    if (MakeUserFolder(directory.c_str(), why, sizeof why) != 0) {
+        LogFailure("cannot create " + directory, why);
         return;
     }
     const std::time_t now = std::time(nullptr);
@@ -101,8 +102,8 @@ void BeginStageRecording(int animal) {
 
 void EndStageRecording(ReplayOutcome outcome) {
     if (!ReplayRecording()) return;
-    // A stage that never showed a frame (the window closed on the way in) was not played.
-    const bool played = ReplayFramesRecorded() > 0;
+    // A stage that never read a command (the window closed on the way in) was not played.
+    const bool played = ReplayCommandsRecorded() > 0;
     int writeError = 0;
     const bool written = FinishReplayRecording(outcome, &writeError);
     std::error_code error;

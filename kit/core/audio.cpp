@@ -1,7 +1,11 @@
 // The one music slot. PlayAudioFile opens the Ogg Vorbis file at once (so a bad file is known at
 // once), then a worker thread decodes the whole of it into memory while the audio callback already
 // plays what is ready: the call returns without waiting for a two-minute decode.
-#include "kit/core/kit_internal.h"
+#include "kit/core/audio.h"
+#include "kit/core/files.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/kit.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -368,10 +372,10 @@ bool EndsItsStream(std::FILE* file) {
 // success *file holds the open stream (Decode takes it over); on failure it logs why.
 std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, int* channels) {
     if (!path) return nullptr;
-    const char* reason = "";
+    std::string reason;
     std::FILE* stream = OpenGameFile(path, &reason);
     if (!stream) {
-        LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason);
+        LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason.c_str());
         return nullptr;
     }
     const bool whole = EndsItsStream(stream);

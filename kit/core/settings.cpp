@@ -1,6 +1,8 @@
-// The player's settings file: key=value lines under the XDG configuration directory, read whole at
-// start-up and written whole, through a temporary file renamed over the old one, at every change.
-#include "kit/core/kit_internal.h"
+// The player's settings file: key=value lines in the user's folder for settings (the XDG
+// configuration directory on Linux), read whole at start-up and written whole at every change.
+#include "kit/core/settings.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,11 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,19 +26,6 @@ struct Settings {
 };
 
 Settings settings;
-
-std::string SettingsDirectory() {
-    // The XDG base directory rules: a relative XDG_CONFIG_HOME is to be ignored.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::string(config) + "/barnstorm";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = getpwuid(getuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return "";
-    return std::string(home) + "/.config/barnstorm";
-}
 
 std::string SettingsPath() {
     return settings.directory + "/settings.conf";
@@ -77,7 +61,7 @@ void Load() {
     settings.entries.clear();
     settings.writeFailureLogged = false;
     settings.loaded = true;
-    settings.directory = SettingsDirectory();
+    settings.directory = OsUserFolder(UserFolderKind::Settings);
     if (settings.directory.empty()) {
         LogLine("settings: no home directory; choices will not be remembered");
         return;
@@ -142,62 +126,18 @@ void EnsureLoaded() {
     if (!settings.loaded) Load();
 }
 
-// Makes the directory and its parents (as XDG asks, only the owner may enter the ones made here).
-bool MakeDirectories(const std::string& directory) {
-    for (size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-        const std::string part = directory.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info;
-    if (stat(directory.c_str(), &info) != 0) return false;
-    if (!S_ISDIR(info.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
-// The whole file goes to a temporary file beside it, which is flushed to the disk and then renamed
-// over the old one: whenever the program or the machine stops, the file is the old one or the new.
+// Written whole, never in place: whenever the program or the machine stops, the file is the old one
+// or the new.
 bool Save(std::string* failure) {
     if (settings.directory.empty()) {
         *failure = "no home directory";
         return false;
     }
-    if (!MakeDirectories(settings.directory)) {
-        *failure = settings.directory + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!OsMakeFolder(settings.directory, failure)) return false;
     std::string text = "# barnstorm settings, written by the game\n";
     for (const auto& entry : settings.entries)
         text += entry.first + "=" + entry.second + "\n";
-    const std::string path = SettingsPath();
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        *failure = settings.directory + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-        *failure = path + ": " + std::strerror(written ? errno : writeError);
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return OsReplaceFile(SettingsPath(), text, failure);
 }
 
 } // namespace
@@ -239,5 +179,22 @@ int SetSetting(const char* key, const char* value) {
     if (!settings.writeFailureLogged)
         LogLine("settings: cannot be saved (%s); choices hold until the game ends", failure.c_str());
     settings.writeFailureLogged = true;
+    return -1;
+}
+
+int GetUserFolder(int kind, char* buffer, int size) {
+    if ((kind != UserFolderSettings && kind != UserFolderState) || !buffer || size <= 0) return -1;
+    const std::string folder =
+        OsUserFolder(kind == UserFolderSettings ? UserFolderKind::Settings : UserFolderKind::State);
+    if (folder.empty() || folder.size() >= static_cast<size_t>(size)) return -1;
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", folder.c_str());
+    return 0;
+}
+
+int MakeUserFolder(const char* path, char* why, int size) {
+    std::string failure;
+    if (path && OsMakeFolder(path, &failure)) return 0;
+    if (why && size > 0)
+        std::snprintf(why, static_cast<size_t>(size), "%s", path ? failure.c_str() : "no folder");
     return -1;
 }
