@@ -20,10 +20,10 @@ void HeadlessTest::SetUp() {
         std::filesystem::current_path(startedIn);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::filesystem::create_directory_symlink(SourcePath("data"), dir / "data");
+    LinkGameData(dir);
     std::filesystem::current_path(dir);
     // The player's settings of whoever runs the tests are none of theirs.
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").string().c_str(), 1);
     HeadlessReset();
     // The game as written whatever the locale of whoever runs the tests; language tests choose again.
     SetLanguage("ja");
