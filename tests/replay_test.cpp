@@ -197,7 +197,7 @@ std::vector<Frame> RecordScriptedStage(const std::string& path, const StageScrip
     hooks.onPresent = OnScriptedPresent;
     hooks.onRetrace = OnScriptedRetrace;
     HeadlessSetHooks(hooks);
-    StartReplayRecording(std::fopen(path.c_str(), "w"), Cow, "2026-01-01T00:00:00Z");
+    StartReplayRecording(std::fopen(path.c_str(), "wb"), Cow, "2026-01-01T00:00:00Z");
     EXPECT_EQ(RunStage(), Quit);
     EXPECT_TRUE(FinishReplayRecording(ReplayOutcome::Quit));
     KitEnd();

@@ -13,7 +13,9 @@ void HeadlessTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path dir = std::filesystem::path(BARNSTORM_SCRATCH_DIR) / "runs" /
                                       (std::string(info->test_suite_name()) + "." + info->name());
-    // A test may start the kit afresh within its body: step out of the directory before renewing it.
+    // A test may start the kit afresh within its body: end the kit (Windows deletes no open Log.txt)
+    // and step out of the directory before renewing it.
+    KitEnd();
     if (startedIn.empty())
         startedIn = std::filesystem::current_path();
     else
