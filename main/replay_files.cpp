@@ -91,7 +91,8 @@ void BeginStageRecording(int animal) {
     std::strftime(recorded, sizeof recorded, "%Y-%m-%dT%H:%M:%SZ", &utc);
     finalStem = directory + "/" + stamp + "-" + (animal == Cow ? "cow" : "chicken");
     writingPath = finalStem + PartSuffix;
-    std::FILE* file = std::fopen(writingPath.c_str(), "w");
+    // Binary: the same bytes on every OS (no CR LF on Windows), so a replay plays back anywhere.
+    std::FILE* file = std::fopen(writingPath.c_str(), "wb");
     if (!file) {
         LogFailure("cannot write " + writingPath, std::error_code(errno, std::generic_category()));
         writingPath.clear();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and scene tests on the headless platform, real-window
 # tests under Xvfb, and the asset check.
-# Then all of them again built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# Then the Windows build, cross-built with MinGW-w64 and tested under Wine (build-windows/), and all of
+# the Linux tests again built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 # The web build (scripts/web.sh, then tests/web/test_web.sh) is run by hand for now.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,4 +11,5 @@ bash scripts/build.sh
 cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 600
 cd ..
+bash scripts/windows-test.sh
 bash scripts/sanitize.sh

@@ -104,8 +104,7 @@ class LanguageTest : public HeadlessTest {
         const std::filesystem::path dir = ScratchDirectory();
         std::filesystem::create_directory(dir / "data");
         for (const auto& entry : std::filesystem::directory_iterator(SourcePath("data")))
-            if (entry.is_regular_file())
-                std::filesystem::create_symlink(entry.path(), dir / "data" / entry.path().filename());
+            if (entry.is_regular_file()) LinkOrCopyFile(entry.path(), dir / "data" / entry.path().filename());
         std::filesystem::current_path(dir);
         return dir.string();
     }

@@ -91,7 +91,7 @@ class Replays : public GameInScratchDirectory {
         GameInScratchDirectory::SetUp();
         const char* old = std::getenv("XDG_STATE_HOME");
         savedState = old ? old : "";
-        setenv("XDG_STATE_HOME", (directory / "state").c_str(), 1);
+        setenv("XDG_STATE_HOME", (directory / "state").string().c_str(), 1);
     }
     void TearDown() override {
         setenv("XDG_STATE_HOME", savedState.c_str(), 1);
@@ -123,7 +123,7 @@ TEST_F(Replays, BothGamesOfARunReplayFrameForFrame) {
         SCOPED_TRACE("game " + std::to_string(g + 1));
         Replay replay;
         std::string error;
-        ASSERT_TRUE(ReadReplayFile(files[g].c_str(), &replay, &error)) << error;
+        ASSERT_TRUE(ReadReplayFile(files[g].string().c_str(), &replay, &error)) << error;
         ReplayPlaybackResult result{};
         int scene = -1;
         const std::vector<Frame> trace = PlayBack(replay, &result, &scene);
@@ -197,7 +197,7 @@ std::vector<Frame> RecordScriptedStage(const std::string& path, const StageScrip
     hooks.onPresent = OnScriptedPresent;
     hooks.onRetrace = OnScriptedRetrace;
     HeadlessSetHooks(hooks);
-    StartReplayRecording(std::fopen(path.c_str(), "w"), Cow, "2026-01-01T00:00:00Z");
+    StartReplayRecording(std::fopen(path.c_str(), "wb"), Cow, "2026-01-01T00:00:00Z");
     EXPECT_EQ(RunStage(), Quit);
     EXPECT_TRUE(FinishReplayRecording(ReplayOutcome::Quit));
     KitEnd();
@@ -360,9 +360,9 @@ TEST_F(Replays, BadFilesAreRefusedWithAReason) {
     const fs::path huge = directory / "huge.replay";
     WriteFile(huge.string(), valid);
     fs::resize_file(huge, 64u << 20);
-    EXPECT_FALSE(ReadReplayFile(huge.c_str(), &replay, &error));
+    EXPECT_FALSE(ReadReplayFile(huge.string().c_str(), &replay, &error));
     EXPECT_NE(error.find("too large to be a replay"), std::string::npos) << error;
-    EXPECT_FALSE(ReadReplayFile((directory / "missing.replay").c_str(), &replay, &error));
+    EXPECT_FALSE(ReadReplayFile((directory / "missing.replay").string().c_str(), &replay, &error));
     EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 }
 
@@ -391,7 +391,7 @@ TEST_F(Replays, TheDirectoryKeepsTheLatestFifty) {
 TEST_F(Replays, AnUnwritablePlaceIsLoggedOnceAndTheGamesPlayOn) {
     // The state directory would have to be made inside a file.
     WriteFile((directory / "blocker").string(), "");
-    setenv("XDG_STATE_HOME", (directory / "blocker" / "state").c_str(), 1);
+    setenv("XDG_STATE_HOME", (directory / "blocker" / "state").string().c_str(), 1);
     const GameRun run = PlayWholeGame(TwoGames());
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(StageGames(run).size(), 2u);

@@ -17,6 +17,28 @@ std::string ScratchDirectory() {
     return dir.string();
 }
 
+namespace {
+bool NoLinksHere(const std::error_code& error) {
+    return error == std::errc::function_not_supported || error == std::errc::operation_not_supported;
+}
+} // namespace
+
+void LinkGameData(const std::filesystem::path& directory) {
+    std::error_code error;
+    std::filesystem::create_directory_symlink(SourcePath("data"), directory / "data", error);
+    if (error && !NoLinksHere(error))
+        throw std::filesystem::filesystem_error("cannot link data/", directory / "data", error);
+}
+
+void LinkOrCopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code error;
+    std::filesystem::create_symlink(from, to, error);
+    if (error && NoLinksHere(error))
+        std::filesystem::copy_file(from, to);
+    else if (error)
+        throw std::filesystem::filesystem_error("cannot link", from, to, error);
+}
+
 std::string WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
@@ -33,9 +55,9 @@ std::string ReadWholeFile(const std::string& path) {
 void GameInScratchDirectory::SetUp() {
     home = std::filesystem::current_path();
     directory = ScratchDirectory();
-    std::filesystem::create_directory_symlink(SourcePath("data"), directory / "data");
+    LinkGameData(directory);
     std::filesystem::current_path(directory);
-    setenv("XDG_CONFIG_HOME", (directory / "config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (directory / "config").string().c_str(), 1);
 }
 
 void GameInScratchDirectory::TearDown() {

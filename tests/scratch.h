@@ -11,6 +11,12 @@
 std::string SourcePath(const std::string& relative);
 // A fresh, empty scratch directory for the running test, inside the build tree.
 std::string ScratchDirectory();
+// Links the game's data/ into a directory. Where the system makes no links (Windows under Wine), the
+// kit finds data/ beside the test program instead, as the game finds it beside barnstorm.exe (the
+// Windows build puts a data/ there), so no link is needed.
+void LinkGameData(const std::filesystem::path& directory);
+// Links a file to another name, or copies it where the system makes no links.
+void LinkOrCopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Writes bytes to a file; returns the path.
 std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);

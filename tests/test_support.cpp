@@ -13,17 +13,19 @@ void HeadlessTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path dir = std::filesystem::path(BARNSTORM_SCRATCH_DIR) / "runs" /
                                       (std::string(info->test_suite_name()) + "." + info->name());
-    // A test may start the kit afresh within its body: step out of the directory before renewing it.
+    // A test may start the kit afresh within its body: end the kit (Windows deletes no open Log.txt)
+    // and step out of the directory before renewing it.
+    KitEnd();
     if (startedIn.empty())
         startedIn = std::filesystem::current_path();
     else
         std::filesystem::current_path(startedIn);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::filesystem::create_directory_symlink(SourcePath("data"), dir / "data");
+    LinkGameData(dir);
     std::filesystem::current_path(dir);
     // The player's settings of whoever runs the tests are none of theirs.
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").string().c_str(), 1);
     HeadlessReset();
     // The game as written whatever the locale of whoever runs the tests; language tests choose again.
     SetLanguage("ja");

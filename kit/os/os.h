@@ -1,8 +1,9 @@
 // The operating system under the kit: what differs between one OS family and another, behind one
 // seam. Exactly one file defines every function below, picked when the kit is built (the CMake
 // variable BARNSTORM_OS): kit/os/posix.cpp for Linux and the other Unix systems (XDG folders,
-// fontconfig, /proc), kit/os/web.cpp for the browser (emscripten: in-memory files, the font packed
-// with the page, one thread). Everything else in the kit is the same code on every OS.
+// fontconfig, /proc), kit/os/windows.cpp for Windows (%APPDATA%, the fonts folder, Win32 files),
+// kit/os/web.cpp for the browser (emscripten: in-memory files, the font packed with the page, one
+// thread). Everything else in the kit is the same code on every OS.
 //
 // The seam speaks in plain paths (UTF-8), std::string and std::FILE: no descriptor, no mode bits, no
 // other type of one OS. A function that can fail says why in a short phrase for Log.txt ("it is a
@@ -20,7 +21,9 @@
 
 // Called by KitPrepareProcess, first thing in main: makes the process safe to run whatever state it
 // was started in (standard streams that are closed are opened on nothing, so that no file the game
-// opens later takes their place; output nobody reads no longer ends the program).
+// opens later takes their place; output nobody reads no longer ends the program). On Windows also:
+// DLLs from Windows' own folder only, the console the program was started from for its output, and
+// SDL's sound drivers in an order that never keeps the window waiting.
 void OsHardenProcess();
 // The name the program was started by, for messages on stderr ("barnstorm").
 const char* OsProgramName();

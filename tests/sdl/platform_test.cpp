@@ -2,6 +2,7 @@
 // kit-sdl, as the game does; every other test runs on the headless platform.
 #include "assets/assets.h"
 #include "input/input.h"
+#include "kit/core/audio.h"
 #include "kit/kit.h"
 #include "main/game.h"
 #include "tests/scratch.h"
@@ -131,6 +132,8 @@ void QuitAfter(Uint32 playMs, const std::string& written) {
     setenv("SDL_DISKAUDIOFILE", written.c_str(), 1);
     ASSERT_EQ(KitInit(), 0);
     ASSERT_EQ(PlayAudioFile("data/boss.ogg", PlayLoop), 0);
+    // On a busy machine the device would otherwise play silence for as long as the decode lags.
+    WaitForMusicDecode();
     SDL_Delay(playMs); // into the loop's opening, which is loud from its first bar
     EXPECT_EQ(KitEnd(), 0);
     unsetenv("SDL_VIDEODRIVER");

@@ -6,7 +6,9 @@
 
 #include "kit/kit.h"
 
-#include <SDL.h>
+// Not <SDL.h>: a tool that includes this must keep its own main(), which SDL.h renames on Windows.
+#include <SDL_rect.h>
+#include <SDL_surface.h>
 
 #include <cstdint>
 

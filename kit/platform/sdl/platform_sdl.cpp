@@ -390,8 +390,8 @@ const bool PlatformOpensAudioDevice = true;
 int PlatformInit(DisplayMode* mode) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // crisp pixels when scaled on HiDPI screens
     // Read when the video subsystem starts; a value the player set in the environment stays.
-    setenv("SDL_VIDEO_X11_WMCLASS", WindowClass, 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", WaylandAppId, 0);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", WindowClass, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", WaylandAppId, 0);
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {

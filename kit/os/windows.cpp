@@ -1,0 +1,403 @@
+// The kit's OS services on Windows: the user's folders under %APPDATA% (SDL_GetPrefPath), the fonts
+// folder and the font beside the game, files through the Win32 calls, the console a GUI program
+// finds, and the Windows display language.
+//
+// Paths reach the seam as UTF-8 and go to Windows as UTF-16 (the -W calls), so a user name or a
+// folder outside the ANSI code page works.
+#include "kit/os/os.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <io.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <shlobj.h>
+#include <windows.h>
+
+namespace {
+
+constexpr const char* GameFolder = "barnstorm";
+// The last stretch before a retrace is spent yielding, not sleeping: a sleeping thread wakes late on
+// a busy machine, a runnable one is on time.
+constexpr auto SpinTime = std::chrono::microseconds(1500);
+constexpr auto LongestNap = std::chrono::milliseconds(4);
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return L"";
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* wide) {
+    if (!wide || !*wide) return "";
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// Windows' own words for an error, without the full stop and line end it ends them with.
+std::string Reason(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = length && text ? std::string(text, length) : "error " + std::to_string(error);
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    return reason;
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// An absolute path: a drive's root ("C:\"), a share ("\\server\share") or the current drive's root
+// ("\folder", "/folder": a path Wine's tests and MSYS users hand over).
+bool IsAbsolute(const char* path) {
+    if (!path || !*path) return false;
+    if (path[0] == '/' || path[0] == '\\') return true;
+    return path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+}
+
+std::string ExecutableFolder() {
+    std::string folder;
+    if (char* base = SDL_GetBasePath()) {
+        folder = base;
+        SDL_free(base);
+    }
+    return folder;
+}
+
+std::string KnownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK) folder = Utf8(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// A stream over a handle opened here, which it takes over (closing the stream closes the handle).
+std::FILE* StreamOnHandle(HANDLE handle, int flags, const char* how) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, how);
+    if (!file) _close(fd);
+    return file;
+}
+
+// What a handle that is not a plain file on a disk is, for Log.txt; null when it is one.
+const char* NotRegular(HANDLE handle) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) return "it is not a regular file";
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "it is a directory";
+    return nullptr;
+}
+
+int Advance(TTF_Font* font, char32_t glyph) {
+    int minX, maxX, minY, maxY, advance = 0;
+    return TTF_GlyphMetrics32(font, glyph, &minX, &maxX, &minY, &maxY, &advance) == 0 ? advance : -1;
+}
+
+// The face's fit by SDL_ttf's reading of it (TextInit has started SDL_ttf). Fixed pitch as
+// fontconfig means it: every glyph one width, or, as CJK faces are, Latin letters half as wide as
+// kana.
+FontFit FitOf(const std::string& path, int index, const FontWanted& wanted) {
+    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), 16, index);
+    if (!font) return FontFit::None;
+    auto hasAll = [font](const char32_t* glyphs, int count) {
+        for (int i = 0; i < count; ++i)
+            if (!TTF_GlyphIsProvided32(font, glyphs[i])) return false;
+        return true;
+    };
+    const int half = Advance(font, U'A');
+    const bool dualWidth = half > 0 && Advance(font, U'0') == half && Advance(font, U'W') == half &&
+                           Advance(font, U'\u3042') == 2 * half;
+    const bool fixedPitch = TTF_FontFaceIsFixedWidth(font) != 0 || dualWidth;
+    FontFit fit = FontFit::Scalable;
+    if (fixedPitch && hasAll(wanted.required, wanted.requiredCount))
+        fit = FontFit::Face;
+    else if (hasAll(wanted.readable, wanted.readableCount))
+        fit = fixedPitch ? FontFit::FixedPitchReadable : FontFit::Readable;
+    TTF_CloseFont(font);
+    return fit;
+}
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+void OsHardenProcess() {
+    // DLLs (SDL loads XInput, DirectSound and the like by name) come from Windows' own folder only,
+    // never from the working directory or a Downloads folder the game was unpacked into.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    SetDllDirectoryW(L"");
+    // No "insert a disk" box for a drive that is not ready: the file just fails.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // Sound: DirectSound, which every Windows has, before WASAPI, SDL's own first choice. Where there
+    // is no sound device, WASAPI can take seconds to give up (about 8 s under Wine) and the window
+    // would wait for it; DirectSound and winmm fail at once and the game plays silent. A player's
+    // SDL_AUDIODRIVER still wins.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "directsound,winmm,wasapi");
+    // The game is a GUI program: no console opens beside it when it starts from the desktop. One
+    // started from a Command Prompt or PowerShell prints there (--help, --version, a bad option),
+    // unless its output was sent elsewhere (a file, a pipe, a test), which it then keeps.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((output == nullptr || output == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+}
+
+const char* OsProgramName() {
+    return "barnstorm";
+}
+
+bool OsDebuggerAttached() {
+    return IsDebuggerPresent() != 0;
+}
+
+void OsBreakIntoDebugger() {
+    DebugBreak();
+}
+
+std::string OsUserFolder(UserFolderKind kind) {
+    // Where the XDG variables are set to an absolute path (the tests, an MSYS shell), they win, as
+    // on Linux; a player's settings and replays are in %APPDATA%\barnstorm.
+    const bool settings = kind == UserFolderKind::Settings;
+    const char* xdg = std::getenv(settings ? "XDG_CONFIG_HOME" : "XDG_STATE_HOME");
+    if (IsAbsolute(xdg)) return std::string(xdg) + "\\" + GameFolder;
+    char* folder = SDL_GetPrefPath(nullptr, GameFolder);
+    std::string path = folder ? folder : "";
+    SDL_free(folder);
+    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    return path;
+}
+
+bool OsMakeFolder(const std::string& path, std::string* why) {
+    const std::wstring wide = Wide(path);
+    // The root (a drive, a share, the current drive's) is there; every folder after it is made.
+    size_t start = 0;
+    if (wide.size() >= 2 && IsSeparator(wide[0]) && IsSeparator(wide[1])) {
+        start = wide.find_first_of(L"\\/", 2); // past the server
+        start =
+            start == std::wstring::npos ? wide.size() : wide.find_first_of(L"\\/", start + 1); // the share
+    } else if (wide.size() >= 2 && wide[1] == L':') {
+        start = 2;
+    }
+    for (size_t at = start; at != std::wstring::npos && at < wide.size();) {
+        const size_t next = wide.find_first_of(L"\\/", at + 1);
+        const std::wstring part = wide.substr(0, next);
+        if (!part.empty() && !IsSeparator(part.back()) && !CreateDirectoryW(part.c_str(), nullptr)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) {
+                *why = Utf8(part.c_str()) + ": " + Reason(error);
+                return false;
+            }
+        }
+        at = next;
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    *why = path + ": " + (attributes == INVALID_FILE_ATTRIBUTES ? Reason(GetLastError()) : "not a directory");
+    return false;
+}
+
+bool OsReplaceFile(const std::string& path, const std::string& text, std::string* why) {
+    // The text goes to a new file beside the old one, flushed to the disk, then moved over it.
+    const std::wstring target = Wide(path);
+    const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *why = path + ": " + Reason(GetLastError());
+        return false;
+    }
+    DWORD written = 0;
+    bool whole = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                 written == text.size() && FlushFileBuffers(file);
+    DWORD error = whole ? 0 : GetLastError();
+    CloseHandle(file);
+    if (whole &&
+        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        whole = false;
+        error = GetLastError();
+    }
+    if (!whole) {
+        *why = path + ": " + Reason(error);
+        DeleteFileW(temporary.c_str());
+    }
+    return whole;
+}
+
+std::string OsInstalledFolder(InstalledFolder folder) {
+    // Unpacked from the zip: data\ and locale\ beside barnstorm.exe, wherever that is.
+    const std::string executable = ExecutableFolder();
+    if (executable.empty()) return "";
+    return folder == InstalledFolder::Data ? executable : executable + "locale\\";
+}
+
+std::FILE* OsOpenRegularFile(const char* path, std::string* why) {
+    // Backup semantics let a folder be opened, so that it is told as one; a device or a pipe is
+    // opened without waiting and refused.
+    const HANDLE handle =
+        CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        *why = Reason(GetLastError());
+        return nullptr;
+    }
+    if (const char* kind = NotRegular(handle)) {
+        CloseHandle(handle);
+        *why = kind;
+        return nullptr;
+    }
+    std::FILE* file = StreamOnHandle(handle, _O_RDONLY | _O_BINARY, "rb");
+    if (!file) *why = std::strerror(errno);
+    return file;
+}
+
+std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why) {
+    const std::wstring log = Wide(path);
+    const DWORD attributes = GetFileAttributesW(log.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            *why = "it is a symbolic link";
+            return nullptr;
+        }
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            *why = "it is a directory";
+            return nullptr;
+        }
+        // Where that fails, the new log follows the old one.
+        MoveFileExW(log.c_str(), Wide(previous).c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    // Shared for deleting too, so that a second copy started here can move this one's log aside.
+    const HANDLE handle =
+        CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        *why = Reason(GetLastError());
+        return nullptr;
+    }
+    if (const char* kind = NotRegular(handle)) {
+        CloseHandle(handle);
+        *why = kind;
+        return nullptr;
+    }
+    // Text mode: Windows line ends, for Notepad.
+    std::FILE* file = StreamOnHandle(handle, _O_WRONLY | _O_APPEND | _O_TEXT, "a");
+    if (!file) *why = std::strerror(errno);
+    return file;
+}
+
+std::string OsMessagesLocale(std::string* source) {
+    // The variables a POSIX program reads win where they are set (an MSYS shell, the tests);
+    // otherwise the language Windows shows its own menus in.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            *source = name;
+            return value;
+        }
+    }
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH,
+                         0) > 0) {
+        std::string locale = Utf8(name); // "ja-JP": the language before the region, as in ja_JP
+        for (char& c : locale)
+            if (c == '-') c = '_';
+        *source = "the Windows display language";
+        return locale;
+    }
+    *source = "unset";
+    return "C";
+}
+
+bool OsFindFont(const FontWanted& wanted, FontFound* found) {
+    // The face the game was made with, MS Gothic, is in every Japanese Windows and most others
+    // (msgothic.ttc, a collection whose first face it is). Else IPAGothic, which the zip brings,
+    // beside the game. Else the best of the fixed-pitch faces any Windows has.
+    struct Candidate {
+        std::string path;
+        int index;
+        const char* family;
+    };
+    const std::string fonts = KnownFolder(FOLDERID_Fonts);
+    const std::string executable = ExecutableFolder();
+    std::vector<Candidate> candidates;
+    if (!fonts.empty()) candidates.push_back({fonts + "\\msgothic.ttc", 0, "MS Gothic"});
+    if (!executable.empty()) candidates.push_back({executable + "fonts\\ipag.ttf", 0, "IPAGothic"});
+    candidates.push_back({"fonts\\ipag.ttf", 0, "IPAGothic"});
+    if (!fonts.empty())
+        for (const char* file : {"consola.ttf", "lucon.ttf", "cour.ttf", "arial.ttf", "segoeui.ttf"})
+            candidates.push_back({fonts + "\\" + file, 0, file});
+    FontFit bestFit = FontFit::None;
+    for (const Candidate& candidate : candidates) {
+        if (bestFit == FontFit::Face) break;
+        if (!FileExists(candidate.path)) continue;
+        const FontFit fit = FitOf(candidate.path, candidate.index, wanted);
+        if (fit <= bestFit) continue;
+        bestFit = fit;
+        found->path = candidate.path;
+        found->index = candidate.index;
+        found->family = candidate.family;
+        found->weight = 400; // none of these has a face of the wanted weight: the text module emboldens
+        found->fit = fit;
+    }
+    return bestFit != FontFit::None;
+}
+
+bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
+    try {
+        *worker = std::thread([work = std::move(work)] {
+            // The work runs ahead of its use many times over; it must not take time from the frames.
+            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+            work();
+        });
+    } catch (const std::system_error& error) {
+        *why = error.what();
+        return false;
+    }
+    return true;
+}
+
+bool OsRunsBesideFrames() {
+    return true;
+}
+
+// Short naps while handling messages, then yields through the last stretch.
+void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point napUntil = due - SpinTime;
+    Clock::time_point now = Clock::now();
+    while (now < napUntil) {
+        pump();
+        std::this_thread::sleep_until(std::min(napUntil, now + LongestNap));
+        now = Clock::now();
+    }
+    while (now < due) {
+        std::this_thread::yield();
+        now = Clock::now();
+    }
+}

@@ -1,0 +1,13 @@
+#include "posix_env.h"
+
+#include <cstdlib>
+
+int setenv(const char* name, const char* value, int overwrite) {
+    if (!overwrite && std::getenv(name)) return 0;
+    return _putenv_s(name, value) == 0 ? 0 : -1;
+}
+
+// An empty value removes the variable (_putenv_s's rule).
+int unsetenv(const char* name) {
+    return _putenv_s(name, "") == 0 ? 0 : -1;
+}
