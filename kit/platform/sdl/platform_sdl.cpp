@@ -387,6 +387,18 @@ void PlatformSetIcon(SDL_Surface* icon) {
 const char* const PlatformName = "SDL2";
 const bool PlatformOpensAudioDevice = true;
 
+// What a failed start and the shutdown both let go of, in the order SDL needs.
+static void DestroyWindowAndRenderer() {
+    if (screen) SDL_DestroyTexture(screen);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    screen = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    throughSurface = false;
+    surface = nullptr;
+}
+
 int PlatformInit(DisplayMode* mode) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // crisp pixels when scaled on HiDPI screens
     // Read when the video subsystem starts; a value the player set in the environment stays.
@@ -424,14 +436,7 @@ int PlatformInit(DisplayMode* mode) {
             SetStartFailure("the display's colour depth is not supported (SDL cannot draw on this screen)");
         else
             SetStartFailure("the window could not be opened (%s)", SDL_GetError());
-        if (screen) SDL_DestroyTexture(screen);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
-        screen = nullptr;
-        renderer = nullptr;
-        window = nullptr;
-        throughSurface = false;
-        surface = nullptr;
+        DestroyWindowAndRenderer();
         SDL_Quit();
         return -1;
     }
@@ -457,14 +462,7 @@ void PlatformShutdown() {
         joypads[n] = Joypad{};
     }
     DropSharpTexture();
-    if (screen) SDL_DestroyTexture(screen);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    screen = nullptr;
-    renderer = nullptr;
-    window = nullptr;
-    throughSurface = false;
-    surface = nullptr;
+    DestroyWindowAndRenderer();
     onScreen = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     SDL_Quit();
