@@ -89,7 +89,7 @@ TEST_F(AudioTest, APieceLongerThanTheRingPlaysAsDecoded) {
     Samples decoded;
     {
         OggVorbis_File file;
-        ASSERT_EQ(ov_fopen("data/way.ogg", &file), 0);
+        ASSERT_EQ(ov_fopen(SourcePath("data/way.ogg").c_str(), &file), 0);
         char buffer[65536];
         int section = 0;
         for (long got; decoded.size() < static_cast<size_t>(Heard) * 2 &&
