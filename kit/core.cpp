@@ -2,6 +2,7 @@
 // the kit that go through the platform seam.
 #include "kit/kit_internal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -16,15 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__linux__)
 #include <csignal>
-#endif
 
 namespace {
 
 bool started = false; // between a KitInit that succeeded and KitEnd
 bool windowed = true;
 std::FILE* logFile = nullptr;
+std::atomic<bool> logLost{false}; // a write to Log.txt failed: the rest of the run goes unlogged
 std::string startFailure;
 bool presentedOnce = false;
 std::uint32_t presentedFrames = 0;
@@ -159,6 +159,7 @@ std::FILE* OpenLogFile(std::string* why) {
 void LogOpen() {
     if (logFile) std::fclose(logFile);
     std::string why;
+    logLost = false;
     logFile = OpenLogFile(&why);
     if (!logFile)
         std::fprintf(stderr, "%s: no Log.txt this time (%s); playing on without a log\n",
@@ -174,9 +175,13 @@ void LogClose() {
 
 namespace {
 void WriteLogLine(const char* format, va_list args) {
-    if (!logFile) return;
+    if (!logFile || logLost) return;
     // The music worker logs too: a line goes out whole.
     flockfile(logFile);
+    if (logLost) {
+        funlockfile(logFile);
+        return;
+    }
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
@@ -187,6 +192,15 @@ void WriteLogLine(const char* format, va_list args) {
     std::vfprintf(logFile, format, args);
     std::fputc('\n', logFile);
     std::fflush(logFile); // a crash must not take the last lines with it
+    // A full disk or a file-size limit: said once, where the player can see it, and the game plays on.
+    // Later lines are not tried, so that the log never holds a line cut in two with more after it.
+    if (std::ferror(logFile)) {
+        const int error = errno;
+        logLost = true;
+        std::fprintf(stderr,
+                     "%s: Log.txt could not be written (%s); playing on without the rest of the log\n",
+                     program_invocation_short_name, std::strerror(error));
+    }
     funlockfile(logFile);
 }
 } // namespace
@@ -207,6 +221,90 @@ void LogFileFailure(const char* path, const char* format, ...) {
     va_start(args, format);
     WriteLogLine(format, args);
     va_end(args);
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at text[at] and its code point, or 0 when it is not one.
+std::size_t Utf8Sequence(std::string_view text, std::size_t at, std::uint32_t* code) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || text.size() - at < length) return 0;
+    std::uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    constexpr std::uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < Smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    *code = value;
+    return length;
+}
+
+// What a terminal acts on rather than shows: C0 and C1 controls (0x9B starts an escape sequence as
+// ESC [ does), DEL, and the marks that reorder the text around them.
+bool Harmful(std::uint32_t code) {
+    return code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069) || code == 0x200E || code == 0x200F;
+}
+
+} // namespace
+
+std::string QuotedText(std::string_view text, bool cut, char quote) {
+    std::string out(1, quote);
+    std::size_t at = 0;
+    for (std::size_t shown = 0; at < text.size() && shown < QuotedChars; ++shown) {
+        std::uint32_t code = 0;
+        const std::size_t length = Utf8Sequence(text, at, &code);
+        char escaped[16];
+        if (length == 0) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[at]));
+            out += escaped;
+            at += 1;
+            continue;
+        }
+        if (code == static_cast<unsigned char>(quote) || code == '\\') {
+            out += '\\';
+            out += static_cast<char>(code);
+        } else if (Harmful(code)) {
+            if (code < 0x80)
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(code));
+            else
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
+            out += escaped;
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
+    }
+    out += quote;
+    if (cut || at < text.size()) out += " (cut short)";
+    return out;
+}
+
+void IgnoreWriteSignals() {
+#if defined(SIGPIPE)
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+#if defined(SIGXFSZ)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+bool OutputWritten(std::FILE* stream, const char* program, const char* output, std::FILE* err) {
+    errno = 0;
+    const bool flushed = std::fflush(stream) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stream)) return true;
+    if (error != EPIPE)
+        std::fprintf(err, "%s: %s could not be written whole (%s)\n", program, output,
+                     error != 0 ? std::strerror(error) : "a write failed");
+    return false;
 }
 
 void RaiseDebugBreak() {

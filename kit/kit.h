@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 // ---- Window and messages ----------------------------------------------------------------------
 
@@ -66,10 +69,12 @@ int PumpMessages();
 const char* GetSetting(const char* key, const char* fallback);
 // A whole number from min to max, or fallback when the value is missing or anything else.
 int GetSettingNumber(const char* key, int min, int max, int fallback);
-// Sets key to value and, when that changes it, writes the whole file at once, atomically (a crash
-// while saving leaves the old file or the new, never half of one). Returns 0, or -1 for a key or
-// value that is not allowed, or when the file cannot be written: that is logged once, and the value
-// holds until the game ends.
+// Sets key to value and, when that changes it, writes it to the file at once, atomically (a crash
+// while saving leaves the old file or the new, never half of one). Only that key's line is written:
+// the file is read again just before, so comments, other lines and what another copy of the game
+// saved meanwhile stay as they are; a settings.conf that is a symbolic link stays one (its target is
+// written). Returns 0, or -1 for a key or value that is not allowed, or when the file cannot be
+// written: that is logged once, and the value holds until the game ends.
 int SetSetting(const char* key, const char* value);
 
 // ---- Frame timing ------------------------------------------------------------------------------
@@ -219,6 +224,29 @@ void LogLine(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// Called first thing by main() of the game and of the tools: a write that cannot be done (a pipe
+// whose reader is gone, a file past the size limit set by ulimit -f) then fails as a full disk does,
+// with EPIPE or EFBIG, where the signal (SIGPIPE, SIGXFSZ) would have ended the program without a
+// word. Every writer handles such a failure: Log.txt and replays are told of once, and play goes on.
+void IgnoreWriteSignals();
+
+// Bytes from a file or the command line made fit for a message on a terminal or in Log.txt: in
+// quotes (double unless quote says otherwise), every control character, invalid UTF-8 byte and bidirectional
+// override escaped
+// (\x1b, \u202e), no more than QuotedChars characters of it (" (cut short)" follows then, as it does
+// when cut says the text was already cut). Called by the shell, the tools and the kit for messages
+// about what they were given.
+constexpr std::size_t QuotedChars = 40;
+std::string QuotedText(std::string_view text, bool cut = false, char quote = '"');
+
+// Flushes the program's output (stdout, or a file it writes) and tells whether all of it was
+// written. When some was lost (a full disk, /dev/full, a file-size limit) says so on stderr in one
+// line on err, "PROGRAM: OUTPUT could not be written whole (No space left on device)"; a reader that went
+// away (a pipe into head) is told of by the status alone. Called by the shell and the tools before
+// they exit: whoever ran them must not take a cut output for the whole.
+bool OutputWritten(std::FILE* stream, const char* program, const char* output = "the output",
+                   std::FILE* err = stderr);
 
 // ---- Device state, for the input layer ---------------------------------------------------------
 // Keys are DirectInput scan codes (0-255). Joypads are numbered from 1 in the order they were

@@ -134,6 +134,7 @@ int PlayReplayFile(const GameOptions& options) {
         if (played.slowestFrame >= 0)
             std::printf("timedemo: slowest frame %.3f ms (frame %d)\n", played.slowestFrameSeconds * 1000.0,
                         played.slowestFrame);
+        if (!OutputWritten(stdout, "barnstorm", "the timedemo's figures")) return 1;
     }
     return 0;
 }

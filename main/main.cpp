@@ -3,7 +3,6 @@
 #include "main/options.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -25,8 +24,8 @@ void OpenClosedStandardStreams() {
 
 int main(int argc, char** argv) {
     OpenClosedStandardStreams();
-    // Output nobody reads (a pipe whose reader is gone) must not end the game.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Output nobody reads (a pipe whose reader is gone) or a file-size limit must not end the game.
+    IgnoreWriteSignals();
     GameOptions options;
     const int exitCode = HandleCommandLine(argc, argv, &options, stdout, stderr);
     if (exitCode != StartGame) return exitCode;

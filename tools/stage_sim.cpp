@@ -13,7 +13,8 @@
 //
 // The input is read a line at a time as the frames need it, so an endless input (`yes 0 | ...`) is
 // fine: the run stops after M frames. A bad line stops the run before the frame that would read it is
-// printed (nothing at all is printed when the first two lines hold a bad one); exit status 2.
+// printed (nothing at all is printed when the first two lines hold a bad one); exit status 2. A trace
+// that could not be written whole (a full disk) is said on stderr, exit status 1.
 //
 // With --replay, the game's own replay file gives the generator's state, the animal and every answer
 // to the stage's input queries, exactly as the game plays it back; the file's frame lines are the
@@ -35,7 +36,6 @@
 #include "stage/sheepdog.h"
 #include "stage/stage_loop.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -82,30 +82,6 @@ void Usage(std::FILE* to) {
                to);
 }
 
-// At most this much of a bad line or argument is quoted back: the rest could be megabytes.
-constexpr std::size_t QuotedChars = 40;
-
-// Text from a file or a command line, shortened and with control bytes escaped, fit for a message.
-std::string Quoted(const std::string& text, bool longer = false) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size() && i < QuotedChars; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (std::isprint(c)) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        }
-    }
-    out += '"';
-    if (longer || text.size() > QuotedChars) out += " (cut short)";
-    return out;
-}
-
 enum class Parsed { Run, Help, Bad };
 
 // Says what is wrong with the command line (naming the option and the value) on stderr.
@@ -121,7 +97,7 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name != "--seed" && name != "--character" && name != "--frames" && name != "--replay")
-            return bad("unknown option " + Quoted(name));
+            return bad("unknown option " + QuotedText(name));
         if (name == "--replay") {
             if (options->replayFile) return bad("--replay is given twice");
             if (i + 1 >= argc) return bad("--replay needs a file");
@@ -136,7 +112,7 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
         std::uint64_t number = 0;
         if (name == "--seed") {
             if (!ParseNumber(value, UINT32_MAX, &number))
-                return bad("--seed " + Quoted(value) + ": not a number from 0 to 4294967295");
+                return bad("--seed " + QuotedText(value) + ": not a number from 0 to 4294967295");
             options->seed = static_cast<std::uint32_t>(number);
             haveSeed = true;
         } else if (name == "--character") {
@@ -145,11 +121,11 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
             else if (value == "chicken")
                 options->character = Chicken;
             else
-                return bad("--character " + Quoted(value) + ": not cow or chicken");
+                return bad("--character " + QuotedText(value) + ": not cow or chicken");
             haveCharacter = true;
         } else {
             if (!ParseNumber(value, INT_MAX, &options->frames))
-                return bad("--frames " + Quoted(value) + ": not a number from 0 to 2147483647");
+                return bad("--frames " + QuotedText(value) + ": not a number from 0 to 2147483647");
             haveFrames = true;
         }
     }
@@ -203,7 +179,7 @@ bool ReadNextInput() {
     if (cut || !ParseNumber(text, UINT32_MAX, &value) ||
         (value & ~static_cast<std::uint64_t>(HoldableBits())) != 0) {
         std::fprintf(stderr, "stage-sim: input line %zu: %s is not an InputState of held keys %#x\n",
-                     replay.linesRead, Quoted(text, cut).c_str(), HoldableBits());
+                     replay.linesRead, QuotedText(text, cut).c_str(), HoldableBits());
         replay.badInput = true;
         return false;
     }
@@ -282,8 +258,8 @@ int PlayReplay(const char* path) {
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
     std::printf("end %d\n", scene);
-    std::fflush(stdout);
     KitEnd();
+    if (!OutputWritten(stdout, "stage-sim", "the trace")) return 1;
     if (played.diverged || played.framesPresented != file.frameLines) {
         std::fprintf(stderr, "stage-sim: %s did not play back as recorded (%d frames, not %d)\n", path,
                      played.framesPresented, file.frameLines);
@@ -295,11 +271,12 @@ int PlayReplay(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    IgnoreWriteSignals(); // a trace into a file-size limit is then a failed write, said on stderr
     Options options;
     switch (ParseOptions(argc, argv, &options)) {
     case Parsed::Help:
         Usage(stdout);
-        return 0;
+        return OutputWritten(stdout, "stage-sim", "the help") ? 0 : 1;
     case Parsed::Bad:
         Usage(stderr);
         return UsageExit;
@@ -330,10 +307,9 @@ int main(int argc, char** argv) {
     if (scene == BossStage && !replay.badInput) scene = RunBossStage();
     KitEnd();
     if (replay.badInput) {
-        std::fflush(stdout);
+        OutputWritten(stdout, "stage-sim", "the trace");
         return UsageExit;
     }
     std::printf("end %d\n", scene);
-    std::fflush(stdout);
-    return 0;
+    return OutputWritten(stdout, "stage-sim", "the trace") ? 0 : 1;
 }

@@ -152,3 +152,23 @@ if(REPLAY)
     message(SEND_ERROR "--replay ${REPLAY} does not end with the boss run's ending")
   endif()
 endif()
+
+# A trace that cannot be written whole, to a full disk (/dev/full) or into a file-size limit reached
+# midway, is said on stderr with exit 1, never taken for the whole trace.
+find_program(PRLIMIT prlimit)
+set(full_cases "/dev/full" "No space left on device")
+if(PRLIMIT)
+  list(APPEND full_cases "${scratch}/limited.txt" "File too large")
+endif()
+while(full_cases)
+  list(POP_FRONT full_cases target reason)
+  set(wrap "")
+  if(target MATCHES "limited")
+    set(wrap ${PRLIMIT} --fsize=65536)
+  endif()
+  execute_process(COMMAND ${wrap} ${STAGE_SIM} --seed 42 --character cow --frames 3000
+    INPUT_FILE ${scratch}/empty.txt OUTPUT_FILE ${target} ERROR_VARIABLE err RESULT_VARIABLE code)
+  if(NOT code STREQUAL "1" OR NOT err STREQUAL "stage-sim: the trace could not be written whole (${reason})\n")
+    message(SEND_ERROR "a trace into ${target}: exit ${code}, stderr '${err}'")
+  endif()
+endwhile()
