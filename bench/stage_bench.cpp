@@ -2,8 +2,8 @@
 // simulation and all drawing into the back buffer; presenting is free there), and the motion law alone.
 //   build/bench/stage-bench            (run from the repository root so the pictures load)
 #include "assets/assets.h"
-#include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/platform/headless/headless.h"
 #include "main/game.h"
 #include "stage/debris.h"
 #include "stage/motion.h"

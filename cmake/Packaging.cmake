@@ -13,7 +13,7 @@
 #
 # Debian's games policy puts game programs in /usr/games and their data in /usr/share/games/<name>.
 # The kit finds data/ relative to the working directory first, then in
-# <exe dir>/../share/games/barnstorm/ (kit/paths.cpp), so these places are fixed here rather than
+# <exe dir>/../share/games/barnstorm/ (kit/core/paths.cpp), so these places are fixed here rather than
 # taken from GNUInstallDirs.
 #
 # The game writes Log.txt into its working directory. barnstorm-launcher, which the menu entry runs,

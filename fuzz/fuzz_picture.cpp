@@ -3,8 +3,8 @@
 // rotated), and loaded-and-drawn in one call as the ending does.
 #include "fuzz_support.h"
 
+#include "kit/core/kit_internal.h"
 #include "kit/kit.h"
-#include "kit/kit_internal.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     StartFuzzKit();

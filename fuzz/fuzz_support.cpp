@@ -1,7 +1,7 @@
 #include "fuzz_support.h"
 
-#include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/platform/headless/headless.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // sound device missing or a dummy one) are in tests/sdl/platform_test.cpp.
 #include "assets/assets.h"
 #include "input/input.h"
-#include "kit/headless.h"
+#include "kit/platform/headless/headless.h"
 #include "stage/debris.h"
 #include "stage/player.h"
 #include "stage/stage_loop.h"

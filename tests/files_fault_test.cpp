@@ -2,7 +2,7 @@
 // not Ogg; no font; no data folder at all. The game still starts, plays a whole game with gaps and
 // silence, writes each failure to Log.txt once, and returns 0 when the player quits. Also every input
 // the fuzzers ever found troublesome, kept in tests/reliability/regressions/.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 #include "test_support.h"
 #include "tests/reliability/game_driver.h"
 

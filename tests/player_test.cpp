@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // Player, Character, StageMode and WindSpeed are globals: every test sets what it reads.
@@ -147,6 +149,41 @@ TEST_F(PlayerTest, WindCarriesAnAirborneAnimalPastTheBoundUntilTheNextUpdate) {
     UpdatePlayer(0);
     EXPECT_GT(Player.x, 640.0f); // back to 640, then blown on by the frame's flight
     EXPECT_LT(Player.x, 640.0f + 800.0f / 60.0f + 0.01f);
+}
+
+// An animal in the air is carried along with the wind, never against it and never faster than it; the
+// light chicken (ten times the drag for its mass) is carried several times as far as the cow. (A wind applied
+// with the wrong sign blows every airborne animal the wrong way, and only this and the golden traces would
+// see it.)
+TEST_F(PlayerTest, TheWindCarriesAnAirborneAnimalItsOwnWay) {
+    struct Case {
+        float wind;
+        float sign; // of the drift: the wind's
+    };
+    const Case cases[] = {{-500.0f, -1.0f}, {500.0f, 1.0f}, {800.0f, 1.0f}, {-200.0f, -1.0f}, {0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        float drift[2] = {};
+        for (int animal : {Cow, Chicken}) {
+            SCOPED_TRACE(testing::Message() << "wind " << c.wind << ", animal " << animal);
+            Player = PlayerRecord{};
+            Start(animal);
+            Player.y = 2000.0f; // high enough to stay in the air for the whole test
+            Player.jumpsLeft = 0;
+            WindSpeed = c.wind;
+            for (int frame = 0; frame < 60; ++frame)
+                UpdatePlayer(0);
+            ASSERT_GT(Player.y, 0.0f);
+            drift[animal] = Player.x - 300.0f;
+            EXPECT_EQ(drift[animal] > 0.0f, c.sign > 0.0f) << "drift " << drift[animal];
+            EXPECT_EQ(drift[animal] < 0.0f, c.sign < 0.0f) << "drift " << drift[animal];
+            EXPECT_EQ(Player.vx > 0.0f, c.sign > 0.0f) << "vx " << Player.vx;
+            EXPECT_EQ(Player.vx < 0.0f, c.sign < 0.0f) << "vx " << Player.vx;
+            EXPECT_LE(std::fabs(Player.vx), std::fabs(c.wind)) << "faster than the wind";
+        }
+        if (c.sign != 0.0f) {
+            EXPECT_GT(std::fabs(drift[Chicken]), 5.0f * std::fabs(drift[Cow])) << c.wind;
+        }
+    }
 }
 
 TEST_F(PlayerTest, TheWindDoesNotPushAnAnimalOnTheGround) {

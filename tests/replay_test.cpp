@@ -5,7 +5,7 @@
 #include "main/replay.h"
 
 #include "input/input.h"
-#include "kit/headless.h"
+#include "kit/platform/headless/headless.h"
 #include "main/game.h"
 #include "stage/debris.h"
 #include "stage/player.h"

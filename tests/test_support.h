@@ -1,8 +1,8 @@
 // Shared set-up for tests that run game code on the headless platform.
 #pragma once
 
-#include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/platform/headless/headless.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>

@@ -18,8 +18,8 @@ from pathlib import Path
 
 GAME_DIRECTORIES = ["main", "menus", "stage", "assets", "input", "common"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
-KIT_ONLY = ("SDL", "kit/kit_internal.h", "vorbis/", "fontconfig/")
-TESTS_ONLY = ("kit/headless.h",)
+KIT_ONLY = ("SDL", "kit/core/kit_internal.h", "vorbis/", "fontconfig/")
+TESTS_ONLY = ("kit/platform/headless/headless.h",)
 
 
 def module_of(path):
@@ -30,7 +30,7 @@ def read_graph(root):
     """module -> set of modules, and a list of (file, include) that break the layering."""
     graph, forbidden = {}, []
     for directory in GAME_DIRECTORIES + ["kit"]:
-        for path in sorted((root / directory).glob("*")):
+        for path in sorted((root / directory).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
                 continue
             relative = path.relative_to(root).as_posix()

@@ -27,8 +27,8 @@
 // with the dog fields "- - -" when there is no dog, and finally "end S", S the last scene returned.
 #include "assets/assets.h"
 #include "input/input.h"
-#include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/platform/headless/headless.h"
 #include "main/game.h"
 #include "main/replay.h"
 #include "stage/debris.h"

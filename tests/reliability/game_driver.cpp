@@ -1,8 +1,8 @@
 #include "tests/reliability/game_driver.h"
 
 #include "input/input.h"
-#include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/platform/headless/headless.h"
 #include "stage/debris.h"
 #include "stage/player.h"
 #include "stage/stage_loop.h"

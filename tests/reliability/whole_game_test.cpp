@@ -3,7 +3,7 @@
 // They run in every build, the sanitizer build included.
 #include "tests/reliability/game_driver.h"
 
-#include "kit/headless.h"
+#include "kit/platform/headless/headless.h"
 #include "stage/stage_loop.h"
 #include "tests/test_support.h"
 

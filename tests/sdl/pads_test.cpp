@@ -1,7 +1,7 @@
 // Pads read by layout where SDL knows one, by the driver's numbering where it does not, on the real
 // SDL platform (dummy video driver) with SDL's virtual joysticks.
 #include "input/input.h"
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 #include "tests/scratch.h"
 
 #include <SDL.h>

@@ -13,8 +13,8 @@
 // (scripts/soak.sh does).
 #include "assets/assets.h"
 #include "input/input.h"
-#include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/platform/headless/headless.h"
 #include "main/game.h"
 #include "stage/debris.h"
 #include "stage/stage_loop.h"

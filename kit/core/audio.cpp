@@ -1,7 +1,7 @@
 // The one music slot. PlayAudioFile opens the Ogg Vorbis file at once (so a bad file is known at
 // once), then a worker thread decodes the whole of it into memory while the audio callback already
 // plays what is ready: the call returns without waiting for a two-minute decode.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -1,5 +1,5 @@
 // The real platform: an SDL2 window, its events, the keyboard, joypads and mouse, and frame pacing.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 // Start-up and shut-down, the message pump, frame timing, device queries and Log.txt: the parts of
 // the kit that go through the platform seam.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <atomic>
 #include <cerrno>

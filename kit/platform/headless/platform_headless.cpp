@@ -1,7 +1,7 @@
 // The headless platform: everything a window would give, scripted by tests and tools. No real time
 // passes: the millisecond clock moves with the sleeps and retraces the game asks for.
-#include "kit/headless.h"
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
+#include "kit/platform/headless/headless.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 // (or added), and the whole written through a temporary file renamed over the old one. Comments,
 // blank lines and keys of others stay as they were, and a second copy of the game running beside
 // this one keeps what it saved meanwhile.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The display the player sees the game in: a window of some scale or the whole screen. Chosen at
 // start-up from the command line, else the settings, else what the game asks for; switched while
 // playing by the kit's own keys; remembered in the settings as the player's last choice.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <cstring>
 #include <string>

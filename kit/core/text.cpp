@@ -1,7 +1,7 @@
 // Text in the default font: a fixed-pitch face with Japanese glyphs (else the best face there is),
 // found through fontconfig and drawn by SDL_ttf without anti-aliasing. Each glyph is rendered once per size
 // and kept, so drawing text every frame is a row of blits with no allocation.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>

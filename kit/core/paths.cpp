@@ -2,7 +2,7 @@
 // ("data/title.bmp"), as it always has; an installed game started from anywhere else finds them in
 // its data directory, placed as Debian's games policy asks: the game in <prefix>/games, its data in
 // <prefix>/share/games/barnstorm (cmake/Packaging.cmake installs them so).
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // gettext, which translates only when the matching locale is installed on the machine and never
 // under C: the game's rule is by the locale's language alone (see SetLanguage), so a German desktop
 // reads English whether or not an English locale was ever generated.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The back buffer and the pictures drawn into it. The back buffer is an RGB565 surface (the game's
 // 16-bit colour); pictures are converted to it once, at load time, so that the per-frame path is
 // plain SDL blits with a colour key and no allocation.
-#include "kit/kit_internal.h"
+#include "kit/core/kit_internal.h"
 
 #include <cmath>
 #include <cstdio>
