@@ -254,6 +254,41 @@ TEST_F(SettingsTest, AFifoOrALoopingLinkNeitherHoldsTheStartNorIsReplaced) {
     EXPECT_NE(log.find("symbolic links"), std::string::npos) << log;
 }
 
+// XDG variables holding a relative path are ignored, as the base directory rules say, by the game
+// and by every library after it (libpulse made its folders in the working directory): they leave
+// the environment at the start, each told of in Log.txt.
+TEST_F(SettingsTest, RelativeXdgDirectoriesLeaveTheEnvironment) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const char* oldDataDirs = std::getenv("XDG_DATA_DIRS");
+    const std::string savedDataDirs = oldDataDirs ? oldDataDirs : "";
+    const fs::path home = fs::current_path() / "home";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", "config-here", 1);
+    setenv("XDG_RUNTIME_DIR", "", 1);
+    setenv("XDG_DATA_DIRS", "/usr/share:share-here::/opt/share", 1);
+    Restart();
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    const std::string dataDirsAfter = dataDirs ? dataDirs : "(unset)";
+    EXPECT_EQ(SetSetting("mute", "1"), 0);
+    const std::string log = ReadWholeFile("Log.txt");
+    setenv("HOME", savedHome.c_str(), 1);
+    if (oldDataDirs)
+        setenv("XDG_DATA_DIRS", savedDataDirs.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_DIRS");
+    EXPECT_EQ(config, nullptr);
+    EXPECT_EQ(runtime, nullptr);
+    EXPECT_EQ(dataDirsAfter, "/usr/share:/opt/share");
+    EXPECT_TRUE(fs::exists(home / ".config/barnstorm/settings.conf"));
+    EXPECT_FALSE(fs::exists("config-here"));
+    EXPECT_NE(log.find("XDG_CONFIG_HOME=\"config-here\" is not an absolute path: ignored"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("XDG_DATA_DIRS: \"share-here\" is not absolute: ignored"), std::string::npos) << log;
+}
+
 TEST_F(SettingsTest, NumbersOutOfRangeOrNotNumbersGiveTheFallback) {
     StartWith("a=3\nb=0\nc=65\nd=2x\ne=\nf=-1\ng=99999999999999999999\n");
     EXPECT_EQ(GetSettingNumber("a", 1, 64, 9), 3);

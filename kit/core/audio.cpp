@@ -302,7 +302,9 @@ bool AudioInit(bool openDevice) {
     fadeAt = FadeFrames;
     gainStep = muted.load() ? 0 : GainSteps;
     if (!openDevice) return true;
+    BeginLibraryMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        EndLibraryMessages("the sound libraries");
         LogLine("no sound: audio could not start: %s", SDL_GetError());
         return false;
     }
@@ -314,6 +316,7 @@ bool AudioInit(bool openDevice) {
     want.callback = Callback;
     audioStarted = true;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    EndLibraryMessages("the sound libraries");
     if (!device) {
         // The audio subsystem stays up until shut-down: quitting it joins a device-watching thread
         // that sleeps in tenths of a second, which would hold up the first screen.

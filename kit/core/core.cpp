@@ -342,6 +342,7 @@ int KitInit() {
     startFailure.clear();
     LogOpen();
     LogLine("barnstorm starting on the %s platform", PlatformName);
+    IgnoreRelativeXdgDirectories();
     PathsInit();
     LanguageInit();
     if (!DrawingInit()) {

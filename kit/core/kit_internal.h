@@ -155,6 +155,17 @@ std::FILE* OpenGameFile(const char* path, const char** reason);
 // and by core.cpp for Log.txt.
 std::FILE* StreamOnRegularFile(int fd, const char* how, mode_t* mode);
 
+// Called by KitInit before any library starts: XDG_* variables that hold a relative path are taken
+// out of the environment, as the XDG base directory rules say to ignore them (libpulse would make
+// its folders in the working directory). Log.txt tells of each.
+void IgnoreRelativeXdgDirectories();
+// Called by AudioInit around the sound libraries' start. What they write on stderr meanwhile
+// ("ALSA lib ..." lines by the dozen, libpulse's "Failed to create secure directory") goes to
+// Log.txt, a few lines of it, instead of the player's terminal: a start without a sound card says
+// so in the log, once, in the kit's own words.
+void BeginLibraryMessages();
+void EndLibraryMessages(const char* libraries);
+
 // The player's language, chosen by KitInit right after Log.txt opens (before anything is loaded):
 // logs the choice and, for English, reads the catalogue and looks for the English pictures.
 void LanguageInit();
