@@ -2,7 +2,8 @@
 // starts in English; every text the game and the kit translate is then looked up.
 #include "fuzz_support.h"
 
-#include "kit/core/kit_internal.h"
+#include "kit/core/language.h"
+#include "kit/kit.h"
 #include "kit/platform/headless/headless.h"
 
 #include <string>

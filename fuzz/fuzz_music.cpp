@@ -6,7 +6,7 @@
 // recomputing the CRC of every page found in the input.
 #include "fuzz_support.h"
 
-#include "kit/core/kit_internal.h"
+#include "kit/core/audio.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // rotated), and loaded-and-drawn in one call as the ending does.
 #include "fuzz_support.h"
 
-#include "kit/core/kit_internal.h"
+#include "kit/core/files.h"
 #include "kit/kit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

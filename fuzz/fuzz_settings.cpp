@@ -3,7 +3,8 @@
 // change, which reads the file again and writes it back with the one key changed.
 #include "fuzz_support.h"
 
-#include "kit/core/kit_internal.h"
+#include "kit/core/settings.h"
+#include "kit/kit.h"
 
 #include <cstdlib>
 #include <string>

@@ -35,7 +35,7 @@ bool keyMapsBuilt = false;
 PadState pads[MaxJoypads];
 std::uint32_t padEvents[MaxJoypads];
 bool padValid[MaxJoypads];
-const InputTap* tap = nullptr;
+const StageCommandSource* commandSource = nullptr;
 
 void BuildKeyMaps() {
     if (keyMapsBuilt) return;
@@ -177,23 +177,27 @@ int ReadDevices(int source) {
 }
 } // namespace
 
-void SetInputTap(const InputTap* newTap) {
-    tap = newTap;
-}
-
 int ReadInputState(int source) {
     WaitForActiveWindow();
-    const int live = ReadDevices(source);
-    return tap ? tap->readInput(live) : live;
+    return ReadDevices(source);
 }
 
 int IsKeyDown(int code) {
     WaitForActiveWindow();
     RefreshKeySnapshot();
     if (code < 0 || code >= KeyCount) return 0;
-    const int live = (snapshot.keys[code] & KeyDownBit) ? 1 : 0;
-    if (tap && code == KeyEscape) return tap->escapeDown(live);
-    return tap && tap->replacesDevices ? 0 : live;
+    return (snapshot.keys[code] & KeyDownBit) ? 1 : 0;
+}
+
+StageCommand ReadStageCommand() {
+    StageCommand live{IsKeyDown(KeyEscape) != 0, 0};
+    // A frame that quits reads nothing more, as the stage always did.
+    if (!live.escape) live.input = ReadInputState(InputPad1WithKeyboard);
+    return commandSource ? commandSource->next(live) : live;
+}
+
+void SetStageCommandSource(const StageCommandSource* source) {
+    commandSource = source;
 }
 
 int CheckAnyInput() {
@@ -212,7 +216,8 @@ int CheckAnyInput() {
 }
 
 int WaitAnyKey() {
-    if (tap && tap->replacesDevices) return PumpMessages() == 0 ? KeyEnter : 0; // a replay waits for nobody
+    if (commandSource && commandSource->replacesDevices)
+        return PumpMessages() == 0 ? KeyEnter : 0; // a replay waits for nobody
     // Everything that counts must first be let go, so a key held from before does not end the wait.
     while (PumpMessages() == 0 && CheckAnyInput() != 0)
         SleepMilliseconds(1);

@@ -79,16 +79,26 @@ int WaitAnyKey();
 // The first key down (lock keys aside), -1 for a joypad input or a mouse button in the window, or 0.
 // Called by WaitAnyKey.
 int CheckAnyInput();
-// ---- The tap, for the shell's replays -----------------------------------------------------------
+// ---- The stage's command -----------------------------------------------------------------------
 
-// While a tap is set, every InputState the game reads through ReadInputState and every
-// IsKeyDown(KeyEscape) go through it, and the game sees what it returns: the live answer when
-// recording, the file's when playing back. With replacesDevices the devices move nothing else: other
-// keys read as up and the any-key waits return at once. Set by the shell around the stage scenes;
-// null (the default) answers live.
-struct InputTap {
-    int (*readInput)(int live);
-    int (*escapeDown)(int live);
+// All the input one stage frame acts on, read once at its top, as DOOM's ticcmd: whether Escape is
+// down and, when it is not, the InputState of joypad 1 with the keyboard. A stage is its commands: a
+// list of them, one a frame, replays it exactly.
+struct StageCommand {
+    bool escape;
+    int input; // 0 when escape
+};
+// Called by the stage loop at the top of every frame, ended or presented. Reads IsKeyDown(KeyEscape)
+// and then ReadInputState(InputPad1WithKeyboard) from the devices, and passes the command through
+// the shell's source when one is set.
+StageCommand ReadStageCommand();
+
+// The shell's replays and stage-sim: while a source is set, every command the devices give goes to
+// it and the stage plays the command it returns (the live one when recording, the file's when
+// playing back). With replacesDevices the any-key wait returns at once, as nobody is there to press a
+// key. Null (the default) plays the devices' commands.
+struct StageCommandSource {
+    StageCommand (*next)(StageCommand live);
     bool replacesDevices;
 };
-void SetInputTap(const InputTap* tap);
+void SetStageCommandSource(const StageCommandSource* source);

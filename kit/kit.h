@@ -38,6 +38,13 @@ int SetLanguage(const char* language);
 // The language KitInit chose: "ja" (the game as written) or "en". Read by tests.
 const char* GetLanguage();
 
+// Called by main() of the game and of the tools before anything else: makes the process safe to run
+// however it was started (standard streams closed, output to a pipe nobody reads any more, a
+// file-size limit set by ulimit -f). A write that cannot be done then fails as on a full disk, with
+// EPIPE or EFBIG, where the signal (SIGPIPE, SIGXFSZ) would have ended the program without a word;
+// every writer handles that failure: Log.txt and replays are told of once, and play goes on.
+void KitPrepareProcess();
+
 // Called by the shell at start-up, and by tests and tools before they run game code. Opens the
 // window (title "DxLib", 640x480 client area, 16-bit colour back buffer), starts drawing, text, sound
 // and the input devices, and creates Log.txt in the working directory.
@@ -59,7 +66,7 @@ int PumpMessages();
 
 // ---- Settings ----------------------------------------------------------------------------------
 // The player's choices that outlast a run (the display, the scale, ...), kept as key=value lines in
-// ${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. KitInit reads the file afresh; a file that
+// settings.conf in the player's folder for settings (see below). KitInit reads the file afresh; a file that
 // cannot be read, or a line in it that is not key=value, is logged and ignored, never fatal.
 // Keys and values are single lines of printable text, without surrounding blanks; a key has no '='.
 // Called by the kit's own display and mute, which remember the player's choices, and by tests; the
@@ -76,6 +83,20 @@ int GetSettingNumber(const char* key, int min, int max, int fallback);
 // written). Returns 0, or -1 for a key or value that is not allowed, or when the file cannot be
 // written: that is logged once, and the value holds until the game ends.
 int SetSetting(const char* key, const char* value);
+
+// ---- The player's folders ----------------------------------------------------------------------
+// Where the game keeps what outlasts a run: the settings (the kit's) and what the game records of
+// its own accord (the shell's replays). On Linux ${XDG_CONFIG_HOME:-~/.config}/barnstorm and
+// ${XDG_STATE_HOME:-~/.local/state}/barnstorm, ~ being HOME or, without one, the user's home in the
+// passwd database.
+constexpr int UserFolderSettings = 0;
+constexpr int UserFolderState = 1;
+// Writes the folder of that kind into buffer (not made here). Returns 0, or -1 when the player has
+// no home to keep it in, or it does not fit in size bytes.
+int GetUserFolder(int kind, char* buffer, int size);
+// Makes path (a folder in one of the above) and its missing parents, each open to the player alone.
+// Returns 0, or -1 with why (at most size bytes) saying what stopped it.
+int MakeUserFolder(const char* path, char* why, int size);
 
 // ---- Frame timing ------------------------------------------------------------------------------
 
@@ -225,12 +246,6 @@ void LogLine(const char* format, ...)
 #endif
     ;
 
-// Called first thing by main() of the game and of the tools: a write that cannot be done (a pipe
-// whose reader is gone, a file past the size limit set by ulimit -f) then fails as a full disk does,
-// with EPIPE or EFBIG, where the signal (SIGPIPE, SIGXFSZ) would have ended the program without a
-// word. Every writer handles such a failure: Log.txt and replays are told of once, and play goes on.
-void IgnoreWriteSignals();
-
 // Bytes from a file or the command line made fit for a message on a terminal or in Log.txt: in
 // quotes (double unless quote says otherwise), every control character, invalid UTF-8 byte and bidirectional
 // override escaped
@@ -239,6 +254,24 @@ void IgnoreWriteSignals();
 // about what they were given.
 constexpr std::size_t QuotedChars = 40;
 std::string QuotedText(std::string_view text, bool cut = false, char quote = '"');
+// The same escaping without quotes and whole, for a path the player gave, which a message shows as
+// it was typed.
+std::string EscapedText(std::string_view text);
+
+// Opens a file the player named (--replay FILE) for reading, without waiting on the way (a FIFO or
+// a device would hold the program for ever) and only when it is a regular file. Null otherwise, with
+// *why a short phrase ("it is not a regular file", "No such file or directory"). Called by the
+// replay reader.
+std::FILE* OpenRegularFile(const char* path, std::string* why);
+
+// Makes a new file for writing, never one that is there already (two copies of the game can then
+// never write the same file), and holds it until it is closed: FileHeldOpen tells a program that
+// looks meanwhile. Null otherwise, with *taken when the name is taken, and *why a short phrase.
+// Called by the shell for the replay it records.
+std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why);
+// Whether a file made by CreateNewFile is still open in a running program (a recording under way),
+// rather than left behind by one that stopped.
+bool FileHeldOpen(const char* path);
 
 // Flushes the program's output (stdout, or a file it writes) and tells whether all of it was
 // written. When some was lost (a full disk, /dev/full, a file-size limit) says so on stderr in one

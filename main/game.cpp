@@ -76,11 +76,17 @@ int KitDisplayOf(DisplayChoice choice) {
 }
 } // namespace
 
-int RunGame(const GameOptions& options) {
+int StartKit(const GameOptions& options) {
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
     SetLanguage(options.language.c_str());
-    if (KitInit() != 0) return -1;
+    if (KitInit() == 0) return 0;
+    std::fprintf(stderr, "barnstorm: cannot start: %s\n", KitStartFailure());
+    return -1;
+}
+
+int RunGame(const GameOptions& options) {
+    if (StartKit(options) != 0) return -1;
     // Two starts in the same second play the same storm: without --seed, that is the game's seed.
     const std::uint32_t seed =
         options.seedGiven
@@ -89,6 +95,7 @@ int RunGame(const GameOptions& options) {
     LogLine("seed %u (%s)", static_cast<unsigned>(seed),
             options.seedGiven ? "given with --seed" : "from the clock");
     SeedRandom(static_cast<int>(seed));
+    CleanUpReplayDirectory();
     LoadAssets();
     RunSceneSequence(Title);
     KitEnd();
@@ -104,9 +111,7 @@ int PlayReplayFile(const GameOptions& options) {
         std::fprintf(stderr, "barnstorm: %s\n", error.c_str());
         return BadReplayExit;
     }
-    ChangeWindowMode(1);
-    ChooseDisplay(KitDisplayOf(options.display), options.scale);
-    if (KitInit() != 0) return -1;
+    if (StartKit(options) != 0) return -1;
     LoadAssets();
     RestoreStageStart(replay);
     if (timedemo) SetFramePacing(0);
@@ -120,12 +125,14 @@ int PlayReplayFile(const GameOptions& options) {
     const bool closed = IsWindowClosing() != 0;
     KitEnd();
     if (played.stopped || closed) return 0;
-    if (played.diverged || played.framesPresented != replay.frameLines || outcome != replay.outcome) {
-        std::fprintf(stderr,
-                     "barnstorm: %s did not play back as it was recorded (%d frames and %s, not %d and %s); "
-                     "the game that recorded it differs from this one\n",
-                     path, played.framesPresented, OutcomeText(outcome), replay.frameLines,
-                     OutcomeText(replay.outcome));
+    const int recorded = replay.commandCount;
+    if (played.diverged || played.commandsPlayed != recorded || outcome != replay.outcome) {
+        std::fprintf(
+            stderr,
+            "barnstorm: %s did not play back as it was recorded (%d commands and %s, not %d and %s): "
+            "it was altered after it was recorded, or the game that recorded it differs from this one\n",
+            EscapedText(path).c_str(), played.commandsPlayed, OutcomeText(outcome), recorded,
+            OutcomeText(replay.outcome));
         return BadReplayExit;
     }
     if (timedemo) {

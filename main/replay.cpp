@@ -28,16 +28,9 @@ const char* const OutcomeNames[] = {"ending", "died", "quit"};
 
 // ---- Recording -----------------------------------------------------------------------------------
 
-// The queries since the last presented frame: reads (an InputState, never negative) and escapes.
-constexpr int EscapeEvent = -1;
-constexpr int MaxEventsPerFrame = 16; // a frame makes two at most; a mode's end adds two more
-
 struct Recording {
     std::FILE* file = nullptr;
-    std::uint32_t presentsAtStart = 0;
-    int framesWritten = 0;
-    int events[MaxEventsPerFrame];
-    int eventCount = 0;
+    int commandsWritten = 0;
     bool failed = false;
     int error = 0; // errno of the first failed write
 };
@@ -54,125 +47,18 @@ void Write(const char* format, unsigned value) {
     if (std::fprintf(recording.file, format, value) < 0) WriteFailed();
 }
 
-// Writes what the queries since the last frame line need: the frame line itself when presented, and
-// before it the `read` lines whose answers the frame line would not give, and the `escape` lines.
-void WriteEvents(bool presented) {
-    int lastRead = -1;
-    for (int i = 0; i < recording.eventCount; ++i)
-        if (recording.events[i] != EscapeEvent) lastRead = i;
-    const int frameInput = presented && lastRead >= 0 ? recording.events[lastRead] : 0;
-    const int readsBeforeFrame = presented ? lastRead : recording.eventCount;
-    // Reads that answer like the frame line at the end of the run need no line of their own.
-    int lastDiffering = -1;
-    for (int i = 0; i < readsBeforeFrame; ++i)
-        if (recording.events[i] != EscapeEvent && recording.events[i] != frameInput) lastDiffering = i;
-    for (int i = 0; i < recording.eventCount; ++i) {
-        if (recording.events[i] == EscapeEvent)
-            Write("escape\n", 0);
-        else if (i <= lastDiffering)
-            Write("read 0x%x\n", static_cast<unsigned>(recording.events[i]));
-    }
-    if (presented) {
-        Write("0x%x\n", static_cast<unsigned>(frameInput));
-        ++recording.framesWritten;
-    }
-    recording.eventCount = 0;
-}
-
-// Writes out the frames presented since the last query.
-void CatchUp() {
-    const std::uint32_t presented = PresentedFrameCount() - recording.presentsAtStart;
-    while (static_cast<std::uint32_t>(recording.framesWritten) < presented)
-        WriteEvents(true);
-}
-
-void Note(int event) {
-    CatchUp();
-    if (recording.eventCount == MaxEventsPerFrame) {
-        errno = EOVERFLOW;
-        WriteFailed();
-        return;
-    }
-    recording.events[recording.eventCount++] = event;
-}
-
-int RecordRead(int live) {
-    Note(live < 0 ? 0 : live);
+StageCommand RecordCommand(StageCommand live) {
+    if (live.escape)
+        Write("escape\n", 0);
+    else
+        Write("0x%x\n", static_cast<unsigned>(live.input));
+    ++recording.commandsWritten;
     return live;
 }
 
-int RecordEscape(int live) {
-    if (live) Note(EscapeEvent);
-    return live;
-}
+const StageCommandSource RecordingSource = {RecordCommand, false};
 
-const InputTap RecordingTap = {RecordRead, RecordEscape, false};
-
-// ---- Playback ------------------------------------------------------------------------------------
-
-struct Playback {
-    const Replay* replay = nullptr;
-    std::uint32_t presentsAtStart = 0;
-    int frame = 0;
-    int readsUsed = 0;
-    int escapesUsed = 0;
-    bool stopped = false;
-    bool diverged = false;
-    // The timedemo's slowest frame: from one frame's first query to the next one's, everything the
-    // game does for a frame (simulating, drawing, presenting) lies between.
-    std::chrono::steady_clock::time_point frameStarted;
-    double slowestFrameSeconds = 0.0;
-    int slowestFrame = -1;
-};
-Playback playback;
-
-// The frame being played, or null once the stage goes on past the file's end.
-const ReplayFrame* CurrentFrame() {
-    const std::uint32_t index = PresentedFrameCount() - playback.presentsAtStart;
-    if (index > static_cast<std::uint32_t>(playback.replay->frameLines)) {
-        playback.diverged = true;
-        return nullptr;
-    }
-    if (static_cast<int>(index) != playback.frame) {
-        const auto now = std::chrono::steady_clock::now();
-        // A stretch of frames that asked nothing (none does today) is shared out evenly.
-        const double each = std::chrono::duration<double>(now - playback.frameStarted).count() /
-                            (static_cast<int>(index) - playback.frame);
-        if (each > playback.slowestFrameSeconds) {
-            playback.slowestFrameSeconds = each;
-            playback.slowestFrame = playback.frame;
-        }
-        playback.frameStarted = now;
-        playback.frame = static_cast<int>(index);
-        playback.readsUsed = 0;
-        playback.escapesUsed = 0;
-    }
-    return &playback.replay->frames[index];
-}
-
-int PlayRead(int) {
-    const ReplayFrame* frame = CurrentFrame();
-    if (!frame) return 0;
-    if (playback.readsUsed < frame->extraReads)
-        return playback.replay->reads[frame->firstExtra + playback.readsUsed++];
-    return frame->input;
-}
-
-int PlayEscape(int live) {
-    if (live) playback.stopped = true;
-    if (playback.stopped) return 1;
-    const ReplayFrame* frame = CurrentFrame();
-    if (!frame) return 1; // nothing more to play: end the stage rather than make up its input
-    if (playback.escapesUsed < frame->escapes) {
-        ++playback.escapesUsed;
-        return 1;
-    }
-    return playback.frame == playback.replay->frameLines && playback.replay->outcome == ReplayOutcome::Quit;
-}
-
-const InputTap PlaybackTap = {PlayRead, PlayEscape, true};
-
-// ---- Reading -------------------------------------------------------------------------------------
+// ---- Reading lines -------------------------------------------------------------------------------
 
 struct Reader {
     std::FILE* file = nullptr;
@@ -182,11 +68,14 @@ struct Reader {
     bool tooLong = false;
     bool tooLarge = false;
     bool unterminated = false; // the last line read broke off without its end
+    long lineStart = 0;        // the offset of the line read last
 };
 
 // The next line without its end, false at the end of the file.
 bool NextLine(Reader& reader) {
     reader.line.clear();
+    reader.lineStart = reader.bytes;
+    if (!reader.file) return false;
     int c = std::fgetc(reader.file);
     if (c == EOF) return false;
     ++reader.number;
@@ -207,6 +96,61 @@ bool NextLine(Reader& reader) {
     return true;
 }
 
+// ---- Playback ------------------------------------------------------------------------------------
+
+struct Playback {
+    const Replay* replay = nullptr;
+    Reader reader; // on the replay's file, at the command the next frame plays
+    std::uint32_t presentsAtStart = 0;
+    int next = 0; // the command the next frame plays
+    bool stopped = false;
+    bool diverged = false;
+    // The timedemo's slowest frame: from one command to the next, everything the game does for a
+    // frame (simulating, drawing, presenting) lies between.
+    std::chrono::steady_clock::time_point frameStarted;
+    double slowestFrameSeconds = 0.0;
+    int slowestFrame = -1;
+};
+Playback playback;
+
+void TimeFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (playback.next > 0) {
+        const double seconds = std::chrono::duration<double>(now - playback.frameStarted).count();
+        if (seconds > playback.slowestFrameSeconds) {
+            playback.slowestFrameSeconds = seconds;
+            playback.slowestFrame = playback.next - 1;
+        }
+    }
+    playback.frameStarted = now;
+}
+
+StageCommand PlayCommand(StageCommand live) {
+    constexpr StageCommand QuitCommand{true, 0};
+    if (live.escape) playback.stopped = true;
+    if (playback.stopped) return QuitCommand;
+    if (playback.next >= playback.replay->commandCount) {
+        // A game quit by closing its window ends here; any other asks for more than was recorded,
+        // and rather than make its input up the stage is ended.
+        if (playback.replay->outcome != ReplayOutcome::Quit) playback.diverged = true;
+        return QuitCommand;
+    }
+    TimeFrame();
+    StageCommand command{};
+    if (!NextLine(playback.reader) || !ParseStageCommand(playback.reader.line, &command)) {
+        // The file changed since it was read: what it holds now is not what was checked.
+        playback.diverged = true;
+        playback.next = playback.replay->commandCount;
+        return QuitCommand;
+    }
+    ++playback.next;
+    return command;
+}
+
+const StageCommandSource PlaybackSource = {PlayCommand, true};
+
+// ---- Reading -------------------------------------------------------------------------------------
+
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     std::size_t at = 0;
@@ -220,13 +164,24 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-// What grep -E '^(0x)?[0-9a-fA-F]+$' picks out: every such line must be a frame's input.
+// What grep -E '^(0x)?[0-9a-fA-F]+$' picks out: every such line must be a stage command.
 bool IsFrameLine(const std::string& line) {
     const std::size_t start = line.size() > 2 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X') ? 2 : 0;
     if (start >= line.size()) return false;
     for (std::size_t i = start; i < line.size(); ++i)
         if (!std::isxdigit(static_cast<unsigned char>(line[i]))) return false;
     return true;
+}
+
+constexpr const char* NotACommand =
+    " is not an InputState from 0 to 0x7fffffff, nor escape: not a stage command";
+
+// A line meant as a command that is not one: a number with a sign, a hex number too large, digits
+// with a blank. Told apart from a word of the header, so that the message names what is wrong.
+bool LooksLikeACommand(const std::string& line) {
+    const std::size_t at = line.find_first_not_of(" \t+-");
+    return !line.empty() && at != std::string::npos && std::isdigit(static_cast<unsigned char>(line[at])) &&
+           (at > 0 || line.find_first_of(" \t") == std::string::npos);
 }
 
 std::uint32_t FloatBits(float value) {
@@ -245,7 +200,7 @@ struct Parse {
     const char* path;
     std::string* error;
     bool Fail(const std::string& what) {
-        *error = std::string(path) + ": " + what;
+        *error = EscapedText(path) + ": " + what;
         return false;
     }
     bool FailAt(int line, const std::string& what) {
@@ -262,7 +217,7 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
         const std::vector<std::string> words = Words(reader.line);
         if (words.empty()) return parse.FailAt(reader.number, "an empty line");
         const std::string& word = words[0];
-        if (word == "read" || word == "escape" || word == "end") break;
+        if (word == "escape" || word == "end") break;
         std::uint64_t number = 0;
         if (word == "game" && words.size() == 2 && !haveGame) {
             replay->gameVersion = words[1];
@@ -280,7 +235,7 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
             std::uint64_t vy = 0;
             if (!ParseNumber(words[1], UINT32_MAX, &number, true) ||
                 !ParseNumber(words[2], UINT32_MAX, &vy, true))
-                return parse.FailAt(reader.number, "\"" + reader.line + "\" is not a pair of float bits");
+                return parse.FailAt(reader.number, QuotedText(reader.line) + " is not a pair of float bits");
             replay->carriedVx = FloatOfBits(static_cast<std::uint32_t>(number));
             replay->carriedVy = FloatOfBits(static_cast<std::uint32_t>(vy));
             haveCarried = true;
@@ -291,14 +246,16 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
         } else if (word == "random" && words.size() == RandomWordsPerLine + 1 && randomLines < RandomLines) {
             for (int i = 0; i < RandomWordsPerLine; ++i) {
                 if (!ParseNumber(words[i + 1], UINT32_MAX, &number, true))
-                    return parse.FailAt(reader.number, "\"" + words[i + 1] + "\" is not a generator word");
+                    return parse.FailAt(reader.number, QuotedText(words[i + 1]) + " is not a generator word");
                 replay->random.words[randomLines * RandomWordsPerLine + i] =
                     static_cast<std::uint32_t>(number);
             }
             ++randomLines;
+        } else if (LooksLikeACommand(reader.line)) {
+            return parse.FailAt(reader.number, QuotedText(reader.line) + NotACommand);
         } else {
             return parse.FailAt(reader.number,
-                                "\"" + reader.line + "\" does not belong in a replay's header");
+                                QuotedText(reader.line) + " does not belong in a replay's header");
         }
     }
     if (!haveGame || !haveStage || !haveAnimal || !haveCarried || !haveNext || randomLines != RandomLines)
@@ -306,53 +263,42 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
                                            "carried-velocity, random-next and " +
                                                std::to_string(RandomLines) + " random lines)");
     if (replay->stageRevision != ReplayStageRevision)
-        return parse.Fail("recorded by barnstorm " + replay->gameVersion +
+        return parse.Fail("recorded by barnstorm " + QuotedText(replay->gameVersion) +
                           ", whose stage differs from this one's (stage revision " +
                           std::to_string(replay->stageRevision) + ", not " +
                           std::to_string(ReplayStageRevision) + "): it cannot be played back exactly");
     return true;
 }
 
-// The frame lines and the lines between them, up to and including the end line.
-bool ReadFrames(Reader& reader, Replay* replay, Parse& parse) {
-    ReplayFrame frame{0, 0, 0, 0};
+// The command lines, up to and including the end line.
+bool ReadCommands(Reader& reader, Replay* replay, Parse& parse) {
     bool first = true; // ReadHeader left the first line of the body in reader.line
     for (;;) {
         if (!first && !NextLine(reader)) return false;
         first = false;
         const std::string& line = reader.line;
-        std::uint64_t number = 0;
-        if (IsFrameLine(line)) {
-            if (!ParseNumber(line, MaxInput, &number))
-                return parse.FailAt(reader.number, "\"" + line + "\" is not an InputState");
-            frame.input = static_cast<int>(number);
-            replay->frames.push_back(frame);
-            frame = ReplayFrame{0, static_cast<int>(replay->reads.size()), 0, 0};
+        StageCommand command{};
+        if (ParseStageCommand(line, &command)) {
+            if (replay->commandCount++ == 0) replay->commandsAt = reader.lineStart;
             continue;
         }
+        if (LooksLikeACommand(line)) return parse.FailAt(reader.number, QuotedText(line) + NotACommand);
         const std::vector<std::string> words = Words(line);
-        if (words.size() == 1 && words[0] == "escape") {
-            ++frame.escapes;
-        } else if (words.size() == 2 && words[0] == "read" && ParseNumber(words[1], MaxInput, &number)) {
-            replay->reads.push_back(static_cast<int>(number));
-            ++frame.extraReads;
-        } else if (words.size() == 3 && words[0] == "end") {
-            int outcome = -1;
-            for (int i = 0; i < 3; ++i)
-                if (words[1] == OutcomeNames[i]) outcome = i;
-            if (outcome < 0 || !ParseNumber(words[2], INT32_MAX, &number))
-                return parse.FailAt(reader.number, "\"" + line + "\" is not an end line");
-            replay->outcome = static_cast<ReplayOutcome>(outcome);
-            replay->frameLines = static_cast<int>(replay->frames.size());
-            replay->frames.push_back(frame);
-            if (number != static_cast<std::uint64_t>(replay->frameLines))
-                return parse.Fail("cut short or altered: its end line counts " + std::to_string(number) +
-                                  " frames, but it holds " + std::to_string(replay->frameLines));
-            return true;
-        } else {
+        std::uint64_t number = 0;
+        if (words.size() != 3 || words[0] != "end")
             return parse.FailAt(reader.number,
-                                "\"" + line + "\" is neither an InputState nor a line a replay holds");
-        }
+                                QuotedText(line) + " is neither a stage command nor a line a replay holds");
+        int outcome = -1;
+        for (int i = 0; i < 3; ++i)
+            if (words[1] == OutcomeNames[i]) outcome = i;
+        if (outcome < 0 || !ParseNumber(words[2], INT32_MAX, &number))
+            return parse.FailAt(reader.number, QuotedText(line) + " is not an end line");
+        replay->outcome = static_cast<ReplayOutcome>(outcome);
+        if (replay->commandCount == 0) replay->commandsAt = reader.lineStart;
+        if (number != static_cast<std::uint64_t>(replay->commandCount))
+            return parse.Fail("cut short or altered: its end line counts " + std::to_string(number) +
+                              " commands, but it holds " + std::to_string(replay->commandCount));
+        return true;
     }
 }
 
@@ -384,6 +330,17 @@ bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* valu
     return true;
 }
 
+bool ParseStageCommand(const std::string& line, StageCommand* command) {
+    std::uint64_t input = 0;
+    if (line == "escape") {
+        *command = StageCommand{true, 0};
+        return true;
+    }
+    if (!ParseNumber(line, MaxInput, &input)) return false;
+    *command = StageCommand{false, static_cast<int>(input)};
+    return true;
+}
+
 const char* ReplayOutcomeName(ReplayOutcome outcome) {
     return OutcomeNames[static_cast<int>(outcome)];
 }
@@ -392,8 +349,9 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
     *replay = Replay{};
     error->clear();
     Parse parse{path, error};
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return parse.Fail(std::string("cannot be read: ") + std::strerror(errno));
+    std::string why;
+    std::FILE* file = OpenRegularFile(path, &why);
+    if (!file) return parse.Fail("cannot be read: " + why);
     Reader reader;
     reader.file = file;
     struct stat status;
@@ -424,7 +382,7 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
             ok = parse.Fail("a replay of format " + std::to_string(version) +
                             "; this barnstorm plays format " + std::to_string(ReplayFormatVersion) + " only");
         else
-            ok = ReadHeader(reader, replay, parse) && ReadFrames(reader, replay, parse);
+            ok = ReadHeader(reader, replay, parse) && ReadCommands(reader, replay, parse);
         if (ok) {
             while (NextLine(reader))
                 if (!reader.line.empty()) {
@@ -440,8 +398,23 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
             ok = failure();
         }
     }
-    std::fclose(file);
+    if (ok)
+        replay->file.reset(file, std::fclose);
+    else
+        std::fclose(file);
     return ok;
+}
+
+std::vector<StageCommand> ReplayCommands(const Replay& replay) {
+    std::vector<StageCommand> commands;
+    if (!replay.file || std::fseek(replay.file.get(), replay.commandsAt, SEEK_SET) != 0) return commands;
+    Reader reader;
+    reader.file = replay.file.get();
+    StageCommand command{};
+    while (static_cast<int>(commands.size()) < replay.commandCount && NextLine(reader) &&
+           ParseStageCommand(reader.line, &command))
+        commands.push_back(command);
+    return commands;
 }
 
 void StartReplayRecording(std::FILE* file, int animal, const char* recorded) {
@@ -462,26 +435,22 @@ void StartReplayRecording(std::FILE* file, int animal, const char* recorded) {
             Write(" %08x", random.words[line * RandomWordsPerLine + i]);
         Write("\n", 0);
     }
-    recording.presentsAtStart = PresentedFrameCount();
-    SetInputTap(&RecordingTap);
+    SetStageCommandSource(&RecordingSource);
 }
 
 bool ReplayRecording() {
     return recording.file != nullptr;
 }
 
-int ReplayFramesRecorded() {
-    if (recording.file) CatchUp();
-    return recording.framesWritten;
+int ReplayCommandsRecorded() {
+    return recording.commandsWritten;
 }
 
 bool FinishReplayRecording(ReplayOutcome outcome, int* writeError) {
     if (!recording.file) return false;
-    SetInputTap(nullptr);
-    CatchUp();
-    WriteEvents(false);
-    if (!recording.failed &&
-        std::fprintf(recording.file, "end %s %d\n", ReplayOutcomeName(outcome), recording.framesWritten) < 0)
+    SetStageCommandSource(nullptr);
+    if (!recording.failed && std::fprintf(recording.file, "end %s %d\n", ReplayOutcomeName(outcome),
+                                          recording.commandsWritten) < 0)
         WriteFailed();
     if (std::fclose(recording.file) != 0) WriteFailed();
     recording.file = nullptr;
@@ -500,14 +469,19 @@ void StartReplayPlayback(const Replay* replay) {
     playback = Playback{};
     playback.replay = replay;
     playback.presentsAtStart = PresentedFrameCount();
-    playback.frameStarted = std::chrono::steady_clock::now();
-    SetInputTap(&PlaybackTap);
+    playback.reader.file = replay->file.get();
+    if (!replay->file || std::fseek(replay->file.get(), replay->commandsAt, SEEK_SET) != 0)
+        playback.reader.file = nullptr;
+    SetStageCommandSource(&PlaybackSource);
 }
 
 ReplayPlaybackResult StopReplayPlayback() {
-    SetInputTap(nullptr);
-    ReplayPlaybackResult result{static_cast<int>(PresentedFrameCount() - playback.presentsAtStart),
-                                playback.stopped, playback.diverged, playback.slowestFrameSeconds,
+    SetStageCommandSource(nullptr);
+    ReplayPlaybackResult result{playback.next,
+                                static_cast<int>(PresentedFrameCount() - playback.presentsAtStart),
+                                playback.stopped,
+                                playback.diverged,
+                                playback.slowestFrameSeconds,
                                 playback.slowestFrame};
     playback = Playback{};
     return result;

@@ -247,8 +247,9 @@ int ShowEnding() {
 
 // One frame, up to and including its presentation. Returns -1 to go on, else the mode's result.
 int PlayFrame() {
-    if (IsKeyDown(KeyEscape)) return Quit;
-    const int input = ReadInputState(InputPad1WithKeyboard);
+    const StageCommand command = ReadStageCommand();
+    if (command.escape) return Quit;
+    const int input = command.input;
     ClearScreen();
     SpawnDebris();
     ChangeWind();

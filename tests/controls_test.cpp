@@ -1,7 +1,7 @@
 // The kit's own controls around the game: pause holds the game exactly as an inactive window does
 // and shows the last frame dimmed; the kit's keys (P, Pause, M) never reach the game as input.
 #include "input/input.h"
-#include "kit/core/kit_internal.h"
+#include "kit/core/core.h"
 #include "kit/platform/headless/headless.h"
 #include "stage/debris.h"
 #include "stage/player.h"

@@ -1,5 +1,5 @@
 // Replays: what the shell records plays back to the very same frames, the second game since start-up
-// included; the mode ends that read input unpresented and Escape are written down and played back;
+// included; one command a frame, the mode ends that read input unpresented and Escape included;
 // bad files are refused with a reason; the directory keeps the latest replays, and a directory that
 // cannot be written is logged once while the games play on.
 #include "main/replay.h"
@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -124,12 +126,12 @@ TEST_F(Replays, BothGamesOfARunReplayFrameForFrame) {
         Replay replay;
         std::string error;
         ASSERT_TRUE(ReadReplayFile(files[g].c_str(), &replay, &error)) << error;
-        EXPECT_EQ(replay.frameLines, static_cast<int>(games[g].size()));
         ReplayPlaybackResult result{};
         int scene = -1;
         const std::vector<Frame> trace = PlayBack(replay, &result, &scene);
         EXPECT_FALSE(result.diverged);
-        EXPECT_EQ(result.framesPresented, replay.frameLines);
+        EXPECT_EQ(result.commandsPlayed, replay.commandCount);
+        EXPECT_EQ(result.framesPresented, static_cast<int>(games[g].size()));
         ASSERT_EQ(trace.size(), games[g].size());
         for (std::size_t i = 0; i < trace.size(); ++i)
             ASSERT_EQ(trace[i], games[g][i]) << "frame " << i + 1;
@@ -185,43 +187,53 @@ void OnScriptedRetrace(void*) {
     scripted.releaseAtRetrace = false;
 }
 
+// Records a cow's stage game played by the script (seed 7) into path; returns its trace.
+std::vector<Frame> RecordScriptedStage(const std::string& path, const StageScript& script) {
+    EXPECT_EQ(KitInit(), 0);
+    SeedRandom(7);
+    Character = Cow;
+    Player = PlayerRecord{};
+    scripted = ScriptState{};
+    scripted.script = &script;
+    HeadlessHooks hooks;
+    hooks.onPresent = OnScriptedPresent;
+    hooks.onRetrace = OnScriptedRetrace;
+    HeadlessSetHooks(hooks);
+    StartReplayRecording(std::fopen(path.c_str(), "w"), Cow, "2026-01-01T00:00:00Z");
+    EXPECT_EQ(RunStage(), Quit);
+    EXPECT_TRUE(FinishReplayRecording(ReplayOutcome::Quit));
+    KitEnd();
+    HeadlessReset();
+    return scripted.trace;
+}
+
+// One command a frame, presented or not: the frames that end a mode unpresented (an intro's key, a
+// quit) have their own line, and play back as they were played.
 TEST_F(Replays, KeysThatEndAnIntroAndEscapeAreWrittenDownAndPlayedBack) {
     struct Case {
         const char* name;
         StageScript script;
         const char* line; // a line the file must hold
+        int unpresented;  // frames that read a command and were not presented
     };
     const Case cases[] = {
-        // Z pressed after 3 s ends the intro, and is let go before the run's first frame reads it.
-        {"Z ends the intro", {KeyZ, 185, KeyRightArrow, 186, KeyEscape, 230}, "read 0x10"},
+        // Z pressed after 3 s ends the intro, and is let go before the run's first frame reads it;
+        // Escape ends the run.
+        {"Z ends the intro", {KeyZ, 185, KeyRightArrow, 186, KeyEscape, 230}, "0x10", 2},
         // Escape ends only the intro; the run goes on until the window is closed.
-        {"Escape ends the intro", {KeyEscape, 60, KeyRightArrow, 61, 0, 120}, "escape"},
+        {"Escape ends the intro", {KeyEscape, 60, KeyRightArrow, 61, 0, 120}, "escape", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (directory / "scripted.replay").string();
-        ASSERT_EQ(KitInit(), 0);
-        SeedRandom(7);
-        Character = Cow;
-        Player = PlayerRecord{};
-        scripted = ScriptState{};
-        scripted.script = &c.script;
-        HeadlessHooks hooks;
-        hooks.onPresent = OnScriptedPresent;
-        hooks.onRetrace = OnScriptedRetrace;
-        HeadlessSetHooks(hooks);
-        StartReplayRecording(std::fopen(path.c_str(), "w"), Cow, "2026-01-01T00:00:00Z");
-        EXPECT_EQ(RunStage(), Quit);
-        EXPECT_TRUE(FinishReplayRecording(ReplayOutcome::Quit));
-        KitEnd();
-        HeadlessReset();
-        const std::vector<Frame> live = scripted.trace;
+        const std::vector<Frame> live = RecordScriptedStage(path, c.script);
         EXPECT_NE(ReadWholeFile(path).find(std::string("\n") + c.line + "\n"), std::string::npos);
         EXPECT_GT(live.back().x, StartX) << "the run was played";
 
         Replay replay;
         std::string error;
         ASSERT_TRUE(ReadReplayFile(path.c_str(), &replay, &error)) << error;
+        EXPECT_EQ(static_cast<std::size_t>(replay.commandCount), live.size() + c.unpresented);
         ReplayPlaybackResult result{};
         int scene = -1;
         const std::vector<Frame> trace = PlayBack(replay, &result, &scene);
@@ -231,10 +243,50 @@ TEST_F(Replays, KeysThatEndAnIntroAndEscapeAreWrittenDownAndPlayedBack) {
     }
 }
 
-// A valid replay: the header, `frames` frame lines of Right, and the end line.
+std::vector<std::string> firstFrameTexts;
+
+// barnstorm --replay starts the kit as the game does: in the language asked for, whatever the locale.
+TEST_F(Replays, APlaybackIsInTheLanguageAskedFor) {
+    const std::string path = (directory / "scripted.replay").string();
+    const StageScript script{KeyZ, 185, KeyRightArrow, 186, KeyEscape, 200};
+    RecordScriptedStage(path, script);
+    SetLocaleDirectory(BARNSTORM_LOCALE_DIR);
+    setenv("LANG", "C", 1); // the locale would choose Japanese
+    struct Case {
+        const char* language;
+        const char* story; // the intro's first line
+    };
+    const Case cases[] = {{"en", "Will you live and die a penned-up beast?"},
+                          {"ja", "いつまでも飼われるだけの畜生でいいのか？"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        firstFrameTexts.clear();
+        HeadlessHooks hooks;
+        hooks.onPresent = [](void*) {
+            if (HeadlessPresentedFrames() != 1) return;
+            for (int i = 0; i < HeadlessFrameTextCount(); ++i)
+                firstFrameTexts.push_back(HeadlessFrameText(i, nullptr, nullptr));
+        };
+        HeadlessSetHooks(hooks);
+        GameOptions options;
+        options.replayFile = path;
+        options.language = c.language;
+        EXPECT_EQ(PlayReplayFile(options), 0);
+        HeadlessReset();
+        EXPECT_NE(std::find(firstFrameTexts.begin(), firstFrameTexts.end(), c.story), firstFrameTexts.end())
+            << "the intro's texts: " << testing::PrintToString(firstFrameTexts);
+        EXPECT_NE(ReadWholeFile((directory / "Log.txt").string())
+                      .find(std::string("language: ") + c.language + ", as asked"),
+                  std::string::npos);
+    }
+    SetLanguage("");
+    SetLocaleDirectory(nullptr);
+}
+
+// A valid replay: the header, `frames` command lines of Right, and the end line.
 std::string ValidReplay(int frames = 3, const char* outcome = "quit") {
     std::string text =
-        "barnstorm-replay 1\ngame 1.0.0\nstage 1\nanimal chicken\nrecorded 2026-01-01T00:00:00Z\n"
+        "barnstorm-replay 2\ngame 1.0.0\nstage 1\nanimal chicken\nrecorded 2026-01-01T00:00:00Z\n"
         "carried-velocity 00000000 00000000\nrandom-next 624\n";
     for (int line = 0; line < RandomStateWords / 8; ++line)
         text += "random 00000001 00000002 00000003 00000004 00000005 00000006 00000007 00000008\n";
@@ -256,8 +308,18 @@ TEST_F(Replays, BadFilesAreRefusedWithAReason) {
         ReadReplayFile(WriteFile((directory / "valid.replay").string(), valid).c_str(), &replay, &error))
         << error;
     EXPECT_EQ(replay.animal, Chicken);
-    EXPECT_EQ(replay.frameLines, 3);
+    std::vector<StageCommand> commands = ReplayCommands(replay);
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_FALSE(commands[0].escape);
+    EXPECT_EQ(commands[0].input, InputRight);
     EXPECT_EQ(replay.random.words[623], 8u);
+    ASSERT_TRUE(ReadReplayFile(
+        WriteFile((directory / "escape.replay").string(), Replace(valid, "0x4\nend", "escape\nend")).c_str(),
+        &replay, &error))
+        << error;
+    commands = ReplayCommands(replay);
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_TRUE(commands[2].escape);
 
     struct Case {
         const char* name;
@@ -268,15 +330,23 @@ TEST_F(Replays, BadFilesAreRefusedWithAReason) {
         {"empty", "", "empty, not a replay"},
         {"a picture", "BM\x36\x10\0\0\0\0", "not a barnstorm replay"},
         {"plain input lines", "0x4\n0x4\n", "not a barnstorm replay"},
-        {"a later format", Replace(valid, "barnstorm-replay 1", "barnstorm-replay 2"), "format 2"},
+        {"a later format", Replace(valid, "barnstorm-replay 2", "barnstorm-replay 3"), "format 3"},
+        // 1.0.0 wrote a line per presented frame, and `read` and `escape` lines between them.
+        {"recorded by 1.0.0",
+         Replace(Replace(valid, "barnstorm-replay 2", "barnstorm-replay 1"), "0x4\nend",
+                 "read 0x10\n0x4\nend"),
+         "a replay of format 1; this barnstorm plays format 2 only"},
+        {"a side line of format 1", Replace(valid, "0x4\nend", "read 0x10\n0x4\nend"),
+         "neither a stage command"},
         {"another stage", Replace(valid, "stage 1", "stage 9"), "whose stage differs"},
         {"cut in the header", valid.substr(0, 300), "cut short: its last line breaks off"},
         {"cut after a line", valid.substr(0, valid.find("random ")),
          "cut short: it ends before its end line"},
         {"cut before the end line", valid.substr(0, valid.rfind("end ")), "cut short"},
-        {"a frame line lost", Replace(valid, "0x4\n", ""), "cut short or altered"},
+        {"a command line lost", Replace(valid, "0x4\n", ""), "cut short or altered"},
         {"a garbage line", Replace(valid, "0x4\n", "0x4\nhello there\n"), "line 87: \"hello there\""},
         {"a line of hex that is no number", Replace(valid, "0x4\n", "4a\n"), "is not an InputState"},
+        {"escape with an input", Replace(valid, "0x4\n", "escape 0x4\n"), "neither a stage command"},
         {"an InputState out of range", Replace(valid, "0x4\n", "0x80000000\n"), "is not an InputState"},
         {"a missing header line", Replace(valid, "animal chicken\n", ""), "header is incomplete"},
         {"an unknown header line", Replace(valid, "game 1.0.0\n", "volume 11\n"), "does not belong"},
@@ -311,7 +381,7 @@ TEST_F(Replays, TheDirectoryKeepsTheLatestFifty) {
     WriteFile((ReplayDir() / "notes.txt").string(), "mine");
     ASSERT_EQ(KitInit(), 0);
     BeginStageRecording(Cow);
-    PresentFrame(); // one frame played: a stage that showed none is not kept
+    ReadStageCommand(); // one frame played: a stage that read no command is not kept
     EndStageRecording(ReplayOutcome::Quit);
     KitEnd();
     HeadlessReset();
@@ -342,6 +412,129 @@ TEST_F(Replays, AnUnwritablePlaceIsLoggedOnceAndTheGamesPlayOn) {
     int writeError = 0;
     EXPECT_FALSE(FinishReplayRecording(ReplayOutcome::Quit, &writeError));
     EXPECT_EQ(writeError, ENOSPC);
+}
+
+// One stage game recorded: a command read, then the end.
+void RecordOneGame() {
+    EXPECT_EQ(KitInit(), 0);
+    BeginStageRecording(Cow);
+    ReadStageCommand();
+    EndStageRecording(ReplayOutcome::Quit);
+    KitEnd();
+    HeadlessReset();
+}
+
+std::string LocalStamp(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    return stamp;
+}
+
+// With 50 replays from the future (a clock set back since), the one just recorded is the one kept:
+// replays are ordered by the number their names begin with, which only ever grows.
+TEST_F(Replays, TheReplayJustRecordedIsKeptWhateverTheClockSays) {
+    fs::create_directories(ReplayDir());
+    const auto future = fs::file_time_type::clock::now() + std::chrono::hours(24 * 365 * 10);
+    for (int i = 0; i < ReplaysKept; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%06d_2036-01-01_00-00-%02d-cow-died.replay", i + 1, i);
+        WriteFile((ReplayDir() / name).string(), "x");
+        fs::last_write_time(ReplayDir() / name, future + std::chrono::seconds(i));
+    }
+    RecordOneGame();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ReplayDir()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(ReplaysKept));
+    EXPECT_EQ(names.front(), "000002_2036-01-01_00-00-01-cow-died.replay"); // the first was the oldest
+    EXPECT_EQ(names.back().substr(0, 7), "000051_") << names.back();
+    EXPECT_NE(names.back().find("-cow-quit.replay"), std::string::npos) << names.back();
+}
+
+// Two copies of the game recording at once: the second never writes into the first one's file (it
+// takes the next name), and neither is removed as left by a crash while its copy runs. Files left by
+// a copy that stopped are removed at the next start.
+TEST_F(Replays, TwoCopiesRecordIntoFilesOfTheirOwnAndCrashesLeaveNothing) {
+    fs::create_directories(ReplayDir());
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::FILE*> heldByAnother;
+    for (std::time_t when : {now, now + 1}) {
+        const std::string part = (ReplayDir() / (LocalStamp(when) + "-cow.part")).string();
+        bool taken = false;
+        std::string why;
+        heldByAnother.push_back(CreateNewFile(part.c_str(), &taken, &why));
+        ASSERT_NE(heldByAnother.back(), nullptr) << why;
+        std::fputs("the other copy's recording", heldByAnother.back());
+        std::fflush(heldByAnother.back());
+    }
+    const fs::path leftByACrash = ReplayDir() / "2026-01-01_00-00-00-chicken.part";
+    WriteFile(leftByACrash.string(), "barnstorm-replay 2\n");
+    ASSERT_EQ(KitInit(), 0);
+    CleanUpReplayDirectory();
+    EXPECT_FALSE(fs::exists(leftByACrash));
+    BeginStageRecording(Cow);
+    ReadStageCommand();
+    EndStageRecording(ReplayOutcome::Quit);
+    CleanUpReplayDirectory();
+    const std::string log = ReadWholeFile("Log.txt");
+    KitEnd();
+    HeadlessReset();
+    int parts = 0, replays = 0;
+    for (const auto& entry : fs::directory_iterator(ReplayDir())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".part") {
+            ++parts;
+            EXPECT_EQ(ReadWholeFile(entry.path().string()), "the other copy's recording") << name;
+        } else {
+            ++replays;
+            EXPECT_NE(name.find("-cow-quit.replay"), std::string::npos) << name;
+        }
+    }
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(replays, 1);
+    EXPECT_NE(log.find("replay: removed \"2026-01-01_00-00-00-chicken.part\", left unfinished"),
+              std::string::npos)
+        << log;
+    for (std::FILE* file : heldByAnother)
+        std::fclose(file);
+}
+
+// A FIFO given to --replay is refused at once, not waited on; a line meant as a command names what a
+// command is; the bytes of a line and of the path reach the message escaped and shortened.
+TEST_F(Replays, MessagesAboutAFileNameWhatIsWrongEscaped) {
+    const std::string valid = ReadWholeFile(SourcePath("fuzz/corpus/replay/short-quit.replay"));
+    ASSERT_FALSE(valid.empty());
+    Replay replay;
+    std::string error;
+    {
+        const std::string fifo = (directory / "fifo.replay").string();
+        const FifoThatUnblocks unblocks(fifo);
+        EXPECT_FALSE(ReadReplayFile(fifo.c_str(), &replay, &error));
+        EXPECT_FALSE(unblocks.Blocked()) << "the reader waited for a writer";
+        EXPECT_NE(error.find("cannot be read: it is not a regular file"), std::string::npos) << error;
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"a negative command", Replace(valid, "0x0\n", "-1\n"),
+         "\"-1\" is not an InputState from 0 to 0x7fffffff, nor escape"},
+        {"a negative command among the others", Replace(valid, "0x10\n", "-1\n"), "not a stage command"},
+        {"an escape sequence", Replace(valid, "game 1.0.0\n", "game 1.0.0\nvolume \x1b[2A\x1b[2K\n"),
+         "\"volume \\x1b[2A\\x1b[2K\" does not belong"},
+        {"a long line", Replace(valid, "0x10\n", std::string(150, 'y') + "\n"), "(cut short)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = WriteFile((directory / "bad\x1b[1A.replay").string(), c.bytes);
+        EXPECT_FALSE(ReadReplayFile(path.c_str(), &replay, &error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\x1b'), std::string::npos) << c.name << ": " << error;
+        EXPECT_LT(error.size(), 400u) << c.name;
+    }
 }
 
 } // namespace

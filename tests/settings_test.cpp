@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include <pwd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -240,7 +242,7 @@ TEST_F(SettingsTest, AFifoOrALoopingLinkNeitherHoldsTheStartNorIsReplaced) {
     }
     EXPECT_STREQ(GetSetting("mute", "-"), "-");
     std::string log = ReadWholeFile("Log.txt");
-    EXPECT_NE(log.find("cannot be read (it is a FIFO); ignored"), std::string::npos) << log;
+    EXPECT_NE(log.find("cannot be read (it is not a regular file); ignored"), std::string::npos) << log;
     EXPECT_EQ(SetSetting("mute", "1"), -1);
     EXPECT_TRUE(fs::is_fifo(File()));
     EXPECT_STREQ(GetSetting("mute", "-"), "1") << "the choice holds for the run";
@@ -314,6 +316,10 @@ TEST_F(SettingsTest, TheDisplayComesFromTheCommandLineElseTheSettings) {
         {"display=fullscreen\n", DisplayWindow, 0, false, 1, "display=window\n"},
         {"", DisplayFullscreen, 0, true, 1, "display=fullscreen\n"},
         {"display=fullscreen\nscale=3\n", DisplayAsSaved, 2, true, 2, "display=fullscreen\nscale=2\n"},
+        // A saved scale is believed up to 64 times 640x480 and no further.
+        {"scale=64\n", DisplayAsSaved, 0, false, 64, "scale=64\n"},
+        {"scale=65\n", DisplayAsSaved, 0, false, 1, "scale=65\n"},
+        {"scale=1000000\n", DisplayAsSaved, 0, false, 1, "scale=1000000\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("saved \"") + c.saved + "\", chosen " + std::to_string(c.display) + "/" +
@@ -333,6 +339,65 @@ TEST_F(SettingsTest, TheDisplayComesFromTheCommandLineElseTheSettings) {
         if (after.rfind(header, 0) == 0) after.erase(0, header.size());
         EXPECT_EQ(after, c.savedAfter);
     }
+}
+
+// The settings and the replays live in the player's folders, found by one rule: the XDG variable when
+// it is an absolute path, else under HOME, else (HOME unset or relative) under the passwd entry's home.
+TEST_F(SettingsTest, ThePlayersFoldersFollowXdgThenHomeThenThePasswdEntry) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string passwdHome = user->pw_dir;
+    struct Case {
+        const char* xdg;  // XDG_CONFIG_HOME / XDG_STATE_HOME, null: unset
+        const char* home; // HOME, null: unset
+        std::string settings, state;
+    };
+    const Case cases[] = {
+        {"/x", "/h", "/x/barnstorm", "/x/barnstorm"},
+        {"relative", "/h", "/h/.config/barnstorm", "/h/.local/state/barnstorm"},
+        {nullptr, "/h", "/h/.config/barnstorm", "/h/.local/state/barnstorm"},
+        {nullptr, nullptr, passwdHome + "/.config/barnstorm", passwdHome + "/.local/state/barnstorm"},
+        {nullptr, "relative", passwdHome + "/.config/barnstorm", passwdHome + "/.local/state/barnstorm"},
+    };
+    const std::string saved[] = {std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "",
+                                 std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "",
+                                 std::getenv("HOME") ? std::getenv("HOME") : ""};
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("XDG ") + (c.xdg ? c.xdg : "unset") + ", HOME " +
+                     (c.home ? c.home : "unset"));
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("XDG_STATE_HOME", c.xdg);
+        set("HOME", c.home);
+        char folder[4096];
+        ASSERT_EQ(GetUserFolder(UserFolderSettings, folder, sizeof folder), 0);
+        EXPECT_EQ(std::string(folder), c.settings);
+        ASSERT_EQ(GetUserFolder(UserFolderState, folder, sizeof folder), 0);
+        EXPECT_EQ(std::string(folder), c.state);
+        EXPECT_EQ(GetUserFolder(UserFolderState, folder, 4), -1) << "a folder that does not fit";
+    }
+    setenv("XDG_CONFIG_HOME", saved[0].c_str(), 1);
+    setenv("XDG_STATE_HOME", saved[1].c_str(), 1);
+    setenv("HOME", saved[2].c_str(), 1);
+}
+
+TEST_F(SettingsTest, FoldersMadeForThePlayerAreTheirsAloneAndAFileInTheWayIsSaid) {
+    const fs::path root = ScratchDirectory();
+    const fs::path deep = root / "a" / "b" / "barnstorm";
+    char why[256] = "";
+    ASSERT_EQ(MakeUserFolder(deep.c_str(), why, sizeof why), 0) << why;
+    for (const fs::path& made : {root / "a", root / "a" / "b", deep})
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+    EXPECT_EQ(MakeUserFolder(deep.c_str(), why, sizeof why), 0) << "a folder already there is no failure";
+    WriteFile((root / "file").string(), "");
+    EXPECT_EQ(MakeUserFolder((root / "file").c_str(), why, sizeof why), -1);
+    EXPECT_NE(std::string(why).find("Not a directory"), std::string::npos) << why;
+    EXPECT_EQ(MakeUserFolder((root / "file" / "inside").c_str(), why, sizeof why), -1);
 }
 
 } // namespace

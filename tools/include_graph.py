@@ -4,8 +4,9 @@
 A module is a header and its .cpp (stage/player.h + stage/player.cpp). Module A depends on module B
 when a file of A includes B's header. The check fails when the graph of the game's modules has a
 circle, when the graph of its directories has one (main -> menus, stage -> assets, input -> common,
-kit), or when game code includes what only the kit may (SDL, kit/kit_internal.h) or what only tests
-and tools may (kit/headless.h).
+kit), when game code includes what only the kit may (SDL, the kit's core, platform and OS headers) or
+what only tests and tools may (the headless platform's header), or when the kit includes anything of
+the game's: the kit sees nothing of the game.
 
     python3 tools/include_graph.py [--print] [SOURCE_DIR]
 
@@ -18,8 +19,9 @@ from pathlib import Path
 
 GAME_DIRECTORIES = ["main", "menus", "stage", "assets", "input", "common"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
-KIT_ONLY = ("SDL", "kit/core/kit_internal.h", "vorbis/", "fontconfig/")
-TESTS_ONLY = ("kit/platform/headless/headless.h",)
+KIT_ONLY = ("SDL", "kit/core/", "kit/platform/", "kit/os/", "vorbis/", "fontconfig/")
+TESTS_ONLY = ("kit/platform/headless/",)
+GAME_HEADERS = tuple(directory + "/" for directory in GAME_DIRECTORIES)
 
 
 def module_of(path):
@@ -38,7 +40,9 @@ def read_graph(root):
             deps = graph.setdefault(module, set())
             for kind, included in INCLUDE.findall(path.read_text(encoding="utf-8")):
                 if directory != "kit" and included.startswith(KIT_ONLY + TESTS_ONLY):
-                    forbidden.append((relative, included))
+                    forbidden.append((relative, included, "game code never does"))
+                if directory == "kit" and included.startswith(GAME_HEADERS):
+                    forbidden.append((relative, included, "the kit never does: it sees nothing of the game"))
                 if kind == '"' and (root / included).is_file() and module_of(included) != module:
                     deps.add(module_of(included))
     return graph, forbidden
@@ -93,8 +97,8 @@ def main(argv):
             print(f"{directory}/ -> {' '.join(d + '/' for d in sorted(directories[directory])) or '(nothing)'}")
         print()
     failed = False
-    for relative, included in forbidden:
-        print(f"{relative} includes {included}, which game code never does")
+    for relative, included, rule in forbidden:
+        print(f"{relative} includes {included}, which {rule}")
         failed = True
     for name, g in (("module", graph), ("directory", directories)):
         circle = find_circle(g)

@@ -1,25 +1,26 @@
-// stage-sim: plays the real stage code on the headless platform from a script of per-frame input and
+// stage-sim: plays the real stage code on the headless platform from a script of stage commands and
 // prints one trace line per presented frame, to reproduce a run exactly and check it frame by frame.
 //
-//   stage-sim --seed N --character cow|chicken [--frames M] < inputs
+//   stage-sim --seed N --character cow|chicken [--frames M] < commands
 //   stage-sim --replay FILE
 //   stage-sim --help
 //
-// N seeds the generator (0 to 4294967295). Line k of the input is the InputState (decimal or 0x-hex)
-// that the frame ending with the k-th presented frame reads; frames after the last line read 0. The
-// bits are held as keys on the headless keyboard (arrows, Z, X, ...), so they go through the real
-// input layer; Escape (0x1000) is never held. The window closes after the M-th presented frame
+// N seeds the generator (0 to 4294967295). Line k of the input is the command that the k-th stage
+// frame reads at its top, presented or not (an intro's key, the goal and the end of a fade end a mode
+// unpresented): an InputState (decimal or 0x-hex, 0 to 0x7fffffff) or `escape`, exactly as a replay
+// file's command lines. Frames after the last line read 0. The commands go to the stage through the
+// input layer's command source, as a replay's do. The window closes after the M-th presented frame
 // (default 100000). Waits for retraces and for a key return at once.
 //
 // The input is read a line at a time as the frames need it, so an endless input (`yes 0 | ...`) is
-// fine: the run stops after M frames. A bad line stops the run before the frame that would read it is
-// printed (nothing at all is printed when the first two lines hold a bad one); exit status 2. A trace
-// that could not be written whole (a full disk) is said on stderr, exit status 1.
+// fine: the run stops after M frames. A bad line stops the run at the frame that would read it (the
+// frames before it are printed); exit status 2. A trace that could not be written whole (a full disk) is said
+// on stderr, exit status 1.
 //
-// With --replay, the game's own replay file gives the generator's state, the animal and every answer
-// to the stage's input queries, exactly as the game plays it back; the file's frame lines are the
-// inputs above. A file the game would refuse is refused the same way (exit 2); one that does not play
-// back as recorded prints its trace and then exits 1.
+// With --replay, the game's own replay file gives the generator's state, the animal and the commands,
+// exactly as the game plays it back; its command lines are the input above. A file the game would
+// refuse is refused the same way (exit 2); one that does not play back as recorded prints its trace
+// and then exits 1.
 //
 // Trace, one line per presented frame (the ending picture's frame included):
 //   F frame mode x y vx vy hitPoints jumpsLeft cooldownLeft facing wind cameraX invincible fade
@@ -53,31 +54,12 @@ struct Options {
     const char* replayFile = nullptr;
 };
 
-// The keys that hold each InputState bit on the keyboard (the first key of each joypad-1 slot).
-struct HeldKey {
-    int bit;
-    int key;
-};
-constexpr HeldKey HeldKeys[] = {
-    {InputDown, KeyDownArrow}, {InputLeft, KeyLeftArrow}, {InputRight, KeyRightArrow}, {InputUp, KeyUpArrow},
-    {InputButton1, KeyZ},      {InputButton2, KeyX},      {InputButton3, KeyC},        {InputButton4, KeyA},
-    {InputButton5, KeyS},      {InputButton6, KeyD},      {InputButton7, KeyQ},        {InputButton8, KeyW},
-    {InputButton10, KeySpace},
-};
-
-int HoldableBits() {
-    int bits = 0;
-    for (const HeldKey& held : HeldKeys)
-        bits |= held.bit;
-    return bits;
-}
-
 void Usage(std::FILE* to) {
-    std::fputs("usage: stage-sim --seed N --character cow|chicken [--frames M] < inputs\n"
+    std::fputs("usage: stage-sim --seed N --character cow|chicken [--frames M] < commands\n"
                "       stage-sim --replay FILE\n"
                "       stage-sim --help\n"
                "  N: 0 to 4294967295; M: presented frames before the window closes (default 100000)\n"
-               "  inputs: one InputState per frame and line, decimal or 0x-hex\n"
+               "  commands: one stage frame's a line, an InputState (decimal or 0x-hex) or escape\n"
                "  FILE: a replay the game recorded\n",
                to);
 }
@@ -140,57 +122,62 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
 }
 
 // The lines a bad input line can hold before the rest of it is only skipped. Good lines are short:
-// "4294967295" or "0xffffffff", maybe with blanks around.
+// "2147483647", "0x7fffffff" or "escape", maybe with blanks around.
 constexpr std::size_t LongestKeptLine = 256;
 
-struct Replay {
+struct Script {
     std::FILE* in = stdin;
     std::uint64_t frames = DefaultFrames;
     std::size_t linesRead = 0;
     bool inputEnded = false;
     bool badInput = false;
-    int held = 0; // the input the next frame reads
 };
-Replay replay;
+Script script;
 
-// Reads the next input line into replay.held (0 once the input has ended). On a bad line, says so on
-// stderr and returns false. Never holds more than LongestKeptLine bytes of a line.
-bool ReadNextInput() {
-    replay.held = 0;
-    if (replay.inputEnded) return true;
+// Reads the next command line (0 once the input has ended). On a bad line, says so on stderr and
+// returns false. Never holds more than LongestKeptLine bytes of a line.
+bool ReadNextCommand(StageCommand* command) {
+    *command = StageCommand{false, 0};
+    if (script.inputEnded) return true;
     std::string line;
     bool cut = false;
     int c;
-    while ((c = std::fgetc(replay.in)) != EOF && c != '\n') {
+    while ((c = std::fgetc(script.in)) != EOF && c != '\n') {
         if (line.size() < LongestKeptLine)
             line += static_cast<char>(c);
         else
             cut = true;
     }
     if (c == EOF) {
-        replay.inputEnded = true;
+        script.inputEnded = true;
         if (line.empty()) return true;
     }
-    ++replay.linesRead;
+    ++script.linesRead;
     const std::size_t first = line.find_first_not_of(" \t\r");
     const std::size_t last = line.find_last_not_of(" \t\r");
     const std::string text = first == std::string::npos ? "" : line.substr(first, last - first + 1);
-    std::uint64_t value = 0;
-    if (cut || !ParseNumber(text, UINT32_MAX, &value) ||
-        (value & ~static_cast<std::uint64_t>(HoldableBits())) != 0) {
-        std::fprintf(stderr, "stage-sim: input line %zu: %s is not an InputState of held keys %#x\n",
-                     replay.linesRead, QuotedText(text, cut).c_str(), HoldableBits());
-        replay.badInput = true;
+    if (cut || !ParseStageCommand(text, command)) {
+        std::fprintf(stderr,
+                     "stage-sim: input line %zu: %s is not a stage command (an InputState or escape)\n",
+                     script.linesRead, QuotedText(text, cut).c_str());
         return false;
     }
-    replay.held = static_cast<int>(value);
     return true;
 }
 
-void Hold(int input) {
-    for (const HeldKey& held : HeldKeys)
-        HeadlessSetKey(held.key, (input & held.bit) != 0);
+// A bad line ends the run: the frame that read it quits, and the window closes so that the stage
+// that follows an intro quits at once too.
+StageCommand NextCommand(StageCommand) {
+    constexpr StageCommand QuitCommand{true, 0};
+    StageCommand command{};
+    if (script.badInput) return QuitCommand;
+    if (ReadNextCommand(&command)) return command;
+    script.badInput = true;
+    HeadlessRequestClose();
+    return QuitCommand;
 }
+
+const StageCommandSource ScriptSource = {NextCommand, true};
 
 void PrintTrace(int frame) {
     const PlayerRecord& p = Player;
@@ -212,24 +199,10 @@ void PrintTrace(int frame) {
     }
 }
 
-// Line k (1-based) is read by the frames up to the k-th present, so line k + 1 is read here, before
-// the k-th frame is printed: a bad line stops the trace at the last frame whose input was good.
 void OnPresent(void*) {
-    if (replay.badInput) return;
     const int frame = HeadlessPresentedFrames();
-    if (!ReadNextInput()) {
-        HeadlessRequestClose();
-        return;
-    }
     PrintTrace(frame);
-    Hold(replay.held);
-    if (static_cast<std::uint64_t>(frame) == replay.frames) HeadlessRequestClose();
-}
-
-// Only the any-key wait sleeps here: let go of everything it is waiting to see released, then press a
-// key that sets no InputState bit.
-void OnSleep(void*) {
-    HeadlessAnswerAnyKeyWait(KeyEnter);
+    if (static_cast<std::uint64_t>(frame) == script.frames) HeadlessRequestClose();
 }
 
 void OnReplayPresent(void*) {
@@ -260,9 +233,9 @@ int PlayReplay(const char* path) {
     std::printf("end %d\n", scene);
     KitEnd();
     if (!OutputWritten(stdout, "stage-sim", "the trace")) return 1;
-    if (played.diverged || played.framesPresented != file.frameLines) {
-        std::fprintf(stderr, "stage-sim: %s did not play back as recorded (%d frames, not %d)\n", path,
-                     played.framesPresented, file.frameLines);
+    if (played.diverged || played.commandsPlayed != file.commandCount) {
+        std::fprintf(stderr, "stage-sim: %s did not play back as recorded (%d commands, not %d)\n",
+                     EscapedText(path).c_str(), played.commandsPlayed, file.commandCount);
         return 1;
     }
     return 0;
@@ -271,7 +244,7 @@ int PlayReplay(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    IgnoreWriteSignals(); // a trace into a file-size limit is then a failed write, said on stderr
+    KitPrepareProcess(); // a trace into a file-size limit is then a failed write, said on stderr
     Options options;
     switch (ParseOptions(argc, argv, &options)) {
     case Parsed::Help:
@@ -284,8 +257,7 @@ int main(int argc, char** argv) {
         break;
     }
     if (options.replayFile) return PlayReplay(options.replayFile);
-    replay.frames = options.frames;
-    if (!ReadNextInput()) return UsageExit;
+    script.frames = options.frames;
 
     if (KitInit() != 0) {
         std::fputs("stage-sim: the headless kit could not start\n", stderr);
@@ -296,17 +268,17 @@ int main(int argc, char** argv) {
     SeedRandom(static_cast<int>(options.seed));
     Character = options.character;
     Player = PlayerRecord{};
-    Hold(replay.held);
-    if (replay.frames == 0) HeadlessRequestClose();
+    if (script.frames == 0) HeadlessRequestClose();
     HeadlessHooks hooks;
     hooks.onPresent = OnPresent;
-    hooks.onSleep = OnSleep;
     HeadlessSetHooks(hooks);
+    SetStageCommandSource(&ScriptSource);
 
     int scene = RunStage();
-    if (scene == BossStage && !replay.badInput) scene = RunBossStage();
+    if (scene == BossStage && !script.badInput) scene = RunBossStage();
+    SetStageCommandSource(nullptr);
     KitEnd();
-    if (replay.badInput) {
+    if (script.badInput) {
         OutputWritten(stdout, "stage-sim", "the trace");
         return UsageExit;
     }

@@ -75,16 +75,18 @@ if(NOT code EQUAL 2 OR NOT err MATCHES "input line 3: \"7777" OR err_length GREA
   message(SEND_ERROR "a huge bad line: exit ${code}, ${err_length} bytes of stderr: '${shown}'")
 endif()
 
-# A bad input line stops the tool before it prints anything.
-file(WRITE ${scratch}/bad-input.txt "0x4\n0x1000\n")
-run_sim(${scratch}/bad-input.txt out code err --seed 42 --character cow)
-if(NOT code EQUAL 2 OR NOT err MATCHES "input line 2" OR NOT out STREQUAL "")
-  message(SEND_ERROR "Escape in the input: exit ${code}, stderr '${err}', stdout '${out}'")
-endif()
+# A bad input line stops the tool at the frame that would read it; the frames before it are printed.
+foreach(bad "hello" "0x80000000" "escape 0x4" "-1")
+  file(WRITE ${scratch}/bad-input.txt "0x4\n${bad}\n0x4\n")
+  run_sim(${scratch}/bad-input.txt out code err --seed 42 --character cow)
+  if(NOT code EQUAL 2 OR NOT err MATCHES "input line 2: \"" OR NOT out MATCHES "^F 1 [^\n]*\n$")
+    message(SEND_ERROR "the bad line '${bad}': exit ${code}, stderr '${err}', stdout '${out}'")
+  endif()
+endforeach()
 
 # Nothing held until line 182, then Right: the intro's 181 frames are presented, the 182nd frame
-# (Elapsed > 3 s with input) ends the intro unpresented, and the run's first frame, the 182nd
-# presented, reads line 182 and steps right. The window closes after frame 185.
+# (Elapsed > 3 s with input) reads line 182 and ends the intro unpresented, and the run's first frame,
+# the 182nd presented, reads line 183 and steps right. The window closes after frame 185.
 set(lines "")
 foreach(i RANGE 1 181)
   string(APPEND lines "0\n")
@@ -117,6 +119,15 @@ while(wanted)
   endif()
 endwhile()
 
+# `escape` on line 186 ends the run in the frame that reads it, unpresented: 184 frames.
+string(REGEX REPLACE "^((0\n)+(0x4\n)(0x4\n)(0x4\n)(0x4\n))0x4\n" "\\1escape\n" lines_quit "${lines}")
+file(WRITE ${scratch}/quit.txt "${lines_quit}")
+run_sim(${scratch}/quit.txt quit code err --seed 42 --character cow)
+if(NOT code EQUAL 0 OR NOT quit MATCHES "\nF 184 1 318 [^\n]*\nend 4\n$")
+  string(REGEX MATCH "[^\n]*\n[^\n]*\n$" quit_end "${quit}")
+  message(SEND_ERROR "escape on line 186: exit ${code}, ${err}, the trace ends '${quit_end}'")
+endif()
+
 # The same seed and input replay exactly; another seed makes another storm.
 run_sim(${scratch}/walk.txt again code err --seed 42 --character cow --frames 185)
 if(NOT again STREQUAL out)
@@ -135,18 +146,18 @@ if(NOT code EQUAL 2 OR NOT err MATCHES "^stage-sim: .*not-a.replay: not a barnst
 endif()
 
 # The whole game the benchmark plays back, recorded in a window as the first game of a run (seed 2):
-# its replay and its frame lines fed to stage-sim with the seed give the same trace, to the ending.
+# its replay and its command lines fed to stage-sim with the seed give the same trace, to the ending.
 if(REPLAY)
   run_sim(${scratch}/empty.txt replayed code err --replay ${REPLAY})
   if(NOT code EQUAL 0)
     message(SEND_ERROR "--replay ${REPLAY}: exit ${code}: ${err}")
   endif()
-  file(STRINGS ${REPLAY} frame_lines REGEX "^(0x)?[0-9a-fA-F]+$")
-  list(JOIN frame_lines "\n" frame_text)
-  file(WRITE ${scratch}/whole-game.txt "${frame_text}\n")
+  file(STRINGS ${REPLAY} command_lines REGEX "^((0x)?[0-9a-fA-F]+|escape)$")
+  list(JOIN command_lines "\n" command_text)
+  file(WRITE ${scratch}/whole-game.txt "${command_text}\n")
   run_sim(${scratch}/whole-game.txt simulated code err --seed 2 --character cow)
   if(NOT replayed STREQUAL simulated)
-    message(SEND_ERROR "--replay ${REPLAY} and its frame lines with seed 2 give different traces")
+    message(SEND_ERROR "--replay ${REPLAY} and its command lines with seed 2 give different traces")
   endif()
   if(NOT replayed MATCHES "\nF [0-9]+ 3 [^\n]*\nend 0\n$")
     message(SEND_ERROR "--replay ${REPLAY} does not end with the boss run's ending")
@@ -172,3 +183,33 @@ while(full_cases)
     message(SEND_ERROR "a trace into ${target}: exit ${code}, stderr '${err}'")
   endif()
 endwhile()
+
+# A replay as large as a replay may be plays in the same small memory as a short one: its commands
+# are read from the file as they are played, never held all at once (8 million commands here; the
+# stage ends long before them, so the playback is told of as not as recorded, exit 1).
+find_program(TIME_PROGRAM time PATHS /usr/bin NO_DEFAULT_PATH)
+if(TIME_PROGRAM AND REPLAY)
+  file(STRINGS ${REPLAY} header REGEX "^[a-z]")
+  list(FILTER header EXCLUDE REGEX "^(end |escape)")
+  list(JOIN header "\n" header_text)
+  set(peaks "")
+  foreach(count 3 8000000)
+    string(REPEAT "0\n" ${count} body)
+    file(WRITE ${scratch}/many-${count}.replay "${header_text}\n${body}end died ${count}\n")
+    set(body "")
+    execute_process(COMMAND ${TIME_PROGRAM} -f "peak %M" ${STAGE_SIM} --replay ${scratch}/many-${count}.replay
+      OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE code)
+    if(NOT err MATCHES "peak ([0-9]+)" OR NOT err MATCHES "did not play back as recorded")
+      message(SEND_ERROR "a replay of ${count} commands: exit ${code}, stderr '${err}'")
+    endif()
+    string(REGEX MATCH "peak ([0-9]+)" peak "${err}")
+    list(APPEND peaks ${CMAKE_MATCH_1})
+  endforeach()
+  list(GET peaks 0 small)
+  list(GET peaks 1 large)
+  math(EXPR grown "${large} - ${small}")
+  if(grown GREATER 32768)
+    message(SEND_ERROR "8 million commands took ${grown} kB more than 3 (peaks ${small} and ${large} kB)")
+  endif()
+  file(REMOVE ${scratch}/many-8000000.replay)
+endif()

@@ -1,7 +1,12 @@
 // The one music slot. PlayAudioFile opens the Ogg Vorbis file at once (so a bad file is known at
 // once), then a worker thread decodes the whole of it into memory while the audio callback already
 // plays what is ready: the call returns without waiting for a two-minute decode.
-#include "kit/core/kit_internal.h"
+#include "kit/core/audio.h"
+#include "kit/core/files.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -298,13 +303,29 @@ void StopCurrent() {
 
 } // namespace
 
+namespace {
+
+// The first lines the sound libraries said while starting, in Log.txt rather than on the player's
+// terminal (a start without a sound card makes two dozen "ALSA lib ..." lines).
+constexpr size_t LibraryLinesLogged = 3;
+
+void LogLibraryMessages() {
+    const std::vector<std::string> lines = OsReleaseLibraryMessages();
+    for (size_t i = 0; i < lines.size() && i < LibraryLinesLogged; ++i)
+        LogLine("the sound libraries said: %s", lines[i].c_str());
+    if (lines.size() > LibraryLinesLogged)
+        LogLine("the sound libraries said %zu more lines like these", lines.size() - LibraryLinesLogged);
+}
+
+} // namespace
+
 bool AudioInit(bool openDevice) {
     fadeAt = FadeFrames;
     gainStep = muted.load() ? 0 : GainSteps;
     if (!openDevice) return true;
-    BeginLibraryMessages();
+    OsCatchLibraryMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        EndLibraryMessages("the sound libraries");
+        LogLibraryMessages();
         LogLine("no sound: audio could not start: %s", SDL_GetError());
         return false;
     }
@@ -316,7 +337,7 @@ bool AudioInit(bool openDevice) {
     want.callback = Callback;
     audioStarted = true;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    EndLibraryMessages("the sound libraries");
+    LogLibraryMessages();
     if (!device) {
         // The audio subsystem stays up until shut-down: quitting it joins a device-watching thread
         // that sleeps in tenths of a second, which would hold up the first screen.
@@ -371,10 +392,10 @@ bool EndsItsStream(std::FILE* file) {
 // success *file holds the open stream (Decode takes it over); on failure it logs why.
 std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, int* channels) {
     if (!path) return nullptr;
-    const char* reason = "";
+    std::string reason;
     std::FILE* stream = OpenGameFile(path, &reason);
     if (!stream) {
-        LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason);
+        LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason.c_str());
         return nullptr;
     }
     const bool whole = EndsItsStream(stream);

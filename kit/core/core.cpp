@@ -1,37 +1,33 @@
-// Start-up and shut-down, the message pump, frame timing, device queries and Log.txt: the parts of
-// the kit that go through the platform seam.
-#include "kit/core/kit_internal.h"
+// Start-up and shut-down, the message pump, frame timing, device queries, the kit's own keys and the
+// pause: the parts of the kit that go through the platform seam.
+#include "kit/core/core.h"
+#include "kit/core/audio.h"
+#include "kit/core/display.h"
+#include "kit/core/draw.h"
+#include "kit/core/files.h"
+#include "kit/core/language.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/core/settings.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <mutex>
-#include <set>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
 
 namespace {
 
 bool started = false; // between a KitInit that succeeded and KitEnd
 bool windowed = true;
-std::FILE* logFile = nullptr;
-std::atomic<bool> logLost{false}; // a write to Log.txt failed: the rest of the run goes unlogged
 std::string startFailure;
 bool presentedOnce = false;
 std::uint32_t presentedFrames = 0;
 bool framePacing = true;
-// Files whose failure Log.txt already tells of. Music is decoded on a worker thread, hence the lock.
-std::mutex failedFilesLock;
-std::set<std::string> failedFiles;
 
 // The kit's own keys, DirectInput codes.
 constexpr int KitKeyPause = 0xC5;
@@ -95,133 +91,7 @@ void HoldWhileInactive(bool mayPause = true) {
     if (mayPause) HoldWhilePaused();
 }
 
-#if defined(__linux__)
-bool DebuggerAttached() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return false;
-    char line[256];
-    bool attached = false;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, "TracerPid:", 10) == 0) {
-            attached = std::atoi(line + 10) != 0;
-            break;
-        }
-    }
-    std::fclose(status);
-    return attached;
-}
-#else
-bool DebuggerAttached() {
-    return false;
-}
-#endif
-
-constexpr const char* LogName = "Log.txt";
-constexpr const char* OldLogName = "Log.old.txt";
-
-const char* KindOfFile(mode_t mode) {
-    if (S_ISLNK(mode)) return "a symbolic link";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a regular file";
-}
-
-// Only ever writes a regular file: a Log.txt that is a symbolic link would have the log overwrite
-// whatever it points at, and a FIFO would hold the start until someone read it. The previous run's
-// log is kept as Log.old.txt, so a second copy of the game started here leaves the first one's log
-// whole (the first copy goes on writing into it under its new name).
-std::FILE* OpenLogFile(std::string* why) {
-    struct stat status;
-    if (lstat(LogName, &status) == 0) {
-        if (!S_ISREG(status.st_mode)) {
-            *why = std::string("it is ") + KindOfFile(status.st_mode);
-            return nullptr;
-        }
-        std::rename(LogName, OldLogName); // where that fails, the new log follows the old one
-    }
-    constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = open(LogName, Flags | O_EXCL, 0644);
-    if (fd < 0 && errno == EEXIST) fd = open(LogName, Flags | O_APPEND, 0644);
-    if (fd < 0) {
-        *why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
-        return nullptr;
-    }
-    mode_t mode = 0;
-    std::FILE* file = StreamOnRegularFile(fd, "a", &mode);
-    if (!file) *why = mode == 0 ? std::strerror(errno) : std::string("it is ") + KindOfFile(mode);
-    return file;
-}
-
 } // namespace
-
-void LogOpen() {
-    if (logFile) std::fclose(logFile);
-    std::string why;
-    logLost = false;
-    logFile = OpenLogFile(&why);
-    if (!logFile)
-        std::fprintf(stderr, "%s: no Log.txt this time (%s); playing on without a log\n",
-                     program_invocation_short_name, why.c_str());
-    const std::lock_guard<std::mutex> lock(failedFilesLock);
-    failedFiles.clear();
-}
-
-void LogClose() {
-    if (logFile) std::fclose(logFile);
-    logFile = nullptr;
-}
-
-namespace {
-void WriteLogLine(const char* format, va_list args) {
-    if (!logFile || logLost) return;
-    // The music worker logs too: a line goes out whole.
-    flockfile(logFile);
-    if (logLost) {
-        funlockfile(logFile);
-        return;
-    }
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&seconds));
-    std::fprintf(logFile, "%s.%03d ", stamp, static_cast<int>(millis));
-    std::vfprintf(logFile, format, args);
-    std::fputc('\n', logFile);
-    std::fflush(logFile); // a crash must not take the last lines with it
-    // A full disk or a file-size limit: said once, where the player can see it, and the game plays on.
-    // Later lines are not tried, so that the log never holds a line cut in two with more after it.
-    if (std::ferror(logFile)) {
-        const int error = errno;
-        logLost = true;
-        std::fprintf(stderr,
-                     "%s: Log.txt could not be written (%s); playing on without the rest of the log\n",
-                     program_invocation_short_name, std::strerror(error));
-    }
-    funlockfile(logFile);
-}
-} // namespace
-
-void LogLine(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    WriteLogLine(format, args);
-    va_end(args);
-}
-
-void LogFileFailure(const char* path, const char* format, ...) {
-    {
-        const std::lock_guard<std::mutex> lock(failedFilesLock);
-        if (!failedFiles.insert(path ? path : "").second) return;
-    }
-    va_list args;
-    va_start(args, format);
-    WriteLogLine(format, args);
-    va_end(args);
-}
 
 namespace {
 
@@ -255,10 +125,14 @@ bool Harmful(std::uint32_t code) {
 
 } // namespace
 
-std::string QuotedText(std::string_view text, bool cut, char quote) {
-    std::string out(1, quote);
+namespace {
+
+// Text with what a terminal would act on escaped, up to maxChars characters; *rest tells whether
+// some was left out. A quote character in the text is escaped too.
+std::string Escaped(std::string_view text, std::size_t maxChars, char quote, bool* rest) {
+    std::string out;
     std::size_t at = 0;
-    for (std::size_t shown = 0; at < text.size() && shown < QuotedChars; ++shown) {
+    for (std::size_t shown = 0; at < text.size() && shown < maxChars; ++shown) {
         std::uint32_t code = 0;
         const std::size_t length = Utf8Sequence(text, at, &code);
         char escaped[16];
@@ -268,7 +142,7 @@ std::string QuotedText(std::string_view text, bool cut, char quote) {
             at += 1;
             continue;
         }
-        if (code == static_cast<unsigned char>(quote) || code == '\\') {
+        if ((quote != '\0' && code == static_cast<unsigned char>(quote)) || code == '\\') {
             out += '\\';
             out += static_cast<char>(code);
         } else if (Harmful(code)) {
@@ -282,18 +156,34 @@ std::string QuotedText(std::string_view text, bool cut, char quote) {
         }
         at += length;
     }
-    out += quote;
-    if (cut || at < text.size()) out += " (cut short)";
+    *rest = at < text.size();
     return out;
 }
 
-void IgnoreWriteSignals() {
-#if defined(SIGPIPE)
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-#if defined(SIGXFSZ)
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+} // namespace
+
+std::string QuotedText(std::string_view text, bool cut, char quote) {
+    bool rest = false;
+    std::string out = quote + Escaped(text, QuotedChars, quote, &rest) + quote;
+    if (cut || rest) out += " (cut short)";
+    return out;
+}
+
+std::string EscapedText(std::string_view text) {
+    bool rest = false;
+    return Escaped(text, text.size(), '\0', &rest);
+}
+
+std::FILE* OpenRegularFile(const char* path, std::string* why) {
+    return OsOpenRegularFile(path, why);
+}
+
+std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why) {
+    return OsCreateNewFile(path, taken, why);
+}
+
+bool FileHeldOpen(const char* path) {
+    return OsFileHeldOpen(path);
 }
 
 bool OutputWritten(std::FILE* stream, const char* program, const char* output, std::FILE* err) {
@@ -309,13 +199,15 @@ bool OutputWritten(std::FILE* stream, const char* program, const char* output, s
 
 void RaiseDebugBreak() {
     PlatformNoteDebugBreak();
-    if (DebuggerAttached()) {
-#if defined(__linux__)
-        std::raise(SIGTRAP);
-#endif
+    if (OsDebuggerAttached()) {
+        OsBreakIntoDebugger();
         return;
     }
     LogLine("debug break: a state that cannot occur was reached; carrying on");
+}
+
+void KitPrepareProcess() {
+    OsHardenProcess();
 }
 
 int ChangeWindowMode(int windowedMode) {
@@ -342,7 +234,14 @@ int KitInit() {
     startFailure.clear();
     LogOpen();
     LogLine("barnstorm starting on the %s platform", PlatformName);
-    IgnoreRelativeXdgDirectories();
+    for (const auto& [name, dropped] : OsIgnoreRelativeUserFolders()) {
+        const bool list = name.size() > 5 && name.compare(name.size() - 5, 5, "_DIRS") == 0;
+        LogLine("%s%s%s %s: ignored, as the XDG base directory rules say", name.c_str(), list ? ": " : "=",
+                QuotedText(dropped).c_str(),
+                !list                                    ? "is not an absolute path"
+                : dropped.find(':') == std::string::npos ? "is not absolute"
+                                                         : "are not absolute");
+    }
     PathsInit();
     LanguageInit();
     if (!DrawingInit()) {
@@ -444,7 +343,7 @@ bool TakeKitKey(int code, bool down, bool repeat) {
 }
 
 void PadStartPressed() {
-    pauseWanted = !pauseWanted;
+    TogglePause();
 }
 
 std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t notButtons, bool southHeld) {
@@ -455,10 +354,6 @@ std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t not
         if (raw & 1u) buttons |= 1u << southRaw;
     }
     return southHeld ? buttons | 1u : buttons;
-}
-
-bool PauseWanted() {
-    return pauseWanted;
 }
 
 void WaitForActiveWindow() {
@@ -526,7 +421,10 @@ std::uint32_t KeyboardEventCount() {
     return started ? PlatformKeyboardEvents() : 0;
 }
 int GetJoypadCount() {
-    return started ? PlatformJoypadCount() : 0;
+    // The highest number plugged in: a pad keeps its number when one below it is pulled out.
+    for (int n = MaxJoypads; started && n >= 1; --n)
+        if (PlatformJoypadAttached(n)) return n;
+    return 0;
 }
 int ReadJoypad(int number, JoypadReading* reading) {
     return started && reading ? PlatformReadJoypad(number, reading) : -1;

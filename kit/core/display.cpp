@@ -1,7 +1,11 @@
 // The display the player sees the game in: a window of some scale or the whole screen. Chosen at
 // start-up from the command line, else the settings, else what the game asks for; switched while
 // playing by the kit's own keys; remembered in the settings as the player's last choice.
-#include "kit/core/kit_internal.h"
+#include "kit/core/display.h"
+#include "kit/core/files.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/kit.h"
 
 #include <cstring>
 #include <string>
@@ -70,10 +74,6 @@ void DisplayStarted(const DisplayMode& mode) {
     // What the player asked for on the command line is their latest choice.
     if (chosenDisplay != DisplayAsSaved) SaveDisplay(mode.fullscreen);
     if (chosenScale > 0) SetSetting(ScaleKey, std::to_string(mode.scale).c_str());
-}
-
-const DisplayMode& CurrentDisplay() {
-    return current;
 }
 
 void ToggleFullscreen() {

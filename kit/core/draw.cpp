@@ -1,10 +1,15 @@
 // The back buffer and the pictures drawn into it. The back buffer is an RGB565 surface (the game's
 // 16-bit colour); pictures are converted to it once, at load time, so that the per-frame path is
 // plain SDL blits with a colour key and no allocation.
-#include "kit/core/kit_internal.h"
+#include "kit/core/draw.h"
+#include "kit/core/files.h"
+#include "kit/core/language.h"
+#include "kit/core/log.h"
+#include "kit/kit.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,10 +114,10 @@ bool ClaimsTooManyPixels(SDL_RWops* file) {
 }
 
 bool LoadPictureFile(const char* path, Image* image) {
-    const char* reason = "";
+    std::string reason;
     std::FILE* opened = OpenGameFile(path, &reason);
     if (!opened) {
-        LogFileFailure(path, "picture \"%s\" could not be opened: %s", path, reason);
+        LogFileFailure(path, "picture \"%s\" could not be opened: %s", path, reason.c_str());
         return false;
     }
     SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);

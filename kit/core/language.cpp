@@ -4,16 +4,20 @@
 // gettext, which translates only when the matching locale is installed on the machine and never
 // under C: the game's rule is by the locale's language alone (see SetLanguage), so a German desktop
 // reads English whether or not an English locale was ever generated.
-#include "kit/core/kit_internal.h"
+#include "kit/core/language.h"
+#include "kit/core/files.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -35,22 +39,9 @@ bool englishPictures = false;
 std::vector<char> catalogue;                                    // the .mo file, whole
 std::unordered_map<std::string_view, const char*> translations; // views into catalogue
 
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The locale that decides LC_MESSAGES, in the order setlocale reads the environment.
-const char* MessagesLocale(const char** variable) {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            *variable = name;
-            return value;
-        }
-    }
-    *variable = nullptr;
-    return "C";
+bool IsDirectory(const char* path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::u8path(path), error);
 }
 
 // Japanese for ja and for C/POSIX (the game as written); English for every other language.
@@ -63,15 +54,11 @@ Language LanguageOfLocale(std::string_view locale) {
 // Opened without blocking and only when it is a regular file: a FIFO in the catalogue's place would
 // otherwise hold the game before its window opens.
 bool ReadFile(const std::string& path, std::vector<char>* bytes, std::string* error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = "cannot be opened";
-        return false;
-    }
-    mode_t mode = 0;
-    std::FILE* file = StreamOnRegularFile(fd, "rb", &mode);
+    std::string why;
+    std::FILE* file = OsOpenRegularFile(path.c_str(), &why);
     if (!file) {
-        *error = mode == 0 ? "cannot be read" : "is not a regular file";
+        // A missing file sends the search on to the next folder; anything else in its place ends it.
+        *error = why.rfind("it is ", 0) == 0 ? "is not a regular file" : "cannot be opened";
         return false;
     }
     bytes->clear();
@@ -192,8 +179,12 @@ std::vector<std::string> LocaleDirectories() {
     std::vector<std::string> directories;
     if (char* base = SDL_GetBasePath()) {
         directories.push_back(std::string(base) + "locale");
-        directories.push_back(std::string(base) + "../share/locale");
         SDL_free(base);
+    }
+    std::string installed = OsInstalledFolder(InstalledFolder::Locale);
+    if (!installed.empty()) {
+        installed.pop_back(); // the separator; the file's own comes before its name
+        directories.push_back(installed);
     }
     return directories;
 }
@@ -244,11 +235,10 @@ void LanguageInit() {
         chosen = asked == "en" ? Language::English : Language::Japanese;
         LogLine("language: %s, as asked", GetLanguage());
     } else {
-        const char* variable = nullptr;
-        const char* locale = MessagesLocale(&variable);
+        std::string source;
+        const std::string locale = OsMessagesLocale(&source);
         chosen = LanguageOfLocale(locale);
-        LogLine("language: %s, from the locale (%s=%s)", GetLanguage(), variable ? variable : "unset",
-                variable ? locale : "C");
+        LogLine("language: %s, from the locale (%s=%s)", GetLanguage(), source.c_str(), locale.c_str());
     }
     if (chosen != Language::English) return;
     LoadEnglishCatalogue();

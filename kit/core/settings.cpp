@@ -1,22 +1,23 @@
-// The player's settings file: key=value lines under the XDG configuration directory, read whole at
-// start-up. A change is written at once, and only it: the file is read again, the one line changed
-// (or added), and the whole written through a temporary file renamed over the old one. Comments,
-// blank lines and keys of others stay as they were, and a second copy of the game running beside
-// this one keeps what it saved meanwhile.
-#include "kit/core/kit_internal.h"
+// The player's settings file: key=value lines in the user's folder for settings (the XDG
+// configuration directory on Linux), read whole at start-up. A change is written at once, and only
+// it: the file is read again, the one line changed (or added), and the whole written through a
+// temporary file renamed over the old one. Comments, blank lines and keys of others stay as they
+// were, and a second copy of the game running beside this one keeps what it saved meanwhile.
+#include "kit/core/settings.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,19 +33,6 @@ struct Settings {
 };
 
 Settings settings;
-
-std::string SettingsDirectory() {
-    // The XDG base directory rules: a relative XDG_CONFIG_HOME is to be ignored.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::string(config) + "/barnstorm";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = getpwuid(getuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return "";
-    return std::string(home) + "/.config/barnstorm";
-}
 
 std::string SettingsPath() {
     return settings.directory + "/settings.conf";
@@ -78,30 +66,18 @@ std::pair<std::string, std::string>* Find(const std::string& key) {
     return nullptr;
 }
 
-const char* KindOf(mode_t mode) {
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a regular file";
-}
-
 enum class FileState { Read, Missing, Unreadable, TooLarge };
 
 // The file's bytes, opened without blocking and only when it is a regular file: a FIFO in its
 // place would otherwise hold the game before its window opens. *why says what is wrong.
 FileState ReadSettingsFile(const std::string& path, std::string* text, std::string* why) {
     text->clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
-    }
-    mode_t mode = 0;
-    std::FILE* file = StreamOnRegularFile(fd, "rb", &mode);
+    std::FILE* file = OsOpenRegularFile(path.c_str(), why);
     if (!file) {
-        *why = mode == 0 ? std::strerror(errno) : std::string("it is ") + KindOf(mode);
-        return FileState::Unreadable;
+        std::error_code error;
+        // Not there at all (a link to nowhere included): the file is yet to be made.
+        return fs::exists(fs::symlink_status(path, error)) && fs::exists(path, error) ? FileState::Unreadable
+                                                                                      : FileState::Missing;
     }
     char buffer[4096];
     size_t got = 0;
@@ -160,7 +136,7 @@ void Load() {
     settings.entries.clear();
     settings.writeFailureLogged = false;
     settings.loaded = true;
-    settings.directory = SettingsDirectory();
+    settings.directory = OsUserFolder(UserFolderKind::Settings);
     if (settings.directory.empty()) {
         LogLine("settings: no home directory; choices will not be remembered");
         return;
@@ -206,50 +182,23 @@ void EnsureLoaded() {
     if (!settings.loaded) Load();
 }
 
-// Makes the directory and its parents (as XDG asks, only the owner may enter the ones made here).
-bool MakeDirectories(const std::string& directory) {
-    for (size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-        const std::string part = directory.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info;
-    if (stat(directory.c_str(), &info) != 0) return false;
-    if (!S_ISDIR(info.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 // The file a settings.conf that is a symbolic link stands for (the link's target, followed to its
 // end, which need not exist yet): the new file is renamed over that one, so the link stays a link.
-bool FollowLinks(std::string path, std::string* target) {
+bool FollowLinks(fs::path path, std::string* target, std::string* failure) {
     for (int links = 0; links <= MaxLinks; ++links) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            *target = path; // where it cannot be looked at, reading it again says why
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) {
+            *target = path.string(); // where it cannot be looked at, reading it again says why
             return true;
         }
-        std::string link(MaxPathLength, '\0');
-        const ssize_t length = readlink(path.c_str(), link.data(), link.size());
-        if (length <= 0 || static_cast<size_t>(length) >= link.size()) return false;
-        link.resize(static_cast<size_t>(length));
-        if (link[0] != '/') link = path.substr(0, path.rfind('/') + 1) + link;
-        path = link;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) {
+            *failure = path.string() + ": " + error.message();
+            return false;
+        }
+        path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    errno = ELOOP;
+    *failure = SettingsPath() + ": " + std::strerror(ELOOP);
     return false;
 }
 
@@ -269,9 +218,9 @@ bool MergedText(const std::string& path, const std::string& key, const std::stri
     std::vector<Line> kept;
     int winner = -1;
     for (const Line& line : lines) {
-        std::string text = line.text;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (line.text.size() > MaxLineLength || !Printable(text)) continue;
+        std::string content = line.text;
+        if (!content.empty() && content.back() == '\r') content.pop_back();
+        if (line.text.size() > MaxLineLength || !Printable(content)) continue;
         if (KeyOfLine(line.text) == key) winner = static_cast<int>(kept.size());
         kept.push_back(line);
     }
@@ -289,39 +238,18 @@ bool MergedText(const std::string& path, const std::string& key, const std::stri
     return true;
 }
 
-// The key goes to the file as it is now, in a temporary file beside it (beside the link's target,
-// for a link), which is flushed to the disk and then renamed over the old one: whenever the program
-// or the machine stops, the file is the old one or the new.
+// The key goes to the file as it is now, written whole, never in place (to the link's target, for a
+// link): whenever the program or the machine stops, the file is the old one or the new.
 bool Save(const std::string& key, const std::string& value, std::string* failure) {
     if (settings.directory.empty()) {
         *failure = "no home directory";
         return false;
     }
-    if (!MakeDirectories(settings.directory)) {
-        *failure = settings.directory + ": " + std::strerror(errno);
+    if (!OsMakeFolder(settings.directory, failure)) return false;
+    std::string path, text;
+    if (!FollowLinks(SettingsPath(), &path, failure) || !MergedText(path, key, value, &text, failure))
         return false;
-    }
-    std::string path;
-    if (!FollowLinks(SettingsPath(), &path)) {
-        *failure = SettingsPath() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::string text;
-    if (!MergedText(path, key, value, &text, failure)) return false;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        *failure = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-        *failure = path + ": " + std::strerror(written ? errno : writeError);
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return OsReplaceFile(path, text, failure);
 }
 
 } // namespace
@@ -363,5 +291,22 @@ int SetSetting(const char* key, const char* value) {
     if (!settings.writeFailureLogged)
         LogLine("settings: cannot be saved (%s); choices hold until the game ends", failure.c_str());
     settings.writeFailureLogged = true;
+    return -1;
+}
+
+int GetUserFolder(int kind, char* buffer, int size) {
+    if ((kind != UserFolderSettings && kind != UserFolderState) || !buffer || size <= 0) return -1;
+    const std::string folder =
+        OsUserFolder(kind == UserFolderSettings ? UserFolderKind::Settings : UserFolderKind::State);
+    if (folder.empty() || folder.size() >= static_cast<size_t>(size)) return -1;
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", folder.c_str());
+    return 0;
+}
+
+int MakeUserFolder(const char* path, char* why, int size) {
+    std::string failure;
+    if (path && OsMakeFolder(path, &failure)) return 0;
+    if (why && size > 0)
+        std::snprintf(why, static_cast<size_t>(size), "%s", path ? failure.c_str() : "no folder");
     return -1;
 }

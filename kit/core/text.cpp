@@ -1,24 +1,32 @@
 // Text in the default font: a fixed-pitch face with Japanese glyphs (else the best face there is),
-// found through fontconfig and drawn by SDL_ttf without anti-aliasing. Each glyph is rendered once per size
-// and kept, so drawing text every frame is a row of blits with no allocation.
-#include "kit/core/kit_internal.h"
+// found through the OS (kit/os: fontconfig on Linux) and drawn by SDL_ttf without anti-aliasing.
+// Each glyph is rendered once per size and kept, so drawing text every frame is a row of blits with
+// no allocation.
+#include "kit/core/draw.h"
+#include "kit/core/files.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
 namespace {
 
 constexpr int DefaultTextSize = 16;
-constexpr int BoldFromWeight = FC_WEIGHT_DEMIBOLD; // the face is meant to be drawn at weight 600
+constexpr int BoldFromWeight = 600; // the face is meant to be drawn semi-bold
+// The face the game was made with ("ＭＳ ゴシック") first, then its like on a free system.
+constexpr const char* Families[] = {"ＭＳ ゴシック", "IPAGothic", "monospace"};
 // Glyphs a face must have to show the game's texts: kana, kanji, the full-width square of the bar.
-constexpr FcChar32 RequiredGlyphs[] = {0x3042, 0x755C, 0x25A0, 0xFF01, 'A', '0'};
+constexpr char32_t RequiredGlyphs[] = {0x3042, 0x755C, 0x25A0, 0xFF01, 'A', '0'};
 // What must stay readable in any face: the countdown's digits and the hit-point bar's square.
-constexpr FcChar32 ReadableGlyphs[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0x25A0};
+constexpr char32_t ReadableGlyphs[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0x25A0};
 
 std::string fontPath;
 int fontIndex = 0;
@@ -28,80 +36,30 @@ int textSize = DefaultTextSize;
 std::unordered_map<int, TTF_Font*> fonts;               // by pixel size
 std::unordered_map<std::uint64_t, SDL_Surface*> glyphs; // by size << 32 | code point
 
-template <size_t N> bool HasAll(FcCharSet* charset, const FcChar32 (&glyphs)[N]) {
-    for (FcChar32 c : glyphs)
-        if (!FcCharSetHasChar(charset, c)) return false;
-    return true;
-}
-
-// How well a face shows the game's texts, worst first. A Face is fixed-pitch with every glyph the
-// texts need. The others are what a system without a Japanese face offers: Log.txt names the one
-// taken, and whatever glyph it lacks shows as its box.
-enum class Fit { None, Scalable, Readable, FixedPitchReadable, Face };
-
-Fit FitOf(FcPattern* face) {
-    FcCharSet* charset = nullptr;
-    FcBool scalable = FcFalse;
-    int spacing = FC_PROPORTIONAL;
-    if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch) return Fit::None;
-    FcPatternGetInteger(face, FC_SPACING, 0, &spacing);
-    const bool fixedPitch = spacing >= FC_DUAL; // mono, or dual-width as CJK faces are
-    if (fixedPitch && HasAll(charset, RequiredGlyphs)) return Fit::Face;
-    if (FcPatternGetBool(face, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) return Fit::None;
-    if (!HasAll(charset, ReadableGlyphs)) return Fit::Scalable;
-    return fixedPitch ? Fit::FixedPitchReadable : Fit::Readable;
-}
-
-// The first fixed-pitch face, in fontconfig's order of preference for a Japanese monospace, that has
-// every glyph the game draws. The face the game was made with ("ＭＳ ゴシック") is asked for first.
-// Without one, the best face there is by Fit (the first of them in that order), so that the
-// countdown and the hit-point bar can still be read.
+// The first fixed-pitch face, in the system's order of preference for a Japanese monospace, that has
+// every glyph the game draws. Without one, the best face there is (the first of them in that order),
+// so that the countdown and the hit-point bar can still be read.
 bool FindFont() {
-    if (!FcInit()) return false;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("ＭＳ ゴシック"));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("IPAGothic"));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("monospace"));
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, BoldFromWeight);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcFontSet* candidates = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    FcPattern* best = nullptr;
-    Fit bestFit = Fit::None;
-    for (int i = 0; candidates && i < candidates->nfont && bestFit != Fit::Face; ++i) {
-        FcPattern* face = candidates->fonts[i];
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) continue;
-        const Fit fit = FitOf(face);
-        if (fit > bestFit) {
-            best = face;
-            bestFit = fit;
-        }
-    }
-    if (best) {
-        FcChar8* file = nullptr;
-        FcChar8* family = nullptr;
-        int weight = FC_WEIGHT_REGULAR, index = 0;
-        FcPatternGetString(best, FC_FILE, 0, &file);
-        FcPatternGetString(best, FC_FAMILY, 0, &family);
-        FcPatternGetInteger(best, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(best, FC_INDEX, 0, &index);
-        fontPath = reinterpret_cast<const char*>(file);
-        fontIndex = index;
-        synthesiseBold = weight < BoldFromWeight;
-        const char* name = family ? reinterpret_cast<const char*>(family) : "?";
-        if (bestFit != Fit::Face)
-            LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic): "
-                    "falling back to %s, in which texts it has no glyphs for show as boxes%s",
-                    name,
-                    bestFit >= Fit::Readable ? "" : ", and even the countdown and the hit-point bar may");
-        LogLine("font: %s (%s)%s", name, fontPath.c_str(), synthesiseBold ? ", emboldened" : "");
-    }
-    if (candidates) FcFontSetDestroy(candidates);
-    FcPatternDestroy(pattern);
-    return best != nullptr;
+    const FontWanted wanted{.families = Families,
+                            .familyCount = static_cast<int>(std::size(Families)),
+                            .language = "ja",
+                            .weight = BoldFromWeight,
+                            .required = RequiredGlyphs,
+                            .requiredCount = static_cast<int>(std::size(RequiredGlyphs)),
+                            .readable = ReadableGlyphs,
+                            .readableCount = static_cast<int>(std::size(ReadableGlyphs))};
+    FontFound found;
+    if (!OsFindFont(wanted, &found)) return false;
+    fontPath = found.path;
+    fontIndex = found.index;
+    synthesiseBold = found.weight < BoldFromWeight;
+    if (found.fit != FontFit::Face)
+        LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic): "
+                "falling back to %s, in which texts it has no glyphs for show as boxes%s",
+                found.family.c_str(),
+                found.fit >= FontFit::Readable ? "" : ", and even the countdown and the hit-point bar may");
+    LogLine("font: %s (%s)%s", found.family.c_str(), fontPath.c_str(), synthesiseBold ? ", emboldened" : "");
+    return true;
 }
 
 TTF_Font* FontOfSize(int size) {

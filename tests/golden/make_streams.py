@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the golden key streams: one InputState a line, as stage-sim reads them.
+"""Writes the golden key streams: one stage command a line, as stage-sim reads them.
 
 A stream's name gives the animal and the seed stage-sim plays it with. Each stream is a run of
-(frames, input) pairs played once, then pairs repeated until the stream has its length: as many lines
-as its game lasts (the last frame line is where the animal's fade ends or the ending is shown).
+(frames, input) pairs played once, then pairs repeated until the stream has its length in presented
+frames: as long as its game lasts (to the end of the animal's fade or the ending picture). A frame
+that ends a mode unpresented (an intro's key, the goal) reads a command of its own, the same as the
+next frame's: where the modes change is read from the stream's trace, NAME.trace.
 Run from anywhere: python3 tests/golden/make_streams.py
 """
 import os
@@ -36,11 +38,22 @@ def expand(once, repeated, length):
     return lines[:length]
 
 
+def with_mode_ends(lines, trace):
+    modes = [int(line.split()[2]) for line in open(trace) if line.startswith("F ")]
+    commands = []
+    for frame, value in enumerate(lines):
+        commands.append(value)
+        if frame + 1 < min(len(modes), len(lines)) and modes[frame + 1] != modes[frame]:
+            commands.append(lines[frame + 1])
+    return commands
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     for name, (once, repeated, length) in STREAMS.items():
+        commands = with_mode_ends(expand(once, repeated, length), os.path.join(here, name + ".trace"))
         with open(os.path.join(here, name + ".keys"), "w") as out:
-            out.writelines("0x%x\n" % value for value in expand(once, repeated, length))
+            out.writelines("0x%x\n" % value for value in commands)
 
 
 if __name__ == "__main__":

@@ -1,17 +1,18 @@
 // Pads read by layout where SDL knows one, by the driver's numbering where it does not, on the real
 // SDL platform (dummy video driver) with SDL's virtual joysticks.
 #include "input/input.h"
-#include "kit/core/kit_internal.h"
+#include "kit/core/core.h"
+#include "kit/kit.h"
 #include "tests/scratch.h"
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace {
-
-constexpr int KeyP = 0x19;
 
 // Pads on the real SDL platform (dummy video driver), through SDL's virtual joysticks.
 class Pads : public GameInScratchDirectory {
@@ -86,13 +87,27 @@ TEST_F(Pads, AMappedPadJumpsWithItsSouthButtonAndMovesWithItsDpadAndStick) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(With(c.set), c.expected) << c.what;
-    // Start pauses and is no input; P plays on again.
+    // Start pauses and is no input: the next pump holds the game until P, pressed a moment later
+    // from outside, plays on again.
     SDL_JoystickSetVirtualButton(pad, 6, 1);
     SDL_JoystickUpdate();
     PumpMessages();
-    ASSERT_TRUE(PauseWanted());
-    TakeKitKey(KeyP, true, false);
-    ASSERT_FALSE(PauseWanted());
+    std::thread pressP([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.scancode = SDL_SCANCODE_P;
+            event.key.keysym.sym = SDLK_p;
+            SDL_PushEvent(&event);
+        }
+    });
+    PumpMessages();
+    pressP.join();
+    const std::string log = ReadWholeFile("Log.txt");
+    ASSERT_NE(log.find("paused"), std::string::npos) << log;
+    ASSERT_NE(log.find("playing on"), std::string::npos) << log;
     EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), 0);
     EXPECT_EQ(CheckAnyInput(), 0);
 }

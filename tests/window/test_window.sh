@@ -4,11 +4,19 @@
 GAME=$1 SOURCE_DIR=$2 XCLOSE=$3
 source "$(dirname "$0")/lib.sh"
 
-# With no display the kit cannot start: exit code -1.
+# With no display the kit cannot start: exit code -1 and the reason on stderr, for the game and for a
+# replay alike (both start the kit the same way).
 mkdir -p "$WORK/nodisplay"
-code=0
-(cd "$WORK/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY "$GAME") >/dev/null 2>&1 || code=$?
-[ "$code" = 255 ] || fail "with no display the game exited with $code, not -1"
+for args in "" "--replay $SOURCE_DIR/bench/replays/cow-whole-game.replay"; do
+  code=0
+  # shellcheck disable=SC2086 # the arguments are words on purpose
+  (cd "$WORK/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY "$GAME" $args) >"$WORK/out.txt" 2>"$WORK/err.txt" ||
+    code=$?
+  [ "$code" = 255 ] || fail "'$args' with no display exited with $code, not -1"
+  # (libwayland may add a line of its own about XDG_RUNTIME_DIR.)
+  grep -qxF "barnstorm: cannot start: no display (DISPLAY is not set)" "$WORK/err.txt" ||
+    fail "'$args' with no display said: $(cat "$WORK/err.txt")"
+done
 
 start_xvfb
 start_game

@@ -1,6 +1,9 @@
 // The headless platform: everything a window would give, scripted by tests and tools. No real time
 // passes: the millisecond clock moves with the sleeps and retraces the game asks for.
-#include "kit/core/kit_internal.h"
+#include "kit/core/audio.h"
+#include "kit/core/core.h"
+#include "kit/core/draw.h"
+#include "kit/core/platform.h"
 #include "kit/platform/headless/headless.h"
 
 #include <cstdio>
@@ -122,10 +125,8 @@ std::uint32_t PlatformKeyboardEvents() {
     return state.keyboardEvents;
 }
 
-int PlatformJoypadCount() {
-    for (int n = MaxJoypads; n >= 1; --n)
-        if (state.joypads[n].attached) return n;
-    return 0;
+bool PlatformJoypadAttached(int number) {
+    return number >= 1 && number <= MaxJoypads && state.joypads[number].attached;
 }
 
 int PlatformReadJoypad(int number, JoypadReading* reading) {

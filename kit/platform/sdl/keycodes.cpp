@@ -1,6 +1,6 @@
 // Physical keys (SDL scancodes, which follow key position, not layout) to the DirectInput scan codes
 // the input layer speaks. Every key a PC keyboard has gets its code, so the any-key wait sees them all.
-#include "kit/core/kit_internal.h"
+#include "kit/platform/sdl/keycodes.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 // The real platform: an SDL2 window, its events, the keyboard, joypads and mouse, and frame pacing.
-#include "kit/core/kit_internal.h"
+#include "kit/core/audio.h"
+#include "kit/core/core.h"
+#include "kit/core/platform.h"
+#include "kit/platform/sdl/keycodes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -486,10 +489,8 @@ std::uint32_t PlatformKeyboardEvents() {
     return keyboardEvents;
 }
 
-int PlatformJoypadCount() {
-    for (int n = MaxJoypads; n >= 1; --n)
-        if (joypads[n].joystick) return n;
-    return 0;
+bool PlatformJoypadAttached(int number) {
+    return number >= 1 && number <= MaxJoypads && joypads[number].joystick;
 }
 
 namespace {

@@ -1,0 +1,23 @@
+// The music (audio.cpp): decoded whole by libvorbisfile on a worker thread, mixed for the device.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+
+// Called by KitInit with PlatformOpensAudioDevice (false: mixed only when a test pulls), by KitEnd.
+bool AudioInit(bool openDevice);
+void AudioShutdown();
+// The music as the device plays it: interleaved stereo at 44100 Hz, the old track's fade and the mute
+// ramp mixed in. The SDL device's callback pulls it; on the headless platform a test does.
+void MixAudio(Sint16* stereo, size_t frames);
+// Blocks until the current track is decoded whole (for tests that compare samples).
+void WaitForMusicDecode();
+// Mute (the kit's M key, the saved setting) silences the music, ramped like a change of track; the
+// music runs on beneath it.
+void SetMusicMuted(bool mute);
+bool MusicMuted();
+// Opens and decodes a music file on the calling thread with exactly the code PlayAudioFile's worker
+// runs, and lets it go. Returns the frames decoded, or -1 when PlayAudioFile would have refused it.
+// For the fuzzer and fault tests; the game never calls it.
+long DecodeMusicFile(const char* path);

@@ -1,0 +1,21 @@
+// The back buffer and the text drawn on it (draw.cpp, text.cpp): state that images, text, the pause
+// overlay and the platforms share.
+#pragma once
+
+#include <SDL.h>
+
+// The 640x480 RGB565 surface the game draws on; the platforms present it.
+SDL_Surface* BackBuffer();
+// The brightness SetBrightness asked for, per channel, for text drawn the way images are.
+void BrightnessOf(int* r, int* g, int* b);
+// Called by KitInit before the platform starts, and by KitEnd.
+bool DrawingInit();
+void DrawingShutdown();
+
+// Called by KitInit once the platform runs (false: no font, texts are not drawn), and by KitEnd.
+bool TextInit();
+void TextShutdown();
+// Text on a picture of the kit's own (the pause overlay), in the default font at a pixel size of its
+// own, untouched by the game's text size and brightness. TextWidth is the width it would take.
+int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour);
+int TextWidth(int size, const char* text);

@@ -1,0 +1,66 @@
+// The platform under the kit, chosen when a program is linked, as Quake picks its null drivers:
+// the game links kit-sdl (kit/platform/sdl: the SDL2 window), tests and developer tools link
+// kit-headless (kit/platform/headless: no window, no sleeping, devices scripted). Each defines every
+// function below. Drawing, text, images, sound decoding and random numbers are shared; only what
+// touches a window, a clock or a device comes through here. Each says who calls it; "the core" is
+// kit/core/core.cpp, which wraps them in the kit's public calls.
+#pragma once
+
+#include "kit/kit.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// How the 640x480 picture reaches the screen: a window of scale times its size, or the whole
+// desktop in its own resolution.
+struct DisplayMode {
+    bool fullscreen = false;
+    int scale = 1;
+};
+
+// The name Log.txt gives the platform ("SDL2", "headless").
+extern const char* const PlatformName;
+// Whether the kit opens a sound device on this platform (AudioInit's argument).
+extern const bool PlatformOpensAudioDevice;
+// Called by KitInit after the back buffer exists. -1 when the platform cannot start. A window scale
+// that does not fit the screen is lowered.
+int PlatformInit(DisplayMode* mode);
+// Called by KitEnd, after sound, text and drawing have stopped.
+void PlatformShutdown();
+// Called by the core's pump: handles pending messages without blocking.
+void PlatformPump();
+// Called by the core while the window is inactive or the game paused: blocks up to ms for a message.
+void PlatformWaitForMessages(int ms);
+// Called by PresentFrame: shows the frame and waits for its retrace.
+void PlatformPresent(SDL_Surface* backBuffer);
+// Called by the core's pause: shows a picture at once, without waiting (the pause overlay).
+void PlatformShow(SDL_Surface* picture);
+// Called by ToggleFullscreen (display.cpp; F11, Alt+Enter): the whole screen or back to the window;
+// a window scale that does not fit the screen is lowered.
+void PlatformSetDisplay(DisplayMode* mode);
+// Called by display.cpp once the window is open: the window's icon (the platform keeps a copy).
+void PlatformSetIcon(SDL_Surface* icon);
+// Called by WaitRetrace: one retrace, handling messages meanwhile.
+void PlatformWaitRetrace();
+// Called by the core's queries and waits.
+bool PlatformActive();
+bool PlatformClosing();
+// Called by ReadKeyboard, KeyboardEventCount, ReadJoypad, JoypadEventCount and ReadMouse.
+int PlatformReadKeyboard(std::uint8_t keys[KeyCount]);
+std::uint32_t PlatformKeyboardEvents();
+// Whether pad number (1 to MaxJoypads) is plugged in; GetJoypadCount counts from it.
+bool PlatformJoypadAttached(int number);
+int PlatformReadJoypad(int number, JoypadReading* reading);
+std::uint32_t PlatformJoypadEvents(int number);
+int PlatformReadMouse(MouseReading* reading);
+// Called by MilliClock and SleepMilliseconds once the kit has started.
+std::uint32_t PlatformMillis();
+void PlatformSleep(int ms);
+// Told of what the game asked for, for a platform that keeps account of it (the headless one lets
+// tests read it back); the SDL platform does nothing. PlatformNoteMusic is called by audio.cpp,
+// PlatformNoteDebugBreak by RaiseDebugBreak.
+void PlatformNoteMusic(const char* path, int mode);
+void PlatformNoteDebugBreak();
+// Called by DrawText with each text it draws (the headless platform keeps the last frame's for tests).
+void PlatformNoteText(int x, int y, const char* text);

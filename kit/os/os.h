@@ -1,0 +1,113 @@
+// The operating system under the kit: what differs between one OS family and another, behind one
+// seam. Exactly one file defines every function below, picked when the kit is built (the CMake
+// variable BARNSTORM_OS): kit/os/posix.cpp for Linux and the other Unix systems (XDG folders,
+// fontconfig, /proc). Everything else in the kit is the same code on every OS.
+//
+// The seam speaks in plain paths (UTF-8), std::string and std::FILE: no descriptor, no mode bits, no
+// other type of one OS. A function that can fail says why in a short phrase for Log.txt ("it is a
+// directory", "Permission denied"), never a code.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+// ---- The process -------------------------------------------------------------------------------
+
+// Called by KitPrepareProcess, first thing in main: makes the process safe to run whatever state it
+// was started in (standard streams that are closed are opened on nothing, so that no file the game
+// opens later takes their place; output nobody reads, or a write past the file-size limit, no longer
+// ends the program: the write fails instead).
+void OsHardenProcess();
+// The name the program was started by, for messages on stderr ("barnstorm").
+const char* OsProgramName();
+// Called by RaiseDebugBreak: whether a debugger is attached to the process, and, when one is, stops
+// in it.
+bool OsDebuggerAttached();
+void OsBreakIntoDebugger();
+
+// Called by KitInit before any library starts: XDG variables that hold a relative path leave the
+// environment, as the XDG base directory rules say to ignore them (libpulse would make its folders
+// in the working directory). For Log.txt, each variable changed and what was taken out of it (the
+// whole value, or the relative entries of a list such as XDG_DATA_DIRS).
+std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders();
+// Called by AudioInit around the sound libraries' start: what they write on stderr meanwhile
+// ("ALSA lib ..." by the dozen, libpulse's "Failed to create secure directory") is caught instead of
+// reaching the player's terminal, and handed back, line by line (control characters as '?'), when
+// the catch ends.
+void OsCatchLibraryMessages();
+std::vector<std::string> OsReleaseLibraryMessages();
+
+// ---- The user's folders ------------------------------------------------------------------------
+
+enum class UserFolderKind {
+    Settings, // the player's choices (XDG_CONFIG_HOME here)
+    State,    // what the game keeps of its own accord: replays (XDG_STATE_HOME here)
+};
+// Called by the settings and by UserFolder (kit/kit.h): the game's own folder of that kind
+// (".../barnstorm", not made here), or "" when the user has no home to keep it in.
+std::string OsUserFolder(UserFolderKind kind);
+// Makes a folder and every missing parent, each made here open to the user alone. True when the
+// folder is there afterwards; otherwise *why says what stopped it.
+bool OsMakeFolder(const std::string& path, std::string* why);
+// Replaces the file at path by one holding text, whole or not at all: whenever the program or the
+// machine stops, the file is the old one or the new. The folder must exist. False with *why on
+// failure, the old file then untouched.
+bool OsReplaceFile(const std::string& path, const std::string& text, std::string* why);
+
+// ---- The game's files --------------------------------------------------------------------------
+
+enum class InstalledFolder {
+    Data,   // the folder that holds data/ for an installed game
+    Locale, // the folder that holds <lang>/LC_MESSAGES/barnstorm.mo for an installed game
+};
+// Called by PathsInit and the language: where the installed game keeps that folder, ending in a
+// separator, or "" when it cannot be known.
+std::string OsInstalledFolder(InstalledFolder folder);
+// Called by OpenGameFile: opens a file for reading only when it is a regular file, and without
+// waiting on the way (opening a FIFO or a device must not hold the game). Null with *why otherwise.
+std::FILE* OsOpenRegularFile(const char* path, std::string* why);
+// Called by LogOpen: a log at path, appended to, only ever a regular file and never reached through
+// a symbolic link (the log must not overwrite what a link points at). A log already there is first
+// renamed to previous, so that a second copy of the game leaves the first one's log whole; where
+// previous is itself a running copy's log (held open), the log there moves aside to a free name
+// (Log.old.2.txt) instead. The log is held open until it is closed. Null
+// with *why otherwise.
+std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why);
+
+// Called by CreateNewFile (kit/kit.h): a new file for writing (never one already there: *taken
+// then), held by this process until closed, so that OsFileHeldOpen in another process says so.
+std::FILE* OsCreateNewFile(const char* path, bool* taken, std::string* why);
+bool OsFileHeldOpen(const char* path);
+
+// ---- Language and fonts ------------------------------------------------------------------------
+
+// Called by LanguageInit: the user's locale for messages ("de_DE.UTF-8", "C" when none is set), and
+// where it was found, for Log.txt ("LC_ALL"; "unset" when nowhere).
+std::string OsMessagesLocale(std::string* source);
+
+// How well a face shows the game's texts, worst first. Face: fixed pitch with every required glyph.
+// The others are what a system without such a face offers, for a Log.txt that names the one taken.
+enum class FontFit { None, Scalable, Readable, FixedPitchReadable, Face };
+struct FontWanted {
+    const char* const* families; // the families asked for, the first preferred
+    int familyCount;
+    const char* language;     // the language the face must serve ("ja")
+    int weight;               // the weight the text is meant to be drawn at, CSS-style (600: semi-bold)
+    const char32_t* required; // glyphs a Face must have
+    int requiredCount;
+    const char32_t* readable; // glyphs a fallback must have to be Readable
+    int readableCount;
+};
+struct FontFound {
+    std::string path;   // the font file
+    int index = 0;      // the face within it
+    std::string family; // for Log.txt
+    int weight = 400;   // the face's own weight, CSS-style: the text module emboldens a lighter one
+    FontFit fit = FontFit::None;
+};
+// Called by TextInit: the face that fits best, the first of the best in the system's order of
+// preference for what is wanted. False when the system has no scalable face at all.
+bool OsFindFont(const FontWanted& wanted, FontFound* found);
