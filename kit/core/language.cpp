@@ -185,6 +185,25 @@ void SetLocaleDirectory(const char* directory) {
     localeDirOverride = directory ? directory : "";
 }
 
+namespace {
+// The locale for messages, and where it was found for Log.txt: the variables in the order setlocale
+// reads them for LC_MESSAGES (they win on every system: a shell, the tests), else what the system
+// itself has, else C.
+std::string MessagesLocale(std::string* source) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            *source = name;
+            return value;
+        }
+    }
+    std::string locale = OsSystemLocale(source);
+    if (!locale.empty()) return locale;
+    *source = "unset";
+    return "C";
+}
+} // namespace
+
 void LanguageInit() {
     LanguageShutdown();
     if (!asked.empty()) {
@@ -192,7 +211,7 @@ void LanguageInit() {
         LogLine("language: %s, as asked", GetLanguage());
     } else {
         std::string source;
-        const std::string locale = OsMessagesLocale(&source);
+        const std::string locale = MessagesLocale(&source);
         chosen = LanguageOfLocale(locale);
         LogLine("language: %s, from the locale (%s=%s)", GetLanguage(), source.c_str(), locale.c_str());
     }

@@ -69,9 +69,9 @@ std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why);
 
 // ---- Language and fonts ------------------------------------------------------------------------
 
-// Called by LanguageInit: the user's locale for messages ("de_DE.UTF-8", "C" when none is set), and
-// where it was found, for Log.txt ("LC_ALL"; "unset" when nowhere).
-std::string OsMessagesLocale(std::string* source);
+// Called by LanguageInit when none of LC_ALL, LC_MESSAGES and LANG is set: the locale the system
+// itself has for messages ("ja_JP"), and *source where it was found, for Log.txt; "" when it has none.
+std::string OsSystemLocale(std::string* source);
 
 // How well a face shows the game's texts, worst first. Face: fixed pitch with every required glyph.
 // The others are what a system without such a face offers, for a Log.txt that names the one taken.

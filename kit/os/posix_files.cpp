@@ -1,6 +1,6 @@
 // The kit's OS services that the Unix systems and the browser share, emscripten's file system being
 // a POSIX one: the game's files opened without blocking, Log.txt, folders and whole-file writes, and
-// the locale as setlocale reads it. The rest of each family is in kit/os/posix.cpp and kit/os/web.cpp.
+// the absence of a system locale. The rest of each family is in kit/os/posix.cpp and kit/os/web.cpp.
 #include "kit/os/os.h"
 
 #include <cerrno>
@@ -129,15 +129,8 @@ std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why) {
     return file;
 }
 
-std::string OsMessagesLocale(std::string* source) {
-    // In the order setlocale reads the environment for LC_MESSAGES.
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            *source = name;
-            return value;
-        }
-    }
-    *source = "unset";
-    return "C";
+// Beyond the environment, a Unix system (and the browser, whose language kit/os/web.js sets as LANG)
+// has no locale of its own.
+std::string OsSystemLocale(std::string*) {
+    return "";
 }

@@ -311,16 +311,8 @@ std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why) {
     return file;
 }
 
-std::string OsMessagesLocale(std::string* source) {
-    // The variables a POSIX program reads win where they are set (an MSYS shell, the tests);
-    // otherwise the language Windows shows its own menus in.
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            *source = name;
-            return value;
-        }
-    }
+// The language Windows shows its own menus in.
+std::string OsSystemLocale(std::string* source) {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH,
                          0) > 0) {
@@ -330,8 +322,7 @@ std::string OsMessagesLocale(std::string* source) {
         *source = "the Windows display language";
         return locale;
     }
-    *source = "unset";
-    return "C";
+    return "";
 }
 
 bool OsFindFont(const FontWanted& wanted, FontFound* found) {
