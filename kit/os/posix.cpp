@@ -1,5 +1,6 @@
 // The kit's OS services on Linux and the other Unix systems: the XDG base directories, fontconfig,
-// POSIX files and signals, /proc where there is one, and threads.
+// signals and /proc where there is one. Their files are in kit/os/posix_files.cpp (shared with the
+// browser), their threads and retrace wait in kit/os/threads.cpp (shared with Windows).
 #include "kit/os/os.h"
 
 #include <SDL.h>
@@ -20,10 +21,6 @@
 namespace {
 
 constexpr const char* GameFolder = "/barnstorm";
-// The last stretch before a retrace is spent yielding, not sleeping: a sleeping thread wakes late on
-// a busy machine, a runnable one is on time.
-constexpr auto SpinTime = std::chrono::microseconds(1500);
-constexpr auto LongestNap = std::chrono::milliseconds(4);
 
 // The XDG base directory rules: a relative path in an XDG variable is to be ignored.
 const char* AbsoluteOrNull(const char* path) {
@@ -168,38 +165,4 @@ bool OsFindFont(const FontWanted& wanted, FontFound* found) {
     if (candidates) FcFontSetDestroy(candidates);
     FcPatternDestroy(pattern);
     return best != nullptr;
-}
-
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
-    try {
-        *worker = std::thread([work = std::move(work)] {
-            // The work runs ahead of its use many times over; it must not take time from the frames.
-            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-            work();
-        });
-    } catch (const std::system_error& error) {
-        *why = error.what();
-        return false;
-    }
-    return true;
-}
-
-bool OsRunsBesideFrames() {
-    return true;
-}
-
-// Short naps while handling messages, then yields through the last stretch.
-void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point napUntil = due - SpinTime;
-    Clock::time_point now = Clock::now();
-    while (now < napUntil) {
-        pump();
-        std::this_thread::sleep_until(std::min(napUntil, now + LongestNap));
-        now = Clock::now();
-    }
-    while (now < due) {
-        std::this_thread::yield();
-        now = Clock::now();
-    }
 }

@@ -1,0 +1,52 @@
+// The kit's OS services for the systems that have threads (the Unix systems and Windows): work
+// beside the frames on a thread of its own, and the wait for a retrace. The browser has one thread
+// and its own of both (kit/os/web.cpp).
+#include "kit/os/os.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+// The last stretch before a retrace is spent yielding, not sleeping: a sleeping thread wakes late on
+// a busy machine, a runnable one is on time.
+constexpr auto SpinTime = std::chrono::microseconds(1500);
+constexpr auto LongestNap = std::chrono::milliseconds(4);
+
+} // namespace
+
+bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
+    try {
+        *worker = std::thread([work = std::move(work)] {
+            // The work runs ahead of its use many times over; it must not take time from the frames.
+            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+            work();
+        });
+    } catch (const std::system_error& error) {
+        *why = error.what();
+        return false;
+    }
+    return true;
+}
+
+bool OsRunsBesideFrames() {
+    return true;
+}
+
+// Short naps while handling messages, then yields through the last stretch.
+void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point napUntil = due - SpinTime;
+    Clock::time_point now = Clock::now();
+    while (now < napUntil) {
+        pump();
+        std::this_thread::sleep_until(std::min(napUntil, now + LongestNap));
+        now = Clock::now();
+    }
+    while (now < due) {
+        std::this_thread::yield();
+        now = Clock::now();
+    }
+}
