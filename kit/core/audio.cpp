@@ -1,8 +1,8 @@
 // The one music slot. PlayAudioFile opens the Ogg Vorbis file at once (so a bad file is known at
-// once), then a worker thread decodes it into memory while the audio callback already plays what is
-// ready: the call returns without waiting for a decode of minutes. A loop is held whole; a piece that
-// plays once only as far as a ring of RingFrames ahead of where it plays. Where the OS has no threads
-// (the browser), OsStartBesideFrames decodes it whole before PlayAudioFile returns.
+// once), then the decode runs beside the frames (a worker thread, or in the browser, which has none,
+// a few packets in each frame's spare time) while the audio callback already plays what is ready: the
+// call returns without waiting for a decode of minutes. A loop is held whole; a piece that plays once
+// only as far as a ring of RingFrames ahead of where it plays.
 #include "kit/core/audio.h"
 #include "kit/core/files.h"
 #include "kit/core/log.h"
@@ -27,6 +27,8 @@ namespace {
 constexpr int OutputRate = 44100;
 constexpr int OutputChannels = 2;
 constexpr size_t DecodeChunkBytes = 16384;
+// The most frames one step of the decode writes: what one read or conversion fills the chunk with.
+constexpr size_t ChunkFrames = DecodeChunkBytes / (sizeof(Sint16) * OutputChannels);
 // Longer than any music a game plays; a file that claims more is damaged or hostile, and holding it
 // decoded would take gigabytes.
 constexpr ogg_int64_t LongestMusicSeconds = 15 * 60;
@@ -41,12 +43,12 @@ constexpr size_t HeadFrames = 8192;
 
 // How much of a piece that plays once is held decoded ahead of where it plays. The run's music lasts
 // six minutes so that no wait reaches its end, and held whole it would take 65 MB; a run hears about
-// 35 s of it. The worker tops the ring up whenever it has room for a chunk, which is many seconds
+// 35 s of it. The decode tops the ring up whenever it has room for a chunk, which is many seconds
 // before the callback could catch up.
 constexpr size_t RingFrames = static_cast<size_t>(20) * OutputRate;
 
 // An open Ogg Vorbis stream: ov_clear closes the file beneath it and frees the decoder. Whoever holds
-// one owns the stream, so no path through opening, a failed thread start or a cancelled decode can
+// one owns the stream, so no path through opening, a failed start or a decode let go unfinished can
 // leave it open or close it twice.
 struct VorbisCloser {
     void operator()(OggVorbis_File* file) const {
@@ -60,31 +62,27 @@ struct Music {
     // Interleaved stereo at OutputRate, ring frames long: frame f of the piece is held at f % ring.
     // Allocated by the decode itself and never cleared: only what the decode wrote is ever read (up to
     // decoded). Clearing twenty fresh megabytes took tens of milliseconds that a change of music,
-    // which waits for the old track's worker, would wait too.
+    // which waits for the old track's decode to stop, would wait too.
     std::unique_ptr<Sint16[]> samples;
     Sint16 head[HeadFrames * OutputChannels];
     size_t frames = 0;                  // the length the output will have
     size_t ring = 0;                    // frames samples holds: all of them, or RingFrames
     std::atomic<size_t> headDecoded{0}; // frames ready in head while samples is not sized yet
     std::atomic<size_t> decoded{0};     // frames of the piece decoded so far, the head's included
-    std::atomic<size_t> played{0};      // position as the worker sees it: the ring is free below it
+    std::atomic<size_t> played{0};      // position as the decode sees it: the ring is free below it
     std::atomic<bool> finished{false};  // decoded holds the whole piece
-    std::atomic<bool> full{false};      // the worker waits for the callback to free part of the ring
-    std::atomic<bool> cancel{false};
-    size_t position = 0; // next frame to play; touched only by the callback
+    std::atomic<bool> full{false};      // the decode waits for the callback to free part of the ring
+    size_t position = 0;                // next frame to play; touched only by the callback
     bool loop = false;
     std::string name; // as the game gave it, for Log.txt
-    std::thread worker;
+    BesideFrames decode;
 
     Music() = default;
     Music(const Music&) = delete;
     Music& operator=(const Music&) = delete;
-    // The worker reads and writes this music until it ends: it is told to stop and waited for, so
-    // the buffers it fills outlive it whoever lets the music go.
-    ~Music() {
-        cancel.store(true);
-        if (worker.joinable()) worker.join();
-    }
+    // The decode reads and writes this music until it ends: it is stopped and waited for, so the
+    // buffers it fills outlive it whoever lets the music go.
+    ~Music() { OsStopBesideFrames(&decode); }
 };
 
 SDL_AudioDeviceID device = 0;
@@ -235,107 +233,135 @@ const char* VorbisErrorMeaning(long code) {
     }
 }
 
-// Decodes into music->samples, converting rate and channel count when the file differs from the
-// output. Runs on the worker thread, which owns the stream and closes it before the track is marked
-// finished.
-void Decode(Music* music, VorbisFile file, int rate, int channels) {
-    SDL_AudioStream* stream = nullptr;
+// A decode under way: it owns the stream, and converts rate and channel count when the file differs
+// from the output.
+struct Decoding {
+    Music* music = nullptr;
+    VorbisFile file;
+    SDL_AudioStream* converter = nullptr;
+    std::vector<char> chunk = std::vector<char>(DecodeChunkBytes);
+    size_t filled = 0;    // frames of the piece written, to the head or the ring
+    bool sized = false;   // the track's buffer is allocated and holds the head
+    bool tooLong = false; // it could not be allocated
+    bool readAll = false; // the file is read to its end or its damage
+    int section = 0;      // vorbisfile's, for ov_read
+    long failure = 0;     // the vorbisfile error that ended the reading, if one did
+
+    Decoding() = default;
+    Decoding(const Decoding&) = delete;
+    Decoding& operator=(const Decoding&) = delete;
+    ~Decoding() {
+        if (converter) SDL_FreeAudioStream(converter);
+    }
+};
+
+std::unique_ptr<Decoding> StartDecoding(Music* music, VorbisFile file, int rate, int channels) {
+    auto decoding = std::make_unique<Decoding>();
+    decoding->music = music;
+    decoding->file = std::move(file);
     if (rate != OutputRate || channels != OutputChannels) {
-        stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
-                                    OutputChannels, OutputRate);
+        decoding->converter = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate,
+                                                 AUDIO_S16SYS, OutputChannels, OutputRate);
     }
-    std::vector<char> chunk(DecodeChunkBytes);
-    size_t filled = 0;
-    const size_t capacity = music->frames;
-    const size_t ring = music->ring;
-    bool sized = false, tooLong = false;
-    // Moves what the head holds into the track's buffer; the callback switches over unawares.
-    auto size = [&] {
-        music->samples.reset(new (std::nothrow) Sint16[ring * OutputChannels]);
-        if (!music->samples) {
-            LogFileFailure(music->name.c_str(), "music \"%s\" is too long to hold in memory",
-                           music->name.c_str());
-            tooLong = true;
-            return;
-        }
-        std::memcpy(music->samples.get(), music->head, filled * OutputChannels * sizeof(Sint16));
-        music->decoded.store(filled, std::memory_order_release);
-        sized = true;
-    };
-    // Waits, in steps far shorter than the ring, until the callback has played its way past what
-    // the next frames would overwrite. False when the music is let go meanwhile.
-    auto room = [&](size_t frames) {
-        while (filled + frames > music->played.load(std::memory_order_acquire) + ring) {
-            if (music->cancel.load()) return false;
-            music->full.store(true, std::memory_order_release);
-            SDL_Delay(20);
-        }
-        music->full.store(false, std::memory_order_release);
-        return true;
-    };
-    auto append = [&](const char* bytes, size_t count) {
-        size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), capacity - filled);
-        if (!sized && filled + frames > HeadFrames) size();
-        if (tooLong) return;
-        if (!sized) {
-            std::memcpy(music->head + filled * OutputChannels, bytes,
-                        frames * OutputChannels * sizeof(Sint16));
-            filled += frames;
-            music->headDecoded.store(filled, std::memory_order_release);
-            return;
-        }
-        if (!room(frames)) return;
-        while (frames > 0) {
-            const size_t at = filled % ring;
-            const size_t part = std::min(frames, ring - at);
-            std::memcpy(music->samples.get() + at * OutputChannels, bytes,
-                        part * OutputChannels * sizeof(Sint16));
-            bytes += part * OutputChannels * sizeof(Sint16);
-            filled += part;
-            frames -= part;
-        }
-        music->decoded.store(filled, std::memory_order_release);
-    };
-    int section = 0;
-    long failure = 0;
-    while (!music->cancel.load() && !tooLong && filled < capacity) {
-        const long got = ov_read(file.get(), chunk.data(), static_cast<int>(chunk.size()),
-                                 SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
-        if (got == OV_HOLE) continue;
-        if (got < 0) {
-            failure = got;
-            break;
-        }
-        if (got == 0) break;
-        if (!stream) {
-            append(chunk.data(), static_cast<size_t>(got));
-            continue;
-        }
-        SDL_AudioStreamPut(stream, chunk.data(), static_cast<int>(got));
-        int converted;
-        while ((converted = SDL_AudioStreamGet(stream, chunk.data(), static_cast<int>(chunk.size()))) > 0)
-            append(chunk.data(), static_cast<size_t>(converted));
+    return decoding;
+}
+
+// Moves what the head holds into the track's buffer; the callback switches over unawares.
+void SizeTrack(Decoding& d) {
+    Music* music = d.music;
+    music->samples.reset(new (std::nothrow) Sint16[music->ring * OutputChannels]);
+    if (!music->samples) {
+        LogFileFailure(music->name.c_str(), "music \"%s\" is too long to hold in memory",
+                       music->name.c_str());
+        d.tooLong = true;
+        return;
     }
-    if (stream) {
-        SDL_AudioStreamFlush(stream);
-        int converted;
-        while ((converted = SDL_AudioStreamGet(stream, chunk.data(), static_cast<int>(chunk.size()))) > 0)
-            append(chunk.data(), static_cast<size_t>(converted));
-        SDL_FreeAudioStream(stream);
+    std::memcpy(music->samples.get(), music->head, d.filled * OutputChannels * sizeof(Sint16));
+    music->decoded.store(d.filled, std::memory_order_release);
+    d.sized = true;
+}
+
+// Writes decoded frames (at most ChunkFrames: the step made room for them) to the head, or to the ring
+// once the head is full.
+void Append(Decoding& d, const char* bytes, size_t count) {
+    Music* music = d.music;
+    size_t frames = std::min(count / (sizeof(Sint16) * OutputChannels), music->frames - d.filled);
+    if (!d.sized && d.filled + frames > HeadFrames) SizeTrack(d);
+    if (d.tooLong) return;
+    if (!d.sized) {
+        std::memcpy(music->head + d.filled * OutputChannels, bytes, frames * OutputChannels * sizeof(Sint16));
+        d.filled += frames;
+        music->headDecoded.store(d.filled, std::memory_order_release);
+        return;
     }
+    while (frames > 0) {
+        const size_t at = d.filled % music->ring;
+        const size_t part = std::min(frames, music->ring - at);
+        std::memcpy(music->samples.get() + at * OutputChannels, bytes,
+                    part * OutputChannels * sizeof(Sint16));
+        bytes += part * OutputChannels * sizeof(Sint16);
+        d.filled += part;
+        frames -= part;
+    }
+    music->decoded.store(d.filled, std::memory_order_release);
+}
+
+// Closes the stream and marks the track finished; whatever was decoded plays.
+WorkStep FinishDecoding(Decoding& d) {
+    Music* music = d.music;
     // A track shorter than the head still loops from the whole track's buffer.
-    if (!sized && !tooLong && !music->cancel.load()) size();
-    if (failure != 0)
+    if (!d.sized && !d.tooLong) SizeTrack(d);
+    if (d.failure != 0)
         LogFileFailure(music->name.c_str(),
                        "music \"%s\" is damaged (%s, vorbisfile error %ld): playing the %.1f seconds "
                        "before the damage",
-                       music->name.c_str(), VorbisErrorMeaning(failure), failure,
-                       static_cast<double>(filled) / OutputRate);
-    file.reset();
+                       music->name.c_str(), VorbisErrorMeaning(d.failure), d.failure,
+                       static_cast<double>(d.filled) / OutputRate);
+    if (d.converter) SDL_FreeAudioStream(d.converter);
+    d.converter = nullptr;
+    d.file.reset();
     music->finished.store(true, std::memory_order_release);
+    return WorkStep::Done;
 }
 
-// Lets the playing track go, its fade set aside first; the old track's worker is stopped and waited
+// One step of the decode into music->samples: one packet read (ov_read decodes at most one per call)
+// or one chunk of converted output taken. Waits, without blocking, while the ring has no room for a
+// chunk ahead of where the callback plays.
+WorkStep DecodeStep(Decoding& d) {
+    Music* music = d.music;
+    if (music->finished.load(std::memory_order_acquire)) return WorkStep::Done;
+    if (d.tooLong || d.filled >= music->frames) return FinishDecoding(d);
+    if (d.sized && music->ring < music->frames &&
+        d.filled + ChunkFrames > music->played.load(std::memory_order_acquire) + music->ring) {
+        music->full.store(true, std::memory_order_release);
+        return WorkStep::Waiting;
+    }
+    music->full.store(false, std::memory_order_release);
+    const int room = static_cast<int>(d.chunk.size());
+    if (d.converter && SDL_AudioStreamAvailable(d.converter) > 0) {
+        const int converted = SDL_AudioStreamGet(d.converter, d.chunk.data(), room);
+        if (converted > 0) {
+            Append(d, d.chunk.data(), static_cast<size_t>(converted));
+            return WorkStep::More;
+        }
+    }
+    if (d.readAll) return FinishDecoding(d);
+    const long got =
+        ov_read(d.file.get(), d.chunk.data(), room, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &d.section);
+    if (got == OV_HOLE) return WorkStep::More;
+    if (got <= 0) {
+        d.failure = got < 0 ? got : 0;
+        d.readAll = true;
+        if (d.converter) SDL_AudioStreamFlush(d.converter);
+    } else if (d.converter) {
+        SDL_AudioStreamPut(d.converter, d.chunk.data(), static_cast<int>(got));
+    } else {
+        Append(d, d.chunk.data(), static_cast<size_t>(got));
+    }
+    return WorkStep::More;
+}
+
+// Lets the playing track go, its fade set aside first; the old track's decode is stopped and waited
 // for outside the device lock, so the callback never waits on a decode.
 void StopCurrent() {
     if (!current) return;
@@ -496,13 +522,14 @@ int PlayAudioFile(const char* path, int mode) {
     std::unique_ptr<Music> music = OpenMusic(path, &file, &rate, &channels);
     if (!music) return -1;
     music->loop = mode == PlayLoop;
-    // Decoded whole before this returns, a piece waits for no callback to free its ring: it is held whole.
-    if (!music->loop && OsRunsBesideFrames()) music->ring = std::min(music->frames, RingFrames);
-    // The work takes the stream over; if it cannot start, the stream goes with it.
-    auto decode = [decoding = music.get(), file = std::make_shared<VorbisFile>(std::move(file)), rate,
-                   channels] { Decode(decoding, std::move(*file), rate, channels); };
+    if (!music->loop) music->ring = std::min(music->frames, RingFrames);
+    // The steps take the stream over; if they cannot start, the stream goes with them.
+    music->decode.step =
+        [decoding = std::shared_ptr<Decoding>(StartDecoding(music.get(), std::move(file), rate, channels))] {
+            return DecodeStep(*decoding);
+        };
     std::string why;
-    if (!OsStartBesideFrames(&music->worker, std::move(decode), &why)) {
+    if (!OsStartBesideFrames(&music->decode, &why)) {
         // Near a process or memory limit: the game plays on, silent.
         LogFileFailure(path, "music \"%s\" is not played: its decoding thread could not start (%s)", path,
                        why.c_str());
@@ -526,9 +553,9 @@ void MixAudio(Sint16* stereo, size_t frames) {
         SDL_UnlockAudioDevice(device);
         return;
     }
-    // A test pulls in place of a device: what it hears must not depend on how far the worker has
+    // A test pulls in place of a device: what it hears must not depend on how far the decode has
     // got, so each piece waits for its frames to be decoded (pieces far shorter than the ring, which
-    // the worker always has room to fill).
+    // the decode always has room to fill).
     constexpr size_t Piece = 4096;
     for (size_t done = 0; done < frames;) {
         const size_t piece = std::min(Piece, frames - done);
@@ -547,7 +574,7 @@ void WaitForMusicDecode() {
     if (!music) return;
     while (!music->finished.load(std::memory_order_acquire) && !music->full.load(std::memory_order_acquire))
         SDL_Delay(1);
-    if (music->finished.load() && music->worker.joinable()) music->worker.join();
+    if (music->finished.load()) OsStopBesideFrames(&music->decode);
 }
 
 void SetMusicMuted(bool mute) {
@@ -563,6 +590,9 @@ long DecodeMusicFile(const char* path) {
     int rate = 0, channels = 0;
     const std::unique_ptr<Music> music = OpenMusic(path, &file, &rate, &channels);
     if (!music) return -1;
-    Decode(music.get(), std::move(file), rate, channels);
+    // Held whole (a ring only for a piece PlayAudioFile plays once), it never waits for a callback.
+    const std::unique_ptr<Decoding> decoding = StartDecoding(music.get(), std::move(file), rate, channels);
+    while (DecodeStep(*decoding) != WorkStep::Done) {
+    }
     return static_cast<long>(music->decoded.load());
 }

@@ -1,4 +1,4 @@
-// The music (audio.cpp): decoded whole by libvorbisfile on a worker thread, mixed for the device.
+// The music (audio.cpp): decoded by libvorbisfile beside the frames, mixed for the device.
 #pragma once
 
 #include <SDL.h>
@@ -18,7 +18,7 @@ void WaitForMusicDecode();
 // music runs on beneath it.
 void SetMusicMuted(bool mute);
 bool MusicMuted();
-// Opens and decodes a music file on the calling thread with exactly the code PlayAudioFile's worker
-// runs, and lets it go. Returns the frames decoded, or -1 when PlayAudioFile would have refused it.
+// Opens and decodes a music file on the calling thread with exactly the steps PlayAudioFile's decode
+// takes, and lets it go. Returns the frames decoded, or -1 when PlayAudioFile would have refused it.
 // For the fuzzer and fault tests; the game never calls it.
 long DecodeMusicFile(const char* path);

@@ -10,6 +10,7 @@
 // directory", "Permission denied"), never a code.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -99,14 +100,25 @@ bool OsFindFont(const FontWanted& wanted, FontFound* found);
 
 // ---- Time and threads --------------------------------------------------------------------------
 
-// Called by PlayAudioFile: runs work (a track's decode) beside the frame loop, on a thread of its
-// own where the OS has threads (*worker then holds it, to be joined), else whole before it returns.
-// False, with *why for Log.txt, when it could not start; work was then never run.
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why);
-// Whether OsStartBesideFrames runs its work on a thread of its own. Where it does not, the work must
-// never wait for the frames (a decode must not wait for the audio callback to free its ring).
-bool OsRunsBesideFrames();
+// What one step of work beside the frames did: there is more to do, nothing can be done until the
+// frames have moved on (a decode whose ring the audio has not played its way through), or it is over.
+enum class WorkStep { More, Waiting, Done };
+// Work done beside the frame loop, a step at a time: a step is short (a packet of music decoded), so
+// that where the OS has no threads the frame loop can take a few in each frame's spare time.
+struct BesideFrames {
+    std::function<WorkStep()> step;
+    std::thread thread; // where the OS has threads
+    std::atomic<bool> stop{false};
+};
+// Called by PlayAudioFile: takes work->step until it answers Done, on a thread of its own where the OS
+// has threads, else in the frame loop's waits (OsWaitUntil), as many steps as the frame can spare and
+// at least one. False, with *why for Log.txt, when it could not start; no step was then taken.
+bool OsStartBesideFrames(BesideFrames* work, std::string* why);
+// Takes no step more once it returns, and waits for the step under way (on the work's thread); then
+// work and what its steps use may go. For work started or not, done or not.
+void OsStopBesideFrames(BesideFrames* work);
 // Called by the frame loop: waits for a retrace due at due, calling pump to handle messages
 // meanwhile. On the desktop it returns at due, on time on a busy machine; in the browser at the
-// page's first animation frame near due (the browser draws only there), never a whole frame early.
+// page's first animation frame near due (the browser draws only there), never a whole frame early,
+// having taken steps of the work beside the frames first.
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)());

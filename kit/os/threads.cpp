@@ -14,15 +14,21 @@ namespace {
 // a busy machine, a runnable one is on time.
 constexpr auto SpinTime = std::chrono::microseconds(1500);
 constexpr auto LongestNap = std::chrono::milliseconds(4);
+constexpr auto WaitingNap = std::chrono::milliseconds(20);
 
 } // namespace
 
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
+bool OsStartBesideFrames(BesideFrames* work, std::string* why) {
     try {
-        *worker = std::thread([work = std::move(work)] {
+        work->thread = std::thread([work] {
             // The work runs ahead of its use many times over; it must not take time from the frames.
             SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-            work();
+            while (!work->stop.load(std::memory_order_acquire)) {
+                const WorkStep step = work->step();
+                if (step == WorkStep::Done) return;
+                // Far shorter than anything the work waits for (seconds of music played).
+                if (step == WorkStep::Waiting) std::this_thread::sleep_for(WaitingNap);
+            }
         });
     } catch (const std::system_error& error) {
         *why = error.what();
@@ -31,8 +37,9 @@ bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::s
     return true;
 }
 
-bool OsRunsBesideFrames() {
-    return true;
+void OsStopBesideFrames(BesideFrames* work) {
+    work->stop.store(true, std::memory_order_release);
+    if (work->thread.joinable()) work->thread.join();
 }
 
 // Short naps while handling messages, then yields through the last stretch.

@@ -1,16 +1,18 @@
 // The kit's OS services in the browser (emscripten, without threads): emscripten's in-memory files,
-// the font packed with the page, music decoded on the one thread there is, and a retrace wait that
-// hands the thread back to the browser until its next animation frame. The game's blocking loops
-// stay as they are: Asyncify unwinds them at each wait and winds them up again when the frame comes.
-// The player's folders are kept in IndexedDB, Log.txt is copied to the console and the browser's
+// the font packed with the page, music decoded on the one thread there is in each frame's spare time,
+// and a retrace wait that hands the thread back to the browser until its next animation frame. The game's
+// blocking loops stay as they are: Asyncify unwinds them at each wait and winds them up again when the frame
+// comes. The player's folders are kept in IndexedDB, Log.txt is copied to the console and the browser's
 // language is set as LANG by kit/os/web.js.
 #include "kit/os/os.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +34,35 @@ constexpr int BundledFontWeight = 400;
 // waiting for the next would halve the frame rate. Never more than a whole retrace early, as the
 // retrace times stay absolute.
 constexpr auto EarlyEnough = std::chrono::milliseconds(4);
+
+// The work beside the frames takes its steps in the retrace wait, before the thread goes back to the
+// browser: for at most this long in a frame, and never closer to the retrace than the browser needs to
+// show the frame. A step is a packet of music (about 1024 frames of sound, a tenth of a millisecond
+// or so), so one a frame, which the slowest frame still takes, keeps well ahead of the sound.
+constexpr auto LongestSteps = std::chrono::milliseconds(4);
+constexpr auto LeftToTheBrowser = std::chrono::milliseconds(6);
+
+// The work started and not done, in the order started.
+std::vector<BesideFrames*> beside;
+
+// Takes steps of each work in turn until the time is up or none has more to do just now.
+void StepBesideFrames(std::chrono::steady_clock::time_point due) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = std::min(Clock::now() + LongestSteps, due - LeftToTheBrowser);
+    bool once = true; // at least a step each, however late the frame
+    for (bool stepped = true; stepped && !beside.empty() && (once || Clock::now() < until); once = false) {
+        stepped = false;
+        for (size_t i = 0; i < beside.size();) {
+            const WorkStep step = beside[i]->step();
+            if (step == WorkStep::Done) {
+                beside.erase(beside.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            stepped = stepped || step == WorkStep::More;
+            ++i;
+        }
+    }
+}
 
 } // namespace
 
@@ -80,17 +111,18 @@ bool OsFindFont(const FontWanted&, FontFound* found) {
     return true;
 }
 
-// A track is decoded whole, at once: a few hundred milliseconds that fall between two scenes.
-bool OsStartBesideFrames(std::thread*, std::function<void()> work, std::string*) {
-    work();
+// There is no thread: the retrace wait takes the steps.
+bool OsStartBesideFrames(BesideFrames* work, std::string*) {
+    beside.push_back(work);
     return true;
 }
 
-bool OsRunsBesideFrames() {
-    return false;
+void OsStopBesideFrames(BesideFrames* work) {
+    beside.erase(std::remove(beside.begin(), beside.end(), work), beside.end());
 }
 
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
+    StepBesideFrames(due);
     do {
         WaitForAnimationFrame();
         pump();
