@@ -36,21 +36,21 @@ constexpr int BundledFontWeight = 400;
 constexpr auto EarlyEnough = std::chrono::milliseconds(4);
 
 // The work beside the frames takes its steps in the retrace wait, before the thread goes back to the
-// browser: for at most this long in a frame, and never closer to the retrace than the browser needs to
-// show the frame. A step is a packet of music (about 1024 frames of sound, a tenth of a millisecond
-// or so), so one a frame, which the slowest frame still takes, keeps well ahead of the sound.
+// browser: in the time the frame has to spare before the browser shows it, up to LongestSteps, and
+// FewestSteps however late the frame. A step is a packet of music (about 1024 frames of sound, a
+// tenth of a millisecond or less), so even FewestSteps decode far faster than the music plays at
+// the slowest frame rate a page still plays at. A work's first steps are taken as it starts, so
+// that the music starts at once, not a frame late.
 constexpr auto LongestSteps = std::chrono::milliseconds(4);
+constexpr auto FewestSteps = std::chrono::milliseconds(1);
 constexpr auto LeftToTheBrowser = std::chrono::milliseconds(6);
 
 // The work started and not done, in the order started.
 std::vector<BesideFrames*> beside;
 
 // Takes steps of each work in turn until the time is up or none has more to do just now.
-void StepBesideFrames(std::chrono::steady_clock::time_point due) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = std::min(Clock::now() + LongestSteps, due - LeftToTheBrowser);
-    bool once = true; // at least a step each, however late the frame
-    for (bool stepped = true; stepped && !beside.empty() && (once || Clock::now() < until); once = false) {
+void TakeSteps(std::chrono::steady_clock::time_point until) {
+    for (bool stepped = true; stepped && !beside.empty() && std::chrono::steady_clock::now() < until;) {
         stepped = false;
         for (size_t i = 0; i < beside.size();) {
             const WorkStep step = beside[i]->step();
@@ -114,6 +114,7 @@ bool OsFindFont(const FontWanted&, FontFound* found) {
 // There is no thread: the retrace wait takes the steps.
 bool OsStartBesideFrames(BesideFrames* work, std::string*) {
     beside.push_back(work);
+    TakeSteps(std::chrono::steady_clock::now() + FewestSteps);
     return true;
 }
 
@@ -122,7 +123,9 @@ void OsStopBesideFrames(BesideFrames* work) {
 }
 
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
-    StepBesideFrames(due);
+    const auto now = std::chrono::steady_clock::now();
+    TakeSteps(now + std::clamp<std::chrono::steady_clock::duration>(due - LeftToTheBrowser - now, FewestSteps,
+                                                                    LongestSteps));
     do {
         WaitForAnimationFrame();
         pump();

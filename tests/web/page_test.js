@@ -3,9 +3,11 @@
 // select screen and the stage, the browser's language and ?lang= choose the texts, ?seed= the storm,
 // the settings and the replays outlast a reload (IndexedDB) and the last replay is offered for
 // download, Log.txt reaches the console, and the committed whole-game replay ends as recorded.
-//   usage: node page_test.js BASE_URL WORK REPLAY_NAME [--timedemo]
+//   usage: node page_test.js BASE_URL WORK REPLAY_NAME [--timedemo | --frame-times]
 // BASE_URL serves build-web/ and the replay. With --timedemo it only plays the replay as fast as the
-// page goes and prints the game's timedemo lines (the frame cost in the page).
+// page goes and prints the game's timedemo lines (the frame cost in the page). With --frame-times it
+// plays the replay at the page's pace and prints the time between the page's animation frames around
+// each start of a music file (a stall there is a frame the player sees missing).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -142,10 +144,99 @@ async function timedemo(browser) {
   if (status !== 0) fail('the timedemo ended with status ' + status);
 }
 
+// Every animation frame's time (performance.now() in the page), when each music file is opened
+// (emscripten's FS.open, through which the game's fopen goes, wrapped as the page's script sets FS up),
+// and each buffer of sound SDL hands Web Audio: whether it had sound, and whether the sound stopped
+// in it and did not come back (the decode behind the music: a gap the player hears).
+function recordFrames() {
+  window.frameTimes = { frames: [], opens: [], buffers: [] };
+  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
+    configurable: true,
+    get() { return handler.get.call(this); },
+    set(process) {
+      handler.set.call(this, event => {
+        process(event);
+        const left = event.outputBuffer.getChannelData(0), right = event.outputBuffer.getChannelData(1);
+        let last = -1;
+        for (let i = 0; i < left.length; i++) if (left[i] !== 0 || right[i] !== 0) last = i;
+        frameTimes.buffers.push({ at: performance.now(), sound: last >= 0, cut: last >= 0 && last < left.length - 64 });
+      });
+    },
+  });
+  let fs;
+  Object.defineProperty(window, 'FS', {
+    configurable: true,
+    get: () => fs,
+    set: value => {
+      fs = value;
+      const open = value.open;
+      value.open = function (file, ...rest) {
+        if (typeof file === 'string' && file.endsWith('.ogg')) frameTimes.opens.push({ file, at: performance.now() });
+        return open.call(this, file, ...rest);
+      };
+    },
+  });
+  (function tick() {
+    frameTimes.frames.push(performance.now());
+    requestAnimationFrame(tick);
+  })();
+}
+
+// The longest time between two animation frames in the two seconds from each opening of a music file.
+async function printFrameTimes(page, what) {
+  const { frames, opens, buffers } = await page.evaluate(() => window.frameTimes);
+  const gaps = frames.slice(1).map((t, i) => ({ at: frames[i], ms: t - frames[i] }));
+  if (opens.length === 0) fail('no music file was opened');
+  const after = gaps.filter(g => g.at >= opens[0].at).map(g => g.ms).sort((a, b) => a - b);
+  console.log(`${what}: ${after.length} frames from the first music on, median ${after[after.length >> 1].toFixed(1)} ms, ` +
+              `longest ${after[after.length - 1].toFixed(1)} ms`);
+  // A cut is a gap when sound comes back after it (not the music's end or a change of track); so is a
+  // silent buffer between two with sound.
+  const first = buffers.findIndex(b => b.sound);
+  const cuts = buffers.filter((b, i) => b.cut && buffers.slice(i + 1, i + 3).some(n => n.sound) &&
+                                        !opens.some(o => o.at > b.at - 100 && o.at < b.at + 100));
+  const silent = buffers.filter((b, i) => i > first && !b.sound && buffers.slice(i + 1).some(n => n.sound));
+  console.log(`  ${buffers.length} buffers of sound, ${first} silent before the first music, ` +
+              `then ${silent.length} silent and ${cuts.length} cut short with sound after` +
+              (cuts.length + silent.length ? ' at ' + cuts.concat(silent).map(c => (c.at / 1000).toFixed(2)).join(' ') + ' s' : ''));
+  for (const open of opens) {
+    // The frame under way when the file was opened (during the page's loading, that is the loading
+    // too), and the longest of the two seconds after it.
+    const under = gaps.find(g => g.at + g.ms >= open.at) || { ms: 0 };
+    const after = gaps.filter(g => g.at > open.at && g.at < open.at + 2000);
+    const worst = Math.max(0, ...after.map(g => g.ms));
+    console.log(`  ${open.file} opened at ${(open.at / 1000).toFixed(2)} s: that frame ${under.ms.toFixed(1)} ms, ` +
+                `the longest of the next 2 s ${worst.toFixed(1)} ms (${after.length} frames)`);
+  }
+}
+
+// The title, Z and Z into the stage's intro, as a player goes; then the whole-game replay, which
+// starts at the stage and goes on to the chase.
+async function frameTimes(browser) {
+  let page = await openPage(browser);
+  await page.evaluateOnNewDocument(recordFrames);
+  await page.goto(`${base}/index.html?lang=ja&seed=1234`);
+  await waitFor(page, 'the title screen');
+  await pressInMenu(page, 'KeyZ');
+  await waitFor(page, 'the select screen');
+  await pressInMenu(page, 'KeyZ');
+  await waitFor(page, "the stage intro's story");
+  await new Promise(r => setTimeout(r, 2500));
+  await printFrameTimes(page, 'title, select and the stage');
+  await page.close();
+  page = await openPage(browser);
+  await page.evaluateOnNewDocument(recordFrames);
+  await page.goto(`${base}/index.html?replay=${replayName}`);
+  await waitUntil(page, 'the replay to end', () => window.barnstormExit !== undefined, 300);
+  await printFrameTimes(page, 'the whole-game replay');
+}
+
 async function main() {
   const browser = await launch();
   try {
     if (mode === '--timedemo') return await timedemo(browser);
+    if (mode === '--frame-times') return await frameTimes(browser);
     const Home = '/home/web_user';
 
     // The title, in Japanese as asked, as the desktop draws it; the time until it shows.
