@@ -103,9 +103,11 @@ compile_library libvorbis "-I$prefix/include -I$vorbis/lib" "${vorbis_sources[@]
 compile_library libvorbisfile "-I$prefix/include" "$vorbis/lib/vorbisfile.c"
 
 # ---- pkg-config files, for the game's CMake ---------------------------------------------------------
+# The prefix is found from where the file lies, so that a cache restored elsewhere (a CI cache, a copy)
+# still builds.
 pc() { # name, requires, cflags, libs
   cat >"$prefix/lib/pkgconfig/$1.pc" <<EOF
-prefix=$prefix
+prefix=\${pcfiledir}/../..
 includedir=\${prefix}/include
 libdir=\${prefix}/lib
 
