@@ -27,14 +27,22 @@ for archive in "$archives"/*.tar.gz; do tar xzf "$archive" -C "$work"; done
 sdl=$work/SDL2-2.32.10 ttf=$work/SDL2_ttf-2.24.0 freetype=$work/freetype-2.13.3
 ogg=$work/libogg-1.3.6 vorbis=$work/libvorbis-1.3.7
 
+# emcc -c is clang run with emcc's own flags, behind a start of Python that costs about a second of
+# processor time a file, five times the compile of a small one: the sources are compiled by that clang
+# with those flags (emcc --cflags), which gives the same objects byte for byte.
+clang="$(em-config LLVM_ROOT)/clang"
+version=$(em-config CLANG_ADD_VERSION 2>/dev/null || true)
+[ -z "$version" ] || [ "$version" = None ] || [ ! -x "$clang-$version" ] || clang=$clang-$version
+emcc_flags=$(emcc --cflags)
+
 # Compiles the sources into lib/NAME.a: compile_library NAME "FLAGS" SOURCE...
 compile_library() {
   local name=$1 flags=$2
   shift 2
   mkdir -p "$work/obj/$name"
   printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
-    'o="$1/$(echo "$2" | tr / _).o"; emcc -c -O2 -w $3 "$2" -o "$o" || { echo "failed: $2" >&2; exit 255; }' \
-    sh "$work/obj/$name" {} "$flags"
+    'o="$1/$(echo "$2" | tr / _).o"; $4 $5 -c -O2 -w $3 "$2" -o "$o" || { echo "failed: $2" >&2; exit 255; }' \
+    sh "$work/obj/$name" {} "$flags" "$clang" "$emcc_flags"
   rm -f "$prefix/lib/$name.a"
   emar rcs "$prefix/lib/$name.a" "$work/obj/$name"/*.o
   echo "web libraries: $name ($# sources)"
