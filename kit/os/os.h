@@ -16,14 +16,17 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // ---- The process -------------------------------------------------------------------------------
 
 // Called by KitPrepareProcess, first thing in main: makes the process safe to run whatever state it
 // was started in (standard streams that are closed are opened on nothing, so that no file the game
-// opens later takes their place; output nobody reads no longer ends the program). On Windows also:
-// DLLs from Windows' own folder only, the console the program was started from for its output, and
-// SDL's sound drivers in an order that never keeps the window waiting.
+// opens later takes their place; output nobody reads, or a write past the file-size limit, no longer
+// ends the program: the write fails instead). On Windows also: DLLs from Windows' own folder only,
+// the console the program was started from for its output, and SDL's sound drivers in an order that
+// never keeps the window waiting.
 void OsHardenProcess();
 // The name the program was started by, for messages on stderr ("barnstorm").
 const char* OsProgramName();
@@ -31,6 +34,18 @@ const char* OsProgramName();
 // in it.
 bool OsDebuggerAttached();
 void OsBreakIntoDebugger();
+
+// Called by KitInit before any library starts: XDG variables that hold a relative path leave the
+// environment, as the XDG base directory rules say to ignore them (libpulse would make its folders
+// in the working directory). For Log.txt, each variable changed and what was taken out of it (the
+// whole value, or the relative entries of a list such as XDG_DATA_DIRS).
+std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders();
+// Called by AudioInit around the sound libraries' start: what they write on stderr meanwhile
+// ("ALSA lib ..." by the dozen, libpulse's "Failed to create secure directory") is caught instead of
+// reaching the player's terminal, and handed back, line by line (control characters as '?'), when
+// the catch ends.
+void OsCatchLibraryMessages();
+std::vector<std::string> OsReleaseLibraryMessages();
 
 // ---- The user's folders ------------------------------------------------------------------------
 
@@ -63,9 +78,16 @@ std::string OsInstalledFolder(InstalledFolder folder);
 std::FILE* OsOpenRegularFile(const char* path, std::string* why);
 // Called by LogOpen: a log at path, appended to, only ever a regular file and never reached through
 // a symbolic link (the log must not overwrite what a link points at). A log already there is first
-// renamed to previous, so that a second copy of the game leaves the first one's log whole. Null
+// renamed to previous, so that a second copy of the game leaves the first one's log whole; where
+// previous is itself a running copy's log (held open), the log there moves aside to a free name
+// (Log.old.2.txt) instead. The log is held open until it is closed. Null
 // with *why otherwise.
 std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why);
+
+// Called by CreateNewFile (kit/kit.h): a new file for writing (never one already there: *taken
+// then), held by this process until closed, so that OsFileHeldOpen in another process says so.
+std::FILE* OsCreateNewFile(const char* path, bool* taken, std::string* why);
+bool OsFileHeldOpen(const char* path);
 
 // ---- Language and fonts ------------------------------------------------------------------------
 

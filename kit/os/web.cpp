@@ -96,3 +96,15 @@ void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
         pump();
     } while (std::chrono::steady_clock::now() + EarlyEnough < due);
 }
+
+// The page's environment is the one kit/os/web.js makes: no XDG variable in it to ignore.
+std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders() {
+    return {};
+}
+
+// The browser's audio says nothing on a standard stream: nothing to catch.
+void OsCatchLibraryMessages() {}
+
+std::vector<std::string> OsReleaseLibraryMessages() {
+    return {};
+}
