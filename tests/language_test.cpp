@@ -388,6 +388,7 @@ TEST_F(LanguageTest, ATranslationLongerThanALineIsRefusedLoggedOnce) {
 
 // A FIFO where the catalogue should be is no catalogue: the start does not wait for a writer.
 TEST_F(LanguageTest, AFifoForTheCatalogueDoesNotHoldTheStart) {
+    if (!FifoThatUnblocks::Supported) GTEST_SKIP() << "this system makes no FIFOs";
     const std::string dir = ScratchDirectory();
     std::filesystem::create_directories(dir + "/en/LC_MESSAGES");
     SetLocaleDirectory(dir.c_str());

@@ -267,8 +267,7 @@ TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenFailsWithAMessage) {
         std::fclose(full);
         const std::string said = Drain(err);
         EXPECT_EQ(said.rfind("barnstorm: the ", 0), 0u) << said;
-        EXPECT_NE(said.find("could not be written whole (No space left on device)"), std::string::npos)
-            << said;
+        EXPECT_NE(said.find("could not be written whole ("), std::string::npos) << said;
     }
 }
 

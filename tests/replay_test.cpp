@@ -357,7 +357,7 @@ TEST_F(Replays, BadFilesAreRefusedWithAReason) {
     for (const Case& c : cases) {
         const std::string path = WriteFile((directory / "bad.replay").string(), c.bytes);
         EXPECT_FALSE(ReadReplayFile(path.c_str(), &replay, &error)) << c.name;
-        EXPECT_NE(error.find(path + ": "), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(EscapedText(path) + ": "), std::string::npos) << c.name << ": " << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     }
     // Huge: refused without reading it all (a sparse file of 64 MB).
@@ -509,7 +509,7 @@ TEST_F(Replays, MessagesAboutAFileNameWhatIsWrongEscaped) {
     ASSERT_FALSE(valid.empty());
     Replay replay;
     std::string error;
-    {
+    if (FifoThatUnblocks::Supported) {
         const std::string fifo = (directory / "fifo.replay").string();
         const FifoThatUnblocks unblocks(fifo);
         EXPECT_FALSE(ReadReplayFile(fifo.c_str(), &replay, &error));
@@ -528,8 +528,11 @@ TEST_F(Replays, MessagesAboutAFileNameWhatIsWrongEscaped) {
          "\"volume \\x1b[2A\\x1b[2K\" does not belong"},
         {"a long line", Replace(valid, "0x10\n", std::string(150, 'y') + "\n"), "(cut short)"},
     };
+    // Windows refuses control characters in a file's name: there only the lines' bytes are escaped.
+    std::string name = "bad\x1b[1A.replay";
+    if (!std::ofstream(directory / name)) name = "bad.replay";
     for (const auto& c : cases) {
-        const std::string path = WriteFile((directory / "bad\x1b[1A.replay").string(), c.bytes);
+        const std::string path = WriteFile((directory / name).string(), c.bytes);
         EXPECT_FALSE(ReadReplayFile(path.c_str(), &replay, &error)) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(error.find('\x1b'), std::string::npos) << c.name << ": " << error;

@@ -70,6 +70,8 @@ void GameInScratchDirectory::TearDown() {
 }
 
 FifoThatUnblocks::FifoThatUnblocks(const std::string& fifo) : path(fifo) {
+    if (!Supported) return;
+#if !defined(_WIN32)
     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
     watchdog = std::thread([this] {
         constexpr int Tenths = 50;
@@ -83,9 +85,10 @@ FifoThatUnblocks::FifoThatUnblocks(const std::string& fifo) : path(fifo) {
             close(fd);
         }
     });
+#endif
 }
 
 FifoThatUnblocks::~FifoThatUnblocks() {
     done = true;
-    watchdog.join();
+    if (watchdog.joinable()) watchdog.join();
 }

@@ -26,11 +26,19 @@ std::string ReadWholeFile(const std::string& path);
 // A FIFO made at path for a test of code that must not open it blocking. Should that code block
 // waiting for a writer, a writer comes after a few seconds and goes at once, so that the test fails
 // on what it then finds instead of hanging. Blocked() tells whether that writer was needed.
+// Windows has no FIFOs: there Supported is false and nothing is made.
 class FifoThatUnblocks {
   public:
+#if defined(_WIN32)
+    static constexpr bool Supported = false;
+#else
+    static constexpr bool Supported = true;
+#endif
     explicit FifoThatUnblocks(const std::string& path);
     ~FifoThatUnblocks();
-    bool Blocked() const { return blocked; }
+    bool Blocked() const {
+        return blocked;
+    }
 
   private:
     std::string path;
