@@ -165,10 +165,13 @@ if(REPLAY)
 endif()
 
 # A trace that cannot be written whole, to a full disk (/dev/full) or into a file-size limit reached
-# midway, is said on stderr with exit 1, never taken for the whole trace.
+# midway, is said on stderr with exit 1, never taken for the whole trace. (A Windows program under
+# Wine, -DWINDOWS_PROGRAM=ON, words the reason its own way; a file-size limit would end Wine itself.)
 find_program(PRLIMIT prlimit)
 set(full_cases "/dev/full" "No space left on device")
-if(PRLIMIT)
+if(WINDOWS_PROGRAM)
+  set(full_cases "/dev/full" "[^)]+")
+elseif(PRLIMIT)
   list(APPEND full_cases "${scratch}/limited.txt" "File too large")
 endif()
 while(full_cases)
@@ -179,7 +182,7 @@ while(full_cases)
   endif()
   execute_process(COMMAND ${wrap} ${STAGE_SIM} --seed 42 --character cow --frames 3000
     INPUT_FILE ${scratch}/empty.txt OUTPUT_FILE ${target} ERROR_VARIABLE err RESULT_VARIABLE code)
-  if(NOT code STREQUAL "1" OR NOT err STREQUAL "stage-sim: the trace could not be written whole (${reason})\n")
+  if(NOT code STREQUAL "1" OR NOT err MATCHES "^stage-sim: the trace could not be written whole \\(${reason}\\)\n$")
     message(SEND_ERROR "a trace into ${target}: exit ${code}, stderr '${err}'")
   endif()
 endwhile()
