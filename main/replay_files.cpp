@@ -160,6 +160,27 @@ void BeginStageRecording(int animal) {
     StartReplayRecording(file, animal, recorded);
 }
 
+namespace {
+
+// The recording at from takes the name to, made here as a new file first so that a name another
+// copy holds is never replaced: file_exists then, as from a hard link.
+std::error_code RenameOntoClaimedName(const std::string& from, const fs::path& to) {
+    bool taken = false;
+    std::string why;
+    std::FILE* claim = CreateNewFile(to.string().c_str(), &taken, &why);
+    if (!claim)
+        return taken ? std::make_error_code(std::errc::file_exists)
+                     : std::make_error_code(std::errc::operation_not_permitted);
+    std::fclose(claim);
+    std::error_code error;
+    fs::rename(from, to, error);
+    std::error_code ignored;
+    if (error) fs::remove(to, ignored);
+    return error;
+}
+
+} // namespace
+
 void EndStageRecording(ReplayOutcome outcome) {
     if (!ReplayRecording()) return;
     // A stage that never read a command (the window closed on the way in) was not played.
@@ -179,7 +200,9 @@ void EndStageRecording(ReplayOutcome outcome) {
         return;
     }
     // Named with the next number of the directory; a name another copy took meanwhile is never
-    // replaced (a hard link fails where the name is taken), the next number is tried instead.
+    // replaced (a hard link fails where the name is taken), the next number is tried instead. Where
+    // the file system makes no links (the browser's, FAT), the name is claimed as a new file and the
+    // recording renamed over the claim.
     const fs::path directory = fs::path(writingPath).parent_path();
     const std::string stem = fs::path(finalStem).filename().string() + "-" + ReplayOutcomeName(outcome);
     long sequence = 0;
@@ -193,6 +216,8 @@ void EndStageRecording(ReplayOutcome outcome) {
         name = number + stem + ReplaySuffix;
         error.clear();
         fs::create_hard_link(writingPath, directory / name, error);
+        if (error && error != std::errc::file_exists)
+            error = RenameOntoClaimedName(writingPath, directory / name);
     }
     if (error) {
         LogFailure("cannot name " + (directory / name).string(), error);
