@@ -347,10 +347,13 @@ void StopCurrent() {
 
 } // namespace
 
-bool AudioInit(bool openDevice) {
+void AudioInit() {
     fadeAt = FadeFrames;
     gainStep = muted.load() ? 0 : GainSteps;
-    if (!openDevice) return true;
+}
+
+bool AudioOpenDevice() {
+    if (audioStarted) return device != 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogLine("no sound: audio could not start: %s", SDL_GetError());
         return false;
@@ -371,6 +374,8 @@ bool AudioInit(bool openDevice) {
     }
     const char* name = SDL_GetAudioDeviceName(0, 0);
     LogLine("audio: %s driver, device %s", SDL_GetCurrentAudioDriver(), name ? name : "(default)");
+    // The callback starts here, and from now on the track is swapped with the device locked; the one
+    // set before was there before the device's thread began.
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
