@@ -243,13 +243,25 @@ Uint32 NextCodePoint(const unsigned char*& p) {
     return code;
 }
 
+// SDL_ttf starts before the font search, which on some systems opens the candidate faces with it.
+bool StartTtf() {
+    if (ttfStarted) return true;
+    if (TTF_Init() != 0) {
+        LogLine("SDL_ttf could not start: %s", TTF_GetError());
+        return false;
+    }
+    ttfStarted = true;
+    return true;
+}
+
 } // namespace
 
 void TextStartFontSearch() {
-    if (!fontPath.empty() || searchBegun) return; // found by an earlier start, or being looked for
+    if (!fontPath.empty() || searchBegun || !StartTtf()) return; // found by an earlier start, or looked for
     searchFound = false;
     searchAnswer = FontFound{};
     std::string why;
+    // Until TextInit takes its answer, only the search uses SDL_ttf.
     searchBegun = OsStartBesideFrames(
         &search, [] { searchFound = OsFindFont(WantedFace(), &searchAnswer); }, &why, WorkPriority::Normal);
     // Without a thread, TextInit looks for it itself.
@@ -257,11 +269,7 @@ void TextStartFontSearch() {
 
 bool TextInit() {
     textSize = DefaultTextSize;
-    if (TTF_Init() != 0) {
-        LogLine("SDL_ttf could not start: %s", TTF_GetError());
-        return false;
-    }
-    ttfStarted = true;
+    if (!StartTtf()) return false;
     if (fontPath.empty() && !FindFont()) {
         LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic)");
         return false;
