@@ -8,4 +8,5 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-soak -DCMAKE_BUILD_TYPE=Release -DBARNSTORM_BENCHMARKS=OFF -DBARNSTORM_WERROR=ON >/dev/null
 cmake --build build-soak -j"$(nproc)" --target soak
 cd build-soak/testrun # data/ links to the game's pictures here
-exec ../tests/reliability/soak --frames "${1:-1000000}" --sample-every 100000
+# One malloc arena, as in CTest (see tests/reliability/CMakeLists.txt).
+MALLOC_ARENA_MAX=1 exec ../tests/reliability/soak --frames "${1:-1000000}" --sample-every 100000

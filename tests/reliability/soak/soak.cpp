@@ -19,6 +19,7 @@
 #include "stage/debris.h"
 #include "stage/stage_loop.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,6 +100,12 @@ void OnSleep(void*) {
 
 void TakeSample() {
     StopMusic(); // frees the music; the next game starts its own
+#if defined(__GLIBC__)
+    // Freed memory goes back to the system before the count: what malloc keeps of it depends on how
+    // the music's thread and the frames happened to interleave on a busy machine (its own arena,
+    // pages between live blocks), 1 to 5 MB either way. A leak is live memory and stays counted.
+    malloc_trim(0);
+#endif
     samples.push_back(Sample{HeadlessPresentedFrames(), games, DebrisArray.size(), ResidentKb()});
     const Sample& s = samples.back();
     std::printf("frames %ld games %ld debris %zu rss %ld kB\n", s.frames, s.games, s.debris, s.rssKb);
