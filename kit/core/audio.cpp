@@ -345,10 +345,6 @@ void StopCurrent() {
     if (device) SDL_UnlockAudioDevice(device);
 }
 
-} // namespace
-
-namespace {
-
 // The first lines the sound libraries said while starting, in Log.txt rather than on the player's
 // terminal (a start without a sound card makes two dozen "ALSA lib ..." lines).
 constexpr size_t LibraryLinesLogged = 3;
@@ -363,10 +359,13 @@ void LogLibraryMessages() {
 
 } // namespace
 
-bool AudioInit(bool openDevice) {
+void AudioInit() {
     fadeAt = FadeFrames;
     gainStep = muted.load() ? 0 : GainSteps;
-    if (!openDevice) return true;
+}
+
+bool AudioOpenDevice() {
+    if (audioStarted) return device != 0;
     OsCatchLibraryMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogLibraryMessages();
@@ -390,6 +389,8 @@ bool AudioInit(bool openDevice) {
     }
     const char* name = SDL_GetAudioDeviceName(0, 0);
     LogLine("audio: %s driver, device %s", SDL_GetCurrentAudioDriver(), name ? name : "(default)");
+    // The callback starts here, and from now on the track is swapped with the device locked; the one
+    // set before was there before the device's thread began.
     SDL_PauseAudioDevice(device, 0);
     return true;
 }

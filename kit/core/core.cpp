@@ -69,6 +69,17 @@ const char* noticeOnScreen = nullptr; // the notice the picture on screen carrie
 std::uint32_t lastPresentAt = 0;
 SDL_Surface* composed = nullptr; // the game's frame with the notice over it
 
+// The kit's own pictures the size and format of the back buffer, black as the back buffer starts.
+// The pause overlay and the notice's copy are made when first needed, not at start-up, where the
+// first frame would wait for them.
+SDL_Surface* BlankPicture() {
+    return SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 16, BackBuffer()->format->format);
+}
+SDL_Surface* MadeWhenNeeded(SDL_Surface** picture) {
+    if (!*picture) *picture = BlankPicture();
+    return *picture;
+}
+
 // The notice to show now, null when there is none.
 const char* NoticeDue() {
     return noticeText && PlatformMillis() - noticeSince < NoticeMilliseconds ? noticeText : nullptr;
@@ -89,14 +100,14 @@ void DrawNotice(SDL_Surface* on, const char* notice) {
 // The picture to hand the platform for the game's frame: the frame itself, or a copy with the notice.
 SDL_Surface* WithNotice(SDL_Surface* frame) {
     noticeOnScreen = NoticeDue();
-    if (!noticeOnScreen || !composed) return frame;
+    if (!noticeOnScreen || !MadeWhenNeeded(&composed)) return frame;
     SDL_BlitSurface(frame, nullptr, composed, nullptr);
     DrawNotice(composed, noticeOnScreen);
     return composed;
 }
 
 void ShowPauseOverlay() {
-    if (!shownFrame || !overlay) return;
+    if (!shownFrame || !MadeWhenNeeded(&overlay)) return;
     SDL_SetSurfaceColorMod(shownFrame, PausedDim, PausedDim, PausedDim);
     SDL_BlitSurface(shownFrame, nullptr, overlay, nullptr);
     SDL_SetSurfaceColorMod(shownFrame, 255, 255, 255);
@@ -312,7 +323,9 @@ int KitInit() {
     SettingsLoad();
     SetMusicMuted(GetSettingNumber("mute", 0, 1, 0) == 1);
     DisplayMode mode = StartingDisplay(windowed);
+    TextStartFontSearch();
     if (PlatformInit(&mode) != 0) {
+        TextShutdown();
         DrawingShutdown();
         SetStartFailure("the window could not be opened");
         LogLine("the kit could not start: %s", startFailure.c_str());
@@ -325,13 +338,11 @@ int KitInit() {
     pauseWanted = false;
     altDown[0] = altDown[1] = false;
     std::memset(takenDown, 0, sizeof takenDown);
-    shownFrame = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
-    overlay = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
-    composed = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
+    shownFrame = BlankPicture();
     noticeText = noticeOnScreen = nullptr;
     presentedFrames = 0;
     if (!TextInit()) LogLine("no font: texts will not be drawn");
-    AudioInit(PlatformOpensAudioDevice);
+    AudioInit();
     LogLine("started");
     return 0;
 }
@@ -455,6 +466,9 @@ int PresentFrame() {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         LogLine("first frame presented at %.6f s after the epoch",
                 std::chrono::duration<double>(now).count());
+        // What the first frame did not wait for. The title's music, started before it, begins now.
+        PlatformStartLateDevices();
+        if (PlatformOpensAudioDevice) AudioOpenDevice();
     }
     HoldWhilePaused();
     return 0;

@@ -40,7 +40,7 @@ void OsBreakIntoDebugger();
 // in the working directory). For Log.txt, each variable changed and what was taken out of it (the
 // whole value, or the relative entries of a list such as XDG_DATA_DIRS).
 std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders();
-// Called by AudioInit around the sound libraries' start: what they write on stderr meanwhile
+// Called by AudioOpenDevice around the sound libraries' start: what they write on stderr meanwhile
 // ("ALSA lib ..." by the dozen, libpulse's "Failed to create secure directory") is caught instead of
 // reaching the player's terminal, and handed back, line by line (control characters as '?'), when
 // the catch ends.
@@ -121,10 +121,16 @@ bool OsFindFont(const FontWanted& wanted, FontFound* found);
 
 // ---- Time and threads --------------------------------------------------------------------------
 
-// Called by PlayAudioFile: runs work (a track's decode) beside the frame loop, on a thread of its
-// own where the OS has threads (*worker then holds it, to be joined), else whole before it returns.
-// False, with *why for Log.txt, when it could not start; work was then never run.
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why);
+// How a thread beside the frames is scheduled: Low for work far ahead of its use (a track's decode),
+// which must not take time from the frames; Normal for work the frames will soon wait for (the
+// font search at start-up).
+enum class WorkPriority { Low, Normal };
+// Called by PlayAudioFile and the text's start-up: runs work (a track's decode, the font search)
+// beside the frame loop, on a thread of its own where the OS has threads (*worker then holds it, to
+// be joined), else whole before it returns. False, with *why for Log.txt, when it could not start;
+// work was then never run.
+bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why,
+                         WorkPriority priority = WorkPriority::Low);
 // Whether OsStartBesideFrames runs its work on a thread of its own. Where it does not, the work must
 // never wait for the frames (a decode must not wait for the audio callback to free its ring).
 bool OsRunsBesideFrames();

@@ -17,11 +17,13 @@ constexpr auto LongestNap = std::chrono::milliseconds(4);
 
 } // namespace
 
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
+bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why,
+                         WorkPriority priority) {
     try {
-        *worker = std::thread([work = std::move(work)] {
-            // The work runs ahead of its use many times over; it must not take time from the frames.
-            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+        *worker = std::thread([work = std::move(work), priority] {
+            // Work far ahead of its use must not take time from the frames. (A thread once lowered
+            // cannot be raised again without privileges, so work the frames wait for is never lowered.)
+            if (priority == WorkPriority::Low) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
             work();
         });
     } catch (const std::system_error& error) {

@@ -81,7 +81,7 @@ bool OsFindFont(const FontWanted&, FontFound* found) {
 }
 
 // A track is decoded whole, at once: a few hundred milliseconds that fall between two scenes.
-bool OsStartBesideFrames(std::thread*, std::function<void()> work, std::string*) {
+bool OsStartBesideFrames(std::thread*, std::function<void()> work, std::string*, WorkPriority) {
     work();
     return true;
 }
