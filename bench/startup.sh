@@ -17,13 +17,23 @@ cd "$work"
 export XDG_STATE_HOME="$work/state"
 times=()
 exits=()
+# While the game starts, the wait for its Log.txt line starts no process (a grep and a sleep every few
+# milliseconds would take a busy machine's CPU from the game being timed): the shell's own read, and
+# a read with a time-out on a pipe nobody writes to as the pause.
+exec {nap}<> <(:)
 for run in $(seq 1 "$runs"); do
   rm -f Log.txt
+  shown=""
   start=$EPOCHREALTIME # taken in this shell: no process of its own to wait for
   "$game" "$@" >/dev/null 2>&1 &
   pid=$!
-  for _ in $(seq 1 1000); do grep -q 'first frame presented' Log.txt 2>/dev/null && break; sleep 0.01; done
-  shown=$(sed -n 's/.*first frame presented at \([0-9.]*\) s.*/\1/p' Log.txt)
+  for ((tries = 0; tries < 500 && ${#shown} == 0; ++tries)); do
+    read -r -t 0.02 -u "$nap" || true
+    [ -e Log.txt ] || continue
+    while IFS= read -r line; do
+      case $line in *"first frame presented at "*) shown=${line##*presented at }; shown=${shown%% s*} ;; esac
+    done <Log.txt
+  done
   sleep 0.5 # the title stands, waiting for a key
   stop=$EPOCHREALTIME
   kill -TERM "$pid"; wait "$pid" || true

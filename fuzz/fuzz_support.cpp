@@ -10,7 +10,8 @@
 
 namespace {
 std::string inputPath;
-}
+std::string directory;
+} // namespace
 
 void StartFuzzKit() {
     char pattern[] = "/tmp/barnstorm-fuzz-XXXXXX";
@@ -19,6 +20,7 @@ void StartFuzzKit() {
         std::perror("fuzz: set-up");
         std::abort();
     }
+    directory = dir;
     if (KitInit() != 0) {
         std::fputs("fuzz: the headless kit did not start\n", stderr);
         std::abort();
@@ -32,4 +34,8 @@ const char* WriteInput(const std::uint8_t* data, std::size_t size, const char* n
     if (size && std::fwrite(data, 1, size, file) != size) std::abort();
     std::fclose(file);
     return inputPath.c_str();
+}
+
+const char* FuzzDirectory() {
+    return directory.c_str();
 }

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 // ---- Window and messages ----------------------------------------------------------------------
 
@@ -43,8 +46,11 @@ int SetLanguage(const char* language);
 // The language KitInit chose: "ja" (the game as written) or "en". Read by tests.
 const char* GetLanguage();
 
-// Called by main() before anything else: makes the process safe to run however it was started
-// (standard streams closed, output to a pipe nobody reads any more).
+// Called by main() of the game and of the tools before anything else: makes the process safe to run
+// however it was started (standard streams closed, output to a pipe nobody reads any more, a
+// file-size limit set by ulimit -f). A write that cannot be done then fails as on a full disk, with
+// EPIPE or EFBIG, where the signal (SIGPIPE, SIGXFSZ) would have ended the program without a word;
+// every writer handles that failure: Log.txt and replays are told of once, and play goes on.
 void KitPrepareProcess();
 
 // Called by the shell at start-up, and by tests and tools before they run game code. Opens the
@@ -78,10 +84,12 @@ int PumpMessages();
 const char* GetSetting(const char* key, const char* fallback);
 // A whole number from min to max, or fallback when the value is missing or anything else.
 int GetSettingNumber(const char* key, int min, int max, int fallback);
-// Sets key to value and, when that changes it, writes the whole file at once, atomically (a crash
-// while saving leaves the old file or the new, never half of one). Returns 0, or -1 for a key or
-// value that is not allowed, or when the file cannot be written: that is logged once, and the value
-// holds until the game ends.
+// Sets key to value and, when that changes it, writes it to the file at once, atomically (a crash
+// while saving leaves the old file or the new, never half of one). Only that key's line is written:
+// the file is read again just before, so comments, other lines and what another copy of the game
+// saved meanwhile stay as they are; a settings.conf that is a symbolic link stays one (its target is
+// written). Returns 0, or -1 for a key or value that is not allowed, or when the file cannot be
+// written: that is logged once, and the value holds until the game ends.
 int SetSetting(const char* key, const char* value);
 
 // ---- The player's folders ----------------------------------------------------------------------
@@ -254,6 +262,41 @@ void LogLine(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// Bytes from a file or the command line made fit for a message on a terminal or in Log.txt: in
+// quotes (double unless quote says otherwise), every control character, invalid UTF-8 byte and bidirectional
+// override escaped
+// (\x1b, \u202e), no more than QuotedChars characters of it (" (cut short)" follows then, as it does
+// when cut says the text was already cut). Called by the shell, the tools and the kit for messages
+// about what they were given.
+constexpr std::size_t QuotedChars = 40;
+std::string QuotedText(std::string_view text, bool cut = false, char quote = '"');
+// The same escaping without quotes and whole, for a path the player gave, which a message shows as
+// it was typed.
+std::string EscapedText(std::string_view text);
+
+// Opens a file the player named (--replay FILE) for reading, without waiting on the way (a FIFO or
+// a device would hold the program for ever) and only when it is a regular file. Null otherwise, with
+// *why a short phrase ("it is not a regular file", "No such file or directory"). Called by the
+// replay reader.
+std::FILE* OpenRegularFile(const char* path, std::string* why);
+
+// Makes a new file for writing, never one that is there already (two copies of the game can then
+// never write the same file), and holds it until it is closed: FileHeldOpen tells a program that
+// looks meanwhile. Null otherwise, with *taken when the name is taken, and *why a short phrase.
+// Called by the shell for the replay it records.
+std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why);
+// Whether a file made by CreateNewFile is still open in a running program (a recording under way),
+// rather than left behind by one that stopped.
+bool FileHeldOpen(const char* path);
+
+// Flushes the program's output (stdout, or a file it writes) and tells whether all of it was
+// written. When some was lost (a full disk, /dev/full, a file-size limit) says so on stderr in one
+// line on err, "PROGRAM: OUTPUT could not be written whole (No space left on device)"; a reader that went
+// away (a pipe into head) is told of by the status alone. Called by the shell and the tools before
+// they exit: whoever ran them must not take a cut output for the whole.
+bool OutputWritten(std::FILE* stream, const char* program, const char* output = "the output",
+                   std::FILE* err = stderr);
 
 // ---- Device state, for the input layer ---------------------------------------------------------
 // Keys are DirectInput scan codes (0-255). Joypads are numbered from 1 in the order they were

@@ -106,6 +106,7 @@ int RunGame(const GameOptions& options) {
     LogLine("seed %u (%s)", static_cast<unsigned>(seed),
             options.seedGiven ? "given with --seed" : "from the clock");
     SeedRandom(static_cast<int>(seed));
+    CleanUpReplayDirectory();
     LoadAssets();
     RunSceneSequence(Title);
     KitEnd();
@@ -135,13 +136,14 @@ int PlayReplayFile(const GameOptions& options) {
     const bool closed = IsWindowClosing() != 0;
     KitEnd();
     if (played.stopped || closed) return 0;
-    const int recorded = static_cast<int>(replay.commands.size());
+    const int recorded = replay.commandCount;
     if (played.diverged || played.commandsPlayed != recorded || outcome != replay.outcome) {
         std::fprintf(
             stderr,
-            "barnstorm: %s did not play back as it was recorded (%d commands and %s, not %d and %s); "
-            "the game that recorded it differs from this one\n",
-            path, played.commandsPlayed, OutcomeText(outcome), recorded, OutcomeText(replay.outcome));
+            "barnstorm: %s did not play back as it was recorded (%d commands and %s, not %d and %s): "
+            "it was altered after it was recorded, or the game that recorded it differs from this one\n",
+            EscapedText(path).c_str(), played.commandsPlayed, OutcomeText(outcome), recorded,
+            OutcomeText(replay.outcome));
         return BadReplayExit;
     }
     if (timedemo) {
@@ -150,6 +152,7 @@ int PlayReplayFile(const GameOptions& options) {
         if (played.slowestFrame >= 0)
             std::printf("timedemo: slowest frame %.3f ms (frame %d)\n", played.slowestFrameSeconds * 1000.0,
                         played.slowestFrame);
+        if (!OutputWritten(stdout, "barnstorm", "the timedemo's figures")) return 1;
     }
     return 0;
 }

@@ -7,6 +7,15 @@
 
 namespace {
 
+// A word of the command line as a message shows it: quoted, escaped and shortened, since it may
+// hold anything (an escape sequence, a whole file).
+std::string Shown(const char* word) {
+    return QuotedText(word, false, '\'');
+}
+std::string Shown(const char* word, std::size_t length) {
+    return QuotedText(std::string_view(word, length), false, '\'');
+}
+
 // One option. value is null for an option without an argument. Returns false with *error set.
 using ApplyOption = bool (*)(GameOptions* options, const char* value, std::string* error);
 
@@ -24,8 +33,8 @@ const OptionSpec OptionSpecs[] = {
      [](GameOptions* options, const char* value, std::string* error) {
          std::uint64_t scale = 0;
          if (ParseWholeNumber(value, 1, MaxWindowScale, &scale) != 0) {
-             *error = "--scale needs a whole number from 1 to " + std::to_string(MaxWindowScale) + ", not '" +
-                      value + "'";
+             *error = "--scale needs a whole number from 1 to " + std::to_string(MaxWindowScale) + ", not " +
+                      Shown(value);
              return false;
          }
          options->scale = static_cast<int>(scale);
@@ -55,7 +64,7 @@ const OptionSpec OptionSpecs[] = {
      [](GameOptions* options, const char* value, std::string* error) {
          std::uint64_t seed = 0;
          if (ParseWholeNumber(value, 0, UINT32_MAX, &seed) != 0) {
-             *error = std::string("--seed needs a whole number from 0 to 4294967295, not '") + value + "'";
+             *error = "--seed needs a whole number from 0 to 4294967295, not " + Shown(value);
              return false;
          }
          options->seed = static_cast<std::uint32_t>(seed);
@@ -65,7 +74,7 @@ const OptionSpec OptionSpecs[] = {
     {"--language", "ja|en", "texts and pictures in Japanese (as written) or English, whatever the locale",
      [](GameOptions* options, const char* value, std::string* error) {
          if (std::strcmp(value, "ja") != 0 && std::strcmp(value, "en") != 0) {
-             *error = std::string("--language needs ja or en, not '") + value + "'";
+             *error = "--language needs ja or en, not " + Shown(value);
              return false;
          }
          options->language = value;
@@ -110,20 +119,20 @@ bool ParseOptions(int argc, const char* const* argv, GameOptions* options, std::
         const char* word = argv[i];
         if (std::strcmp(word, "--") == 0) {
             if (i + 1 < argc) {
-                *error = std::string("unexpected argument '") + argv[i + 1] + "'";
+                *error = "unexpected argument " + Shown(argv[i + 1]);
                 return false;
             }
             return true;
         }
         if (word[0] != '-' || word[1] == '\0') {
-            *error = std::string("unexpected argument '") + word + "'";
+            *error = "unexpected argument " + Shown(word);
             return false;
         }
         const char* equals = std::strchr(word, '=');
         const std::size_t nameLength = equals ? static_cast<std::size_t>(equals - word) : std::strlen(word);
         const OptionSpec* entry = FindOption(word, nameLength);
         if (!entry) {
-            *error = "unknown option '" + std::string(word, nameLength) + "'";
+            *error = "unknown option " + Shown(word, nameLength);
             return false;
         }
         const char* value = nullptr;
@@ -179,11 +188,11 @@ int HandleCommandLine(int argc, const char* const* argv, GameOptions* options, s
     }
     if (options->help) {
         std::fputs(UsageText().c_str(), out);
-        return 0;
+        return OutputWritten(out, "barnstorm", "the help", err) ? 0 : OutputLostExit;
     }
     if (options->version) {
         std::fprintf(out, "barnstorm %s\n", GameVersion);
-        return 0;
+        return OutputWritten(out, "barnstorm", "the version", err) ? 0 : OutputLostExit;
     }
     return StartGame;
 }

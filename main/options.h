@@ -8,6 +8,8 @@
 
 // The exit code of a usage error (an unknown option, a bad or missing value).
 constexpr int UsageErrorExit = 2;
+// The exit code when the help or the version could not be written whole (stdout on a full disk).
+constexpr int OutputLostExit = 1;
 // What HandleCommandLine returns when the game should start.
 constexpr int StartGame = -1;
 
@@ -36,7 +38,8 @@ bool ParseOptions(int argc, const char* const* argv, GameOptions* options, std::
 // Every option with its help line, as --help prints it.
 std::string UsageText();
 
-// What main() does with its arguments: prints the help or the version to out (returns 0), or the
-// message and the usage to err (returns UsageErrorExit), or fills *options and returns StartGame.
+// What main() does with its arguments: prints the help or the version to out (returns 0, or
+// OutputLostExit with a line on err when out could not take it), or the message and the usage to err
+// (returns UsageErrorExit), or fills *options and returns StartGame.
 int HandleCommandLine(int argc, const char* const* argv, GameOptions* options, std::FILE* out,
                       std::FILE* err);

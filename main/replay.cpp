@@ -56,10 +56,49 @@ StageCommand RecordCommand(StageCommand live) {
 
 const StageCommandSource RecordingSource = {RecordCommand, false};
 
+// ---- Reading lines -------------------------------------------------------------------------------
+
+struct Reader {
+    std::FILE* file = nullptr;
+    long bytes = 0;
+    int number = 0;
+    std::string line;
+    bool tooLong = false;
+    bool tooLarge = false;
+    bool unterminated = false; // the last line read broke off without its end
+    long lineStart = 0;        // the offset of the line read last
+};
+
+// The next line without its end, false at the end of the file.
+bool NextLine(Reader& reader) {
+    reader.line.clear();
+    reader.lineStart = reader.bytes;
+    if (!reader.file) return false;
+    int c = std::fgetc(reader.file);
+    if (c == EOF) return false;
+    ++reader.number;
+    for (; c != EOF && c != '\n'; c = std::fgetc(reader.file)) {
+        if (++reader.bytes > ReplayMaxBytes) {
+            reader.tooLarge = true;
+            return false;
+        }
+        if (reader.line.size() >= MaxLineLength) {
+            reader.tooLong = true;
+            return false;
+        }
+        reader.line += static_cast<char>(c);
+    }
+    ++reader.bytes;
+    reader.unterminated = c == EOF;
+    if (!reader.line.empty() && reader.line.back() == '\r') reader.line.pop_back();
+    return true;
+}
+
 // ---- Playback ------------------------------------------------------------------------------------
 
 struct Playback {
     const Replay* replay = nullptr;
+    Reader reader; // on the replay's file, at the command the next frame plays
     std::uint32_t presentsAtStart = 0;
     int next = 0; // the command the next frame plays
     bool stopped = false;
@@ -88,53 +127,27 @@ StageCommand PlayCommand(StageCommand live) {
     constexpr StageCommand QuitCommand{true, 0};
     if (live.escape) playback.stopped = true;
     if (playback.stopped) return QuitCommand;
-    const std::vector<StageCommand>& commands = playback.replay->commands;
-    if (playback.next >= static_cast<int>(commands.size())) {
+    if (playback.next >= playback.replay->commandCount) {
         // A game quit by closing its window ends here; any other asks for more than was recorded,
         // and rather than make its input up the stage is ended.
         if (playback.replay->outcome != ReplayOutcome::Quit) playback.diverged = true;
         return QuitCommand;
     }
     TimeFrame();
-    return commands[playback.next++];
+    StageCommand command{};
+    if (!NextLine(playback.reader) || !ParseStageCommand(playback.reader.line, &command)) {
+        // The file changed since it was read: what it holds now is not what was checked.
+        playback.diverged = true;
+        playback.next = playback.replay->commandCount;
+        return QuitCommand;
+    }
+    ++playback.next;
+    return command;
 }
 
 const StageCommandSource PlaybackSource = {PlayCommand, true};
 
 // ---- Reading -------------------------------------------------------------------------------------
-
-struct Reader {
-    std::FILE* file = nullptr;
-    long bytes = 0;
-    int number = 0;
-    std::string line;
-    bool tooLong = false;
-    bool tooLarge = false;
-    bool unterminated = false; // the last line read broke off without its end
-};
-
-// The next line without its end, false at the end of the file.
-bool NextLine(Reader& reader) {
-    reader.line.clear();
-    int c = std::fgetc(reader.file);
-    if (c == EOF) return false;
-    ++reader.number;
-    for (; c != EOF && c != '\n'; c = std::fgetc(reader.file)) {
-        if (++reader.bytes > ReplayMaxBytes) {
-            reader.tooLarge = true;
-            return false;
-        }
-        if (reader.line.size() >= MaxLineLength) {
-            reader.tooLong = true;
-            return false;
-        }
-        reader.line += static_cast<char>(c);
-    }
-    ++reader.bytes;
-    reader.unterminated = c == EOF;
-    if (!reader.line.empty() && reader.line.back() == '\r') reader.line.pop_back();
-    return true;
-}
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
@@ -158,6 +171,17 @@ bool IsFrameLine(const std::string& line) {
     return true;
 }
 
+constexpr const char* NotACommand =
+    " is not an InputState from 0 to 0x7fffffff, nor escape: not a stage command";
+
+// A line meant as a command that is not one: a number with a sign, a hex number too large, digits
+// with a blank. Told apart from a word of the header, so that the message names what is wrong.
+bool LooksLikeACommand(const std::string& line) {
+    const std::size_t at = line.find_first_not_of(" \t+-");
+    return !line.empty() && at != std::string::npos && std::isdigit(static_cast<unsigned char>(line[at])) &&
+           (at > 0 || line.find_first_of(" \t") == std::string::npos);
+}
+
 std::uint32_t FloatBits(float value) {
     return std::bit_cast<std::uint32_t>(value);
 }
@@ -170,7 +194,7 @@ struct Parse {
     const char* path;
     std::string* error;
     bool Fail(const std::string& what) {
-        *error = std::string(path) + ": " + what;
+        *error = EscapedText(path) + ": " + what;
         return false;
     }
     bool FailAt(int line, const std::string& what) {
@@ -205,7 +229,7 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
             std::uint64_t vy = 0;
             if (!ParseNumber(words[1], UINT32_MAX, &number, true) ||
                 !ParseNumber(words[2], UINT32_MAX, &vy, true))
-                return parse.FailAt(reader.number, "\"" + reader.line + "\" is not a pair of float bits");
+                return parse.FailAt(reader.number, QuotedText(reader.line) + " is not a pair of float bits");
             replay->carriedVx = FloatOfBits(static_cast<std::uint32_t>(number));
             replay->carriedVy = FloatOfBits(static_cast<std::uint32_t>(vy));
             haveCarried = true;
@@ -216,14 +240,16 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
         } else if (word == "random" && words.size() == RandomWordsPerLine + 1 && randomLines < RandomLines) {
             for (int i = 0; i < RandomWordsPerLine; ++i) {
                 if (!ParseNumber(words[i + 1], UINT32_MAX, &number, true))
-                    return parse.FailAt(reader.number, "\"" + words[i + 1] + "\" is not a generator word");
+                    return parse.FailAt(reader.number, QuotedText(words[i + 1]) + " is not a generator word");
                 replay->random.words[randomLines * RandomWordsPerLine + i] =
                     static_cast<std::uint32_t>(number);
             }
             ++randomLines;
+        } else if (LooksLikeACommand(reader.line)) {
+            return parse.FailAt(reader.number, QuotedText(reader.line) + NotACommand);
         } else {
             return parse.FailAt(reader.number,
-                                "\"" + reader.line + "\" does not belong in a replay's header");
+                                QuotedText(reader.line) + " does not belong in a replay's header");
         }
     }
     if (!haveGame || !haveStage || !haveAnimal || !haveCarried || !haveNext || randomLines != RandomLines)
@@ -231,7 +257,7 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
                                            "carried-velocity, random-next and " +
                                                std::to_string(RandomLines) + " random lines)");
     if (replay->stageRevision != ReplayStageRevision)
-        return parse.Fail("recorded by barnstorm " + replay->gameVersion +
+        return parse.Fail("recorded by barnstorm " + QuotedText(replay->gameVersion) +
                           ", whose stage differs from this one's (stage revision " +
                           std::to_string(replay->stageRevision) + ", not " +
                           std::to_string(ReplayStageRevision) + "): it cannot be played back exactly");
@@ -247,24 +273,25 @@ bool ReadCommands(Reader& reader, Replay* replay, Parse& parse) {
         const std::string& line = reader.line;
         StageCommand command{};
         if (ParseStageCommand(line, &command)) {
-            replay->commands.push_back(command);
+            if (replay->commandCount++ == 0) replay->commandsAt = reader.lineStart;
             continue;
         }
-        if (IsFrameLine(line)) return parse.FailAt(reader.number, "\"" + line + "\" is not an InputState");
+        if (LooksLikeACommand(line)) return parse.FailAt(reader.number, QuotedText(line) + NotACommand);
         const std::vector<std::string> words = Words(line);
         std::uint64_t number = 0;
         if (words.size() != 3 || words[0] != "end")
             return parse.FailAt(reader.number,
-                                "\"" + line + "\" is neither a stage command nor a line a replay holds");
+                                QuotedText(line) + " is neither a stage command nor a line a replay holds");
         int outcome = -1;
         for (int i = 0; i < 3; ++i)
             if (words[1] == OutcomeNames[i]) outcome = i;
         if (outcome < 0 || !ParseNumber(words[2], INT32_MAX, &number))
-            return parse.FailAt(reader.number, "\"" + line + "\" is not an end line");
+            return parse.FailAt(reader.number, QuotedText(line) + " is not an end line");
         replay->outcome = static_cast<ReplayOutcome>(outcome);
-        if (number != replay->commands.size())
+        if (replay->commandCount == 0) replay->commandsAt = reader.lineStart;
+        if (number != static_cast<std::uint64_t>(replay->commandCount))
             return parse.Fail("cut short or altered: its end line counts " + std::to_string(number) +
-                              " commands, but it holds " + std::to_string(replay->commands.size()));
+                              " commands, but it holds " + std::to_string(replay->commandCount));
         return true;
     }
 }
@@ -296,8 +323,9 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
     *replay = Replay{};
     error->clear();
     Parse parse{path, error};
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return parse.Fail(std::string("cannot be read: ") + std::strerror(errno));
+    std::string why;
+    std::FILE* file = OpenRegularFile(path, &why);
+    if (!file) return parse.Fail("cannot be read: " + why);
     Reader reader;
     reader.file = file;
     struct stat status;
@@ -344,8 +372,23 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
             ok = failure();
         }
     }
-    std::fclose(file);
+    if (ok)
+        replay->file.reset(file, std::fclose);
+    else
+        std::fclose(file);
     return ok;
+}
+
+std::vector<StageCommand> ReplayCommands(const Replay& replay) {
+    std::vector<StageCommand> commands;
+    if (!replay.file || std::fseek(replay.file.get(), replay.commandsAt, SEEK_SET) != 0) return commands;
+    Reader reader;
+    reader.file = replay.file.get();
+    StageCommand command{};
+    while (static_cast<int>(commands.size()) < replay.commandCount && NextLine(reader) &&
+           ParseStageCommand(reader.line, &command))
+        commands.push_back(command);
+    return commands;
 }
 
 void StartReplayRecording(std::FILE* file, int animal, const char* recorded) {
@@ -400,6 +443,9 @@ void StartReplayPlayback(const Replay* replay) {
     playback = Playback{};
     playback.replay = replay;
     playback.presentsAtStart = PresentedFrameCount();
+    playback.reader.file = replay->file.get();
+    if (!replay->file || std::fseek(replay->file.get(), replay->commandsAt, SEEK_SET) != 0)
+        playback.reader.file = nullptr;
     SetStageCommandSource(&PlaybackSource);
 }
 

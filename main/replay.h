@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,19 @@ struct Replay {
     float carriedVx = 0.0f, carriedVy = 0.0f;
     RandomState random{};
     ReplayOutcome outcome = ReplayOutcome::Quit;
-    std::vector<StageCommand> commands;
+    int commandCount = 0;
+    // The commands stay in the file, read again one by one as they are played: any file the reader
+    // accepts (up to ReplayMaxBytes, some 16 million commands) plays in the same small memory.
+    std::shared_ptr<std::FILE> file;
+    long commandsAt = 0; // the offset of the first command line
 };
 
-// Reads and checks a whole replay file. On failure returns false and sets error to one sentence
-// naming the file and what is wrong with it (not a replay, another format, another stage, cut short,
-// a line that belongs to no replay, too large).
+// Reads and checks a whole replay file, and keeps it open for the playback. On failure returns false
+// and sets error to one sentence naming the file and what is wrong with it (not a replay, another
+// format, another stage, cut short, a line that belongs to no replay, too large, not a regular file).
 bool ReadReplayFile(const char* path, Replay* replay, std::string* error);
+// The replay's commands, read from its file again (for tests and tools that look at a short one).
+std::vector<StageCommand> ReplayCommands(const Replay& replay);
 
 // A number as replay files and stage-sim's input lines write it: decimal, or 0x and hex digits (or
 // bare hex digits when bareHex, as in the `random` lines), no larger than max. False for anything
@@ -104,11 +111,18 @@ constexpr int ReplaysKept = 50;
 // ${XDG_STATE_HOME:-~/.local/state}/barnstorm/replays, or "" when neither variable gives a place.
 std::string ReplayDirectory();
 // Starts recording a stage game into a new file in the directory (created when missing), named
-// YYYY-MM-DD_HH-MM-SS-animal while it is being written. When the directory or the file cannot be
-// written, says so in Log.txt (once per run) and the game plays on unrecorded.
+// YYYY-MM-DD_HH-MM-SS-animal.part while it is being written (-2, -3, ... when another copy of the
+// game took the name), held open so that no other copy takes it for one left by a crash. When the directory
+// or the file cannot be written, says so in Log.txt (once per run) and the game plays on unrecorded.
 void BeginStageRecording(int animal);
-// Finishes the file, renames it ...-animal-outcome.replay and removes all but the latest ReplaysKept
-// replays. A recording whose writing failed is removed instead.
+// Finishes the file, names it NNNNNN_YYYY-MM-DD_HH-MM-SS-animal-outcome.replay, NNNNNN one more than
+// the highest number in the directory, and removes all but the latest ReplaysKept replays. A
+// recording whose writing failed is removed instead.
 void EndStageRecording(ReplayOutcome outcome);
-// Removes the oldest replays (by the time they were written) beyond keep; other files stay.
-void PruneReplays(const std::string& directory, int keep);
+// Removes the oldest replays beyond keep, by their numbers (a clock set back or forward changes
+// nothing; replays without a number, from older versions, are the oldest, by the time they were
+// written), never justRecorded; other files stay.
+void PruneReplays(const std::string& directory, int keep, const std::string& justRecorded = "");
+// Called by the shell at start: removes the .part files a game that stopped while recording left
+// (a crash, a power cut), but none another running copy is writing.
+void CleanUpReplayDirectory();

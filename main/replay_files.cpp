@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +19,8 @@ namespace {
 
 constexpr const char* ReplaySuffix = ".replay";
 constexpr const char* PartSuffix = ".part"; // being written; left behind only by a crash
+constexpr std::size_t SequenceDigits = 6;
+constexpr int MaxSameNames = 1000;
 
 std::string writingPath; // the file being recorded, "" when none
 std::string finalStem;   // its name without the outcome
@@ -46,25 +50,71 @@ std::string ReplayDirectory() {
     return std::string(folder) + "/replays";
 }
 
-void PruneReplays(const std::string& directory, int keep) {
-    std::error_code error;
-    // Oldest first by the time each was finished; the names (dates to the second) break ties.
-    std::vector<std::pair<fs::file_time_type, std::string>> replays;
+namespace {
+
+// The number a recording's name begins with ("000042_2026-12-16_10-20-30-cow-died.replay"): one more
+// than any before it in the directory, so that the order of recording is the order of the numbers
+// whatever the clock did. 0 for a name without one (a replay of an older barnstorm).
+long SequenceOf(const std::string& name) {
+    long number = 0;
+    std::size_t digits = 0;
+    for (; digits < name.size() && digits < SequenceDigits && name[digits] >= '0' && name[digits] <= '9';
+         ++digits)
+        number = number * 10 + (name[digits] - '0');
+    return digits == SequenceDigits && name.size() > digits && name[digits] == '_' ? number : 0;
+}
+
+struct Listed {
+    long sequence;
+    fs::file_time_type written; // orders the replays without a number among themselves
+    std::string name;
+    bool operator<(const Listed& other) const {
+        return std::tie(sequence, written, name) < std::tie(other.sequence, other.written, other.name);
+    }
+};
+
+std::vector<Listed> ListReplays(const std::string& directory, std::error_code& error) {
+    std::vector<Listed> replays;
     for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         std::error_code statError;
         if (!EndsWith(name, ReplaySuffix) || !it->is_regular_file(statError)) continue;
-        replays.emplace_back(it->last_write_time(statError), name);
+        replays.push_back({SequenceOf(name), it->last_write_time(statError), name});
     }
+    std::sort(replays.begin(), replays.end());
+    return replays;
+}
+
+} // namespace
+
+void PruneReplays(const std::string& directory, int keep, const std::string& justRecorded) {
+    std::error_code error;
+    const std::vector<Listed> replays = ListReplays(directory, error);
     if (error) {
         LogFailure("cannot list " + directory, error);
         return;
     }
-    if (static_cast<int>(replays.size()) <= keep) return;
-    std::sort(replays.begin(), replays.end());
-    for (std::size_t i = 0; i + keep < replays.size(); ++i)
-        if (!fs::remove(fs::path(directory) / replays[i].second, error) && error)
-            LogFailure("cannot remove the old replay " + replays[i].second, error);
+    int beyond = static_cast<int>(replays.size()) - keep;
+    for (std::size_t i = 0; i < replays.size() && beyond > 0; ++i) {
+        if (replays[i].name == justRecorded) continue; // whatever its number, it is the latest
+        --beyond;
+        if (!fs::remove(fs::path(directory) / replays[i].name, error) && error)
+            LogFailure("cannot remove the old replay " + replays[i].name, error);
+    }
+}
+
+void CleanUpReplayDirectory() {
+    const std::string directory = ReplayDirectory();
+    std::error_code error;
+    if (directory.empty() || !fs::is_directory(directory, error)) return;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!EndsWith(name, PartSuffix) || FileHeldOpen(it->path().string().c_str())) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            LogLine("replay: removed %s, left unfinished by a game that stopped while recording",
+                    QuotedText(name).c_str());
+    }
 }
 
 void BeginStageRecording(int animal) {
@@ -89,17 +139,47 @@ void BeginStageRecording(int animal) {
     char stamp[32], recorded[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
     std::strftime(recorded, sizeof recorded, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    finalStem = directory + "/" + stamp + "-" + (animal == Cow ? "cow" : "chicken");
-    writingPath = finalStem + PartSuffix;
-    // Binary: the same bytes on every OS (no CR LF on Windows), so a replay plays back anywhere.
-    std::FILE* file = std::fopen(writingPath.c_str(), "wb");
+    finalStem = std::string(stamp) + "-" + (animal == Cow ? "cow" : "chicken");
+    // Two copies of the game starting a stage in the same second each get a file of their own.
+    std::FILE* file = nullptr;
+    bool taken = true;
+    std::string failure;
+    for (int n = 1; !file && taken && n <= MaxSameNames; ++n) {
+        writingPath = directory;
+        writingPath.append("/").append(finalStem);
+        if (n > 1) writingPath.append("-").append(std::to_string(n));
+        writingPath.append(PartSuffix);
+        file = CreateNewFile(writingPath.c_str(), &taken, &failure);
+    }
+    finalStem = directory + "/" + finalStem;
     if (!file) {
-        LogFailure("cannot write " + writingPath, std::error_code(errno, std::generic_category()));
+        LogFailure("cannot write " + writingPath, failure);
         writingPath.clear();
         return;
     }
     StartReplayRecording(file, animal, recorded);
 }
+
+namespace {
+
+// The recording at from takes the name to, made here as a new file first so that a name another
+// copy holds is never replaced: file_exists then, as from a hard link.
+std::error_code RenameOntoClaimedName(const std::string& from, const fs::path& to) {
+    bool taken = false;
+    std::string why;
+    std::FILE* claim = CreateNewFile(to.string().c_str(), &taken, &why);
+    if (!claim)
+        return taken ? std::make_error_code(std::errc::file_exists)
+                     : std::make_error_code(std::errc::operation_not_permitted);
+    std::fclose(claim);
+    std::error_code error;
+    fs::rename(from, to, error);
+    std::error_code ignored;
+    if (error) fs::remove(to, ignored);
+    return error;
+}
+
+} // namespace
 
 void EndStageRecording(ReplayOutcome outcome) {
     if (!ReplayRecording()) return;
@@ -119,12 +199,31 @@ void EndStageRecording(ReplayOutcome outcome) {
         writingPath.clear();
         return;
     }
-    // Two games in one second (a quick quit) keep both.
-    std::string target = finalStem + "-" + ReplayOutcomeName(outcome) + ReplaySuffix;
-    for (int n = 2; fs::exists(target, error); ++n)
-        target = finalStem + "-" + ReplayOutcomeName(outcome) + "-" + std::to_string(n) + ReplaySuffix;
-    fs::rename(writingPath, target, error);
-    if (error) LogFailure("cannot name " + target, error);
+    // Named with the next number of the directory; a name another copy took meanwhile is never
+    // replaced (a hard link fails where the name is taken), the next number is tried instead. Where
+    // the file system makes no links (the browser's, FAT), the name is claimed as a new file and the
+    // recording renamed over the claim.
+    const fs::path directory = fs::path(writingPath).parent_path();
+    const std::string stem = fs::path(finalStem).filename().string() + "-" + ReplayOutcomeName(outcome);
+    long sequence = 0;
+    for (const Listed& listed : ListReplays(directory.string(), error))
+        sequence = std::max(sequence, listed.sequence);
+    std::string name;
+    error = std::make_error_code(std::errc::file_exists);
+    for (int tries = 0; error == std::errc::file_exists && tries < MaxSameNames; ++tries) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%0*ld_", static_cast<int>(SequenceDigits), ++sequence);
+        name = number + stem + ReplaySuffix;
+        error.clear();
+        fs::create_hard_link(writingPath, directory / name, error);
+        if (error && error != std::errc::file_exists)
+            error = RenameOntoClaimedName(writingPath, directory / name);
+    }
+    if (error) {
+        LogFailure("cannot name " + (directory / name).string(), error);
+    } else {
+        fs::remove(writingPath, error);
+        PruneReplays(directory.string(), ReplaysKept, name);
+    }
     writingPath.clear();
-    PruneReplays(fs::path(target).parent_path().string(), ReplaysKept);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs them, all at once (one process,
-# so one core, each), for the given number of seconds (default 600).
-#   bash scripts/fuzz.sh [SECONDS] [picture|music ...]
+# so one core, each; FUZZ_NICE=N runs them at that niceness), for the given number of seconds (default 600).
+#   bash scripts/fuzz.sh [SECONDS] [picture|music|settings|catalogue|replay ...]
 # Each target starts from its seeds in fuzz/corpus/<target>/ and grows its own corpus in
 # build-fuzz/corpus/<target>/; a crashing input lands in build-fuzz/artifacts/<target>/ and the
 # script exits 1. Keep such an input in tests/reliability/regressions/<target>/ once it is fixed:
@@ -12,7 +12,7 @@ root=$PWD
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(picture music)
+[ ${#targets[@]} -gt 0 ] || targets=(picture music settings catalogue replay)
 
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARNSTORM_WERROR=ON \
   -DBARNSTORM_FUZZ=ON -DBARNSTORM_TESTS=OFF -DBARNSTORM_BENCHMARKS=OFF >/dev/null
@@ -27,7 +27,7 @@ for target in "${targets[@]}"; do
   corpus=$root/build-fuzz/corpus/$target artifacts=$root/build-fuzz/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
   echo "fuzz-$target: $seconds s, log in build-fuzz/fuzz-$target.log"
-  ./build-fuzz/fuzz/fuzz-"$target" "$corpus" "$root/fuzz/corpus/$target" -max_total_time="$seconds" -timeout=30 \
+  nice -n "${FUZZ_NICE:-0}" ./build-fuzz/fuzz/fuzz-"$target" "$corpus" "$root/fuzz/corpus/$target" -max_total_time="$seconds" -timeout=30 \
     -max_len=20000 -print_final_stats=1 -artifact_prefix="$artifacts/" >"build-fuzz/fuzz-$target.log" 2>&1 &
   pids+=($!)
 done

@@ -8,6 +8,5 @@ cd "$(dirname "$0")/.."
 started=$SECONDS
 bash scripts/windows.sh
 built=$SECONDS
-# Not windows.stage-sim.replay: under Wine it did not finish in 8 minutes on the merged tree (by hand: ctest --test-dir build-windows -R stage-sim.replay).
-ctest --test-dir build-windows --output-on-failure --timeout 900 -E 'stage-sim\.replay'
+ctest --test-dir build-windows --output-on-failure --timeout 900
 echo "windows: build $((built - started)) s, tests $((SECONDS - built)) s"

@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -313,6 +316,32 @@ TEST_F(Regressions, HeadersThatClaimTooMuchAreRefusedAndSaySo) {
     const std::string log = ReadWholeFile("Log.txt");
     EXPECT_EQ(Count(log, "claims more than"), 2) << log;
     EXPECT_EQ(Count(log, "rate-of-four-billion.ogg\" has no playable stream"), 1) << log;
+}
+
+// Three copies of the game started in one directory: the third moves the second's log aside rather
+// than over the first's, which both are still writing.
+TEST(LogFile, ACopyStartedBesideTwoRunningOnesThrowsNoLogAway) {
+    const fs::path home = fs::current_path();
+    const fs::path dir = ScratchDirectory();
+    fs::current_path(dir);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    std::vector<std::FILE*> running;
+    for (const char* log : {"Log.old.txt", "Log.txt"}) {
+        bool taken = false;
+        std::string why;
+        running.push_back(CreateNewFile(log, &taken, &why));
+        ASSERT_NE(running.back(), nullptr) << why;
+        std::fprintf(running.back(), "the log of the copy that wrote %s\n", log);
+        std::fflush(running.back());
+    }
+    ASSERT_EQ(KitInit(), 0);
+    KitEnd();
+    for (std::FILE* file : running)
+        std::fclose(file);
+    fs::current_path(home);
+    EXPECT_EQ(ReadWholeFile((dir / "Log.old.txt").string()), "the log of the copy that wrote Log.old.txt\n");
+    EXPECT_EQ(ReadWholeFile((dir / "Log.old.2.txt").string()), "the log of the copy that wrote Log.txt\n");
+    EXPECT_NE(ReadWholeFile((dir / "Log.txt").string()).find("shut down"), std::string::npos);
 }
 
 } // namespace

@@ -291,3 +291,112 @@ TEST(Language, OnlyJapaneseAndEnglishCanBeAskedFor) {
     EXPECT_EQ(SetLanguage(""), 0);
     EXPECT_EQ(SetLanguage("ja"), 0);
 }
+
+namespace {
+
+// A little-endian .mo file, as msgfmt writes one, holding the header and these entries.
+std::string MoFile(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<std::pair<std::string, std::string>> all = {
+        {"", "Content-Type: text/plain; charset=UTF-8\n"}};
+    all.insert(all.end(), entries.begin(), entries.end());
+    const std::uint32_t count = static_cast<std::uint32_t>(all.size());
+    const std::uint32_t originals = 28, translations = originals + 8 * count;
+    std::string tables, strings;
+    std::uint32_t at = translations + 8 * count;
+    auto word = [](std::string& out, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>(value >> (8 * i));
+    };
+    std::string originalTable, translationTable;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& entry : all) {
+            const std::string& text = pass == 0 ? entry.first : entry.second;
+            word(pass == 0 ? originalTable : translationTable, static_cast<std::uint32_t>(text.size()));
+            word(pass == 0 ? originalTable : translationTable, at);
+            strings += text + '\0';
+            at += static_cast<std::uint32_t>(text.size()) + 1;
+        }
+    }
+    std::string file;
+    for (std::uint32_t value : {0x950412DEu, 0u, count, originals, translations, 0u, 0u})
+        word(file, value);
+    return file + originalTable + translationTable + strings;
+}
+
+// 900 000 different characters, as a crafted catalogue would hold to make the title slow to draw.
+std::string ManyDifferentCharacters(int count) {
+    std::string text;
+    for (std::uint32_t c = 0x4E00; count > 0; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | (c >> 12));
+        } else {
+            text += static_cast<char>(0xF0 | (c >> 18));
+            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        }
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+        --count;
+    }
+    return text;
+}
+
+} // namespace
+
+// A translation longer than a line of the screen holds at the smallest text (91 half-width columns,
+// a full-width character two) is refused: the text is drawn as written, and Log.txt says so once.
+// The title's hint of 900 000 different characters took seconds and hundreds of megabytes to draw.
+TEST_F(LanguageTest, ATranslationLongerThanALineIsRefusedLoggedOnce) {
+    const std::string hint = "左右キー：選ぶ　Ｚ：決定　Esc：終了";
+    const struct {
+        const char* original;
+        std::string translation;
+        bool used;
+    } cases[] = {
+        {FirstLine, "Will you live and die a penned-up beast?", true},
+        {"91", std::string(91, 'x'), true},
+        {"92", std::string(92, 'x'), false},
+        {"45 wide and one", ManyDifferentCharacters(45) + "x", true},
+        {"46 wide", ManyDifferentCharacters(46), false},
+        {hint.c_str(), ManyDifferentCharacters(900000), false},
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& c : cases)
+        entries.emplace_back(c.original, c.translation);
+    const std::string dir = ScratchDirectory();
+    std::filesystem::create_directories(dir + "/en/LC_MESSAGES");
+    WriteFile(dir + "/en/LC_MESSAGES/barnstorm.mo", MoFile(entries));
+    SetLocaleDirectory(dir.c_str());
+    Restart("en");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.original);
+        if (c.used)
+            EXPECT_EQ(Translate(c.original), c.translation);
+        else
+            EXPECT_STREQ(Translate(c.original), c.original);
+    }
+    EXPECT_EQ(CountLogLines("3 translations longer than a line of the screen (the first for \"92\"): those "
+                            "texts as written"),
+              1)
+        << ReadWholeFile("Log.txt");
+    // Drawing the texts, however often, logs nothing more.
+    const std::vector<Drawn> drawn = IntroTexts(false);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn[0].text, "Will you live and die a penned-up beast?");
+    EXPECT_EQ(CountLogLines("longer than a line"), 1);
+}
+
+// A FIFO where the catalogue should be is no catalogue: the start does not wait for a writer.
+TEST_F(LanguageTest, AFifoForTheCatalogueDoesNotHoldTheStart) {
+    if (!FifoThatUnblocks::Supported) GTEST_SKIP() << "this system makes no FIFOs";
+    const std::string dir = ScratchDirectory();
+    std::filesystem::create_directories(dir + "/en/LC_MESSAGES");
+    SetLocaleDirectory(dir.c_str());
+    {
+        const FifoThatUnblocks fifo(dir + "/en/LC_MESSAGES/barnstorm.mo");
+        Restart("en");
+        EXPECT_FALSE(fifo.Blocked()) << "the start waited for a writer";
+    }
+    EXPECT_STREQ(Translate(FirstLine), FirstLine);
+    EXPECT_EQ(CountLogLines("is not a regular file: texts as written"), 1) << ReadWholeFile("Log.txt");
+}

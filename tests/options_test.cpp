@@ -224,4 +224,88 @@ TEST(ParseWholeNumber, WholeDigitsInRangeAndNothingElse) {
     }
 }
 
+// A word of the command line reaches the terminal escaped and shortened: an escape sequence in it
+// could rewrite what the terminal shows, and a value of a whole file would be echoed whole.
+TEST(CommandLineTest, WordsInMessagesAreEscapedAndShortened) {
+    const std::string huge(120 * 1024, '7');
+    const struct {
+        std::vector<const char*> words;
+        const char* message;
+    } cases[] = {
+        {{"--scale", "\x1b[1A\x1b[2Kgone"}, "not '\\x1b[1A\\x1b[2Kgone'"},
+        {{"--bogus\x9b"
+          "31m"},
+         "unknown option '--bogus\\x9b31m'"},
+        {{"--seed", huge.c_str()}, "not '7777777777777777777777777777777777777777' (cut short)"},
+        {{huge.c_str()}, "unexpected argument '7777777777777777777777777777777777777777' (cut short)"},
+        {{"--language", "\xe2\x80\xae"
+                        "en"},
+         "not '\\u202een'"},
+        {{"--language", "日本語"}, "not '日本語'"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine run = Parse(c.words);
+        EXPECT_EQ(run.exitCode, UsageErrorExit);
+        const std::string message = run.err.substr(0, run.err.find('\n'));
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_LT(message.size(), 200u);
+        EXPECT_EQ(message.find('\x1b'), std::string::npos);
+    }
+}
+
+// What the program prints when asked must reach its reader whole, or the exit status says it did
+// not: `barnstorm --help > /dev/full` is no success.
+TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenFailsWithAMessage) {
+    for (const char* word : {"--help", "--version"}) {
+        SCOPED_TRACE(word);
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::FILE* err = std::tmpfile();
+        const char* words[] = {"barnstorm", word};
+        GameOptions options;
+        EXPECT_EQ(HandleCommandLine(2, words, &options, full, err), OutputLostExit);
+        std::fclose(full);
+        const std::string said = Drain(err);
+        EXPECT_EQ(said.rfind("barnstorm: the ", 0), 0u) << said;
+        EXPECT_NE(said.find("could not be written whole ("), std::string::npos) << said;
+    }
+}
+
+// The text of a message: quoted, with whatever a terminal would act on escaped, and cut short.
+TEST(QuotedTextTest, EscapesWhatATerminalActsOnAndCutsLongText) {
+    const struct {
+        std::string text;
+        const char* quoted;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
+        {"\x1b]0;title\x07", "\"\\x1b]0;title\\x07\""},
+        {"a\nb\rc\td", "\"a\\x0ab\\x0dc\\x09d\""},
+        {"\xc2\x9b"
+         "2J",
+         "\"\\u009b2J\""}, // C1 CSI, as UTF-8
+        {"\x9b"
+         "2J",
+         "\"\\x9b2J\""}, // C1 CSI, a lone byte
+        {"\xe2\x80\xae"
+         "txt.exe",
+         "\"\\u202etxt.exe\""},                                    // right-to-left override
+        {"\xc0\xaf\xed\xa0\x80", "\"\\xc0\\xaf\\xed\\xa0\\x80\""}, // overlong, surrogate
+        {"ゲーム", "\"ゲーム\""},
+        {std::string(40, 'x'), "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\""},
+        {std::string(41, 'x'), "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" (cut short)"},
+        {std::string(1 << 20, '\x1b'), nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string quoted = QuotedText(c.text);
+        if (c.quoted) {
+            EXPECT_EQ(quoted, c.quoted);
+        }
+        EXPECT_LE(quoted.size(), 2 + QuotedChars * 6 + 13) << quoted;
+        EXPECT_EQ(quoted.find('\x1b'), std::string::npos);
+    }
+    EXPECT_EQ(QuotedText("it's", false, '\''), "'it\\'s'");
+    EXPECT_EQ(QuotedText("x", true), "\"x\" (cut short)");
+}
+
 } // namespace

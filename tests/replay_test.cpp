@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -128,7 +130,7 @@ TEST_F(Replays, BothGamesOfARunReplayFrameForFrame) {
         int scene = -1;
         const std::vector<Frame> trace = PlayBack(replay, &result, &scene);
         EXPECT_FALSE(result.diverged);
-        EXPECT_EQ(result.commandsPlayed, static_cast<int>(replay.commands.size()));
+        EXPECT_EQ(result.commandsPlayed, replay.commandCount);
         EXPECT_EQ(result.framesPresented, static_cast<int>(games[g].size()));
         ASSERT_EQ(trace.size(), games[g].size());
         for (std::size_t i = 0; i < trace.size(); ++i)
@@ -231,7 +233,7 @@ TEST_F(Replays, KeysThatEndAnIntroAndEscapeAreWrittenDownAndPlayedBack) {
         Replay replay;
         std::string error;
         ASSERT_TRUE(ReadReplayFile(path.c_str(), &replay, &error)) << error;
-        EXPECT_EQ(replay.commands.size(), live.size() + c.unpresented);
+        EXPECT_EQ(static_cast<std::size_t>(replay.commandCount), live.size() + c.unpresented);
         ReplayPlaybackResult result{};
         int scene = -1;
         const std::vector<Frame> trace = PlayBack(replay, &result, &scene);
@@ -306,16 +308,18 @@ TEST_F(Replays, BadFilesAreRefusedWithAReason) {
         ReadReplayFile(WriteFile((directory / "valid.replay").string(), valid).c_str(), &replay, &error))
         << error;
     EXPECT_EQ(replay.animal, Chicken);
-    ASSERT_EQ(replay.commands.size(), 3u);
-    EXPECT_FALSE(replay.commands[0].escape);
-    EXPECT_EQ(replay.commands[0].input, InputRight);
+    std::vector<StageCommand> commands = ReplayCommands(replay);
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_FALSE(commands[0].escape);
+    EXPECT_EQ(commands[0].input, InputRight);
     EXPECT_EQ(replay.random.words[623], 8u);
     ASSERT_TRUE(ReadReplayFile(
         WriteFile((directory / "escape.replay").string(), Replace(valid, "0x4\nend", "escape\nend")).c_str(),
         &replay, &error))
         << error;
-    ASSERT_EQ(replay.commands.size(), 3u);
-    EXPECT_TRUE(replay.commands[2].escape);
+    commands = ReplayCommands(replay);
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_TRUE(commands[2].escape);
 
     struct Case {
         const char* name;
@@ -353,7 +357,7 @@ TEST_F(Replays, BadFilesAreRefusedWithAReason) {
     for (const Case& c : cases) {
         const std::string path = WriteFile((directory / "bad.replay").string(), c.bytes);
         EXPECT_FALSE(ReadReplayFile(path.c_str(), &replay, &error)) << c.name;
-        EXPECT_NE(error.find(path + ": "), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(EscapedText(path) + ": "), std::string::npos) << c.name << ": " << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     }
     // Huge: refused without reading it all (a sparse file of 64 MB).
@@ -408,6 +412,132 @@ TEST_F(Replays, AnUnwritablePlaceIsLoggedOnceAndTheGamesPlayOn) {
     int writeError = 0;
     EXPECT_FALSE(FinishReplayRecording(ReplayOutcome::Quit, &writeError));
     EXPECT_EQ(writeError, ENOSPC);
+}
+
+// One stage game recorded: a command read, then the end.
+void RecordOneGame() {
+    EXPECT_EQ(KitInit(), 0);
+    BeginStageRecording(Cow);
+    ReadStageCommand();
+    EndStageRecording(ReplayOutcome::Quit);
+    KitEnd();
+    HeadlessReset();
+}
+
+std::string LocalStamp(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    return stamp;
+}
+
+// With 50 replays from the future (a clock set back since), the one just recorded is the one kept:
+// replays are ordered by the number their names begin with, which only ever grows.
+TEST_F(Replays, TheReplayJustRecordedIsKeptWhateverTheClockSays) {
+    fs::create_directories(ReplayDir());
+    const auto future = fs::file_time_type::clock::now() + std::chrono::hours(24 * 365 * 10);
+    for (int i = 0; i < ReplaysKept; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%06d_2036-01-01_00-00-%02d-cow-died.replay", i + 1, i);
+        WriteFile((ReplayDir() / name).string(), "x");
+        fs::last_write_time(ReplayDir() / name, future + std::chrono::seconds(i));
+    }
+    RecordOneGame();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ReplayDir()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(ReplaysKept));
+    EXPECT_EQ(names.front(), "000002_2036-01-01_00-00-01-cow-died.replay"); // the first was the oldest
+    EXPECT_EQ(names.back().substr(0, 7), "000051_") << names.back();
+    EXPECT_NE(names.back().find("-cow-quit.replay"), std::string::npos) << names.back();
+}
+
+// Two copies of the game recording at once: the second never writes into the first one's file (it
+// takes the next name), and neither is removed as left by a crash while its copy runs. Files left by
+// a copy that stopped are removed at the next start.
+TEST_F(Replays, TwoCopiesRecordIntoFilesOfTheirOwnAndCrashesLeaveNothing) {
+    fs::create_directories(ReplayDir());
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::FILE*> heldByAnother;
+    for (std::time_t when : {now, now + 1}) {
+        const std::string part = (ReplayDir() / (LocalStamp(when) + "-cow.part")).string();
+        bool taken = false;
+        std::string why;
+        heldByAnother.push_back(CreateNewFile(part.c_str(), &taken, &why));
+        ASSERT_NE(heldByAnother.back(), nullptr) << why;
+        std::fputs("the other copy's recording", heldByAnother.back());
+        std::fflush(heldByAnother.back());
+    }
+    const fs::path leftByACrash = ReplayDir() / "2026-01-01_00-00-00-chicken.part";
+    WriteFile(leftByACrash.string(), "barnstorm-replay 2\n");
+    ASSERT_EQ(KitInit(), 0);
+    CleanUpReplayDirectory();
+    EXPECT_FALSE(fs::exists(leftByACrash));
+    BeginStageRecording(Cow);
+    ReadStageCommand();
+    EndStageRecording(ReplayOutcome::Quit);
+    CleanUpReplayDirectory();
+    const std::string log = ReadWholeFile("Log.txt");
+    KitEnd();
+    HeadlessReset();
+    int parts = 0, replays = 0;
+    for (const auto& entry : fs::directory_iterator(ReplayDir())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".part") {
+            ++parts;
+            EXPECT_EQ(ReadWholeFile(entry.path().string()), "the other copy's recording") << name;
+        } else {
+            ++replays;
+            EXPECT_NE(name.find("-cow-quit.replay"), std::string::npos) << name;
+        }
+    }
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(replays, 1);
+    EXPECT_NE(log.find("replay: removed \"2026-01-01_00-00-00-chicken.part\", left unfinished"),
+              std::string::npos)
+        << log;
+    for (std::FILE* file : heldByAnother)
+        std::fclose(file);
+}
+
+// A FIFO given to --replay is refused at once, not waited on; a line meant as a command names what a
+// command is; the bytes of a line and of the path reach the message escaped and shortened.
+TEST_F(Replays, MessagesAboutAFileNameWhatIsWrongEscaped) {
+    const std::string valid = ReadWholeFile(SourcePath("fuzz/corpus/replay/short-quit.replay"));
+    ASSERT_FALSE(valid.empty());
+    Replay replay;
+    std::string error;
+    if (FifoThatUnblocks::Supported) {
+        const std::string fifo = (directory / "fifo.replay").string();
+        const FifoThatUnblocks unblocks(fifo);
+        EXPECT_FALSE(ReadReplayFile(fifo.c_str(), &replay, &error));
+        EXPECT_FALSE(unblocks.Blocked()) << "the reader waited for a writer";
+        EXPECT_NE(error.find("cannot be read: it is not a regular file"), std::string::npos) << error;
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"a negative command", Replace(valid, "0x0\n", "-1\n"),
+         "\"-1\" is not an InputState from 0 to 0x7fffffff, nor escape"},
+        {"a negative command among the others", Replace(valid, "0x10\n", "-1\n"), "not a stage command"},
+        {"an escape sequence", Replace(valid, "game 1.0.0\n", "game 1.0.0\nvolume \x1b[2A\x1b[2K\n"),
+         "\"volume \\x1b[2A\\x1b[2K\" does not belong"},
+        {"a long line", Replace(valid, "0x10\n", std::string(150, 'y') + "\n"), "(cut short)"},
+    };
+    // Windows refuses control characters in a file's name: there only the lines' bytes are escaped.
+    std::string name = "bad\x1b[1A.replay";
+    if (!std::ofstream(directory / name)) name = "bad.replay";
+    for (const auto& c : cases) {
+        const std::string path = WriteFile((directory / name).string(), c.bytes);
+        EXPECT_FALSE(ReadReplayFile(path.c_str(), &replay, &error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\x1b'), std::string::npos) << c.name << ": " << error;
+        EXPECT_LT(error.size(), 400u) << c.name;
+    }
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "scratch.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string SourcePath(const std::string& relative) {
     return std::string(BARNSTORM_SOURCE_DIR) + "/" + relative;
@@ -62,4 +67,28 @@ void GameInScratchDirectory::SetUp() {
 
 void GameInScratchDirectory::TearDown() {
     std::filesystem::current_path(home);
+}
+
+FifoThatUnblocks::FifoThatUnblocks(const std::string& fifo) : path(fifo) {
+    if (!Supported) return;
+#if !defined(_WIN32)
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    watchdog = std::thread([this] {
+        constexpr int Tenths = 50;
+        for (int i = 0; i < Tenths && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done) return;
+        // A reader blocked in open() is let go by a writer's open; it then reads the end at once.
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            blocked = true;
+            close(fd);
+        }
+    });
+#endif
+}
+
+FifoThatUnblocks::~FifoThatUnblocks() {
+    done = true;
+    if (watchdog.joinable()) watchdog.join();
 }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 // A path inside the source tree.
 std::string SourcePath(const std::string& relative);
@@ -20,6 +22,30 @@ void LinkOrCopyFile(const std::filesystem::path& from, const std::filesystem::pa
 // Writes bytes to a file; returns the path.
 std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
+
+// A FIFO made at path for a test of code that must not open it blocking. Should that code block
+// waiting for a writer, a writer comes after a few seconds and goes at once, so that the test fails
+// on what it then finds instead of hanging. Blocked() tells whether that writer was needed.
+// Windows has no FIFOs: there Supported is false and nothing is made.
+class FifoThatUnblocks {
+  public:
+#if defined(_WIN32)
+    static constexpr bool Supported = false;
+#else
+    static constexpr bool Supported = true;
+#endif
+    explicit FifoThatUnblocks(const std::string& path);
+    ~FifoThatUnblocks();
+    bool Blocked() const {
+        return blocked;
+    }
+
+  private:
+    std::string path;
+    std::atomic<bool> done{false};
+    std::atomic<bool> blocked{false};
+    std::thread watchdog;
+};
 
 // Runs each test in a scratch directory whose data/ links to the game's, so that the Log.txt of the
 // games it plays is its own and not that of tests running beside it.

@@ -152,6 +152,145 @@ TEST_F(SettingsTest, ASaveThatFailsHalfwayLeavesTheOldFileWhole) {
     EXPECT_EQ(FilesInDirectory(), 1) << "the temporary file was left behind";
 }
 
+// A save writes the one key that changed into the file as it is now: the player's comments and
+// lines stay as they were, and what another copy of the game saved since this one read the file
+// stays too (one copy mutes while the other switches to fullscreen).
+TEST_F(SettingsTest, ASaveChangesOnlyItsKeyInTheFileAsItIsNow) {
+    struct Case {
+        const char* name;
+        std::string atStart;   // the file when the kit reads it
+        std::string meanwhile; // what another copy writes before the save ("" for nothing)
+        const char *key, *value;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"comments, blanks, keys of others and odd lines stay",
+         "# mine\nvolume = 7\r\n\n# scale=9\nscale: 2\n", "", "mute", "1",
+         "# mine\nvolume = 7\r\n\n# scale=9\nscale: 2\nmute=1\n"},
+        {"the key's line is changed where it is", "# mine\n  mute = 0  \r\nvolume=7", "", "mute", "1",
+         "# mine\nmute=1\r\nvolume=7"},
+        {"the last line for a key, the one that counts, is changed", "mute=0\nmute=0\n", "", "mute", "1",
+         "mute=0\nmute=1\n"},
+        {"a last line without its end gets one", "volume=7", "", "mute", "1", "volume=7\nmute=1\n"},
+        {"another copy's fullscreen stays", "display=window\nmute=0\n", "display=fullscreen\nmute=0\n",
+         "mute", "1", "display=fullscreen\nmute=1\n"},
+        {"another copy's new key stays", "mute=0\n", "mute=0\nscale=3\n", "mute", "1", "mute=1\nscale=3\n"},
+        {"a file another copy removed is made anew", "mute=0\n", "-", "mute", "1",
+         "# barnstorm settings, written by the game\nmute=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith(c.atStart);
+        if (c.meanwhile == "-")
+            fs::remove(File());
+        else if (!c.meanwhile.empty())
+            WriteFile(File().string(), c.meanwhile);
+        EXPECT_EQ(SetSetting(c.key, c.value), 0);
+        EXPECT_EQ(ReadWholeFile(File().string()), c.after);
+        EXPECT_EQ(FilesInDirectory(), 1) << "a temporary file was left behind";
+    }
+}
+
+// A settings.conf that is a symbolic link (to a dotfiles folder, say) stays a link: the file it
+// points to gets the change, through a temporary file beside it, and nothing is left behind.
+TEST_F(SettingsTest, ALinkedFileIsWrittenThroughToItsTarget) {
+    const fs::path dotfiles = fs::current_path() / "dotfiles"; // beside config/, for the relative link
+    fs::create_directories(dotfiles / "more");
+    fs::create_directories(Directory());
+    struct Case {
+        const char* name;
+        std::string link;   // what settings.conf points to
+        fs::path target;    // the file written in the end
+        std::string before; // the target's bytes, "-" for none
+        std::string after;
+    };
+    const Case cases[] = {
+        {"absolute", (dotfiles / "barnstorm.conf").string(), dotfiles / "barnstorm.conf", "# mine\nmute=0\n",
+         "# mine\nmute=1\n"},
+        {"relative, through a second link", "../../dotfiles/link.conf", dotfiles / "more" / "real.conf",
+         "mute=0\n", "mute=1\n"},
+        {"dangling: the target is made", (dotfiles / "new.conf").string(), dotfiles / "new.conf", "-",
+         "# barnstorm settings, written by the game\nmute=1\n"},
+    };
+    fs::create_symlink("more/real.conf", dotfiles / "link.conf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(File());
+        fs::create_symlink(c.link, File());
+        if (c.before != "-") WriteFile(c.target.string(), c.before);
+        Restart();
+        EXPECT_EQ(SetSetting("mute", "1"), 0);
+        EXPECT_TRUE(fs::is_symlink(File())) << "the link was replaced by a file";
+        EXPECT_EQ(fs::read_symlink(File()).string(), c.link);
+        EXPECT_EQ(ReadWholeFile(c.target.string()), c.after);
+        EXPECT_EQ(FilesInDirectory(), 1);
+    }
+    int inDotfiles = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dotfiles))
+        inDotfiles += entry.path().filename().string().find(".conf.") != std::string::npos;
+    EXPECT_EQ(inDotfiles, 0) << "a temporary file was left beside a target";
+}
+
+// A settings.conf that is not a file (a FIFO, which would hold the start until someone wrote to it;
+// a link that loops) is logged and ignored at once, and never replaced by a save.
+TEST_F(SettingsTest, AFifoOrALoopingLinkNeitherHoldsTheStartNorIsReplaced) {
+    fs::create_directories(Directory());
+    {
+        const FifoThatUnblocks fifo(File().string());
+        Restart();
+        EXPECT_FALSE(fifo.Blocked()) << "the start waited for a writer";
+    }
+    EXPECT_STREQ(GetSetting("mute", "-"), "-");
+    std::string log = ReadWholeFile("Log.txt");
+    EXPECT_NE(log.find("cannot be read (it is not a regular file); ignored"), std::string::npos) << log;
+    EXPECT_EQ(SetSetting("mute", "1"), -1);
+    EXPECT_TRUE(fs::is_fifo(File()));
+    EXPECT_STREQ(GetSetting("mute", "-"), "1") << "the choice holds for the run";
+
+    fs::remove(File());
+    fs::create_symlink("settings.conf", File());
+    Restart();
+    EXPECT_EQ(SetSetting("mute", "1"), -1);
+    EXPECT_TRUE(fs::is_symlink(File()));
+    log = ReadWholeFile("Log.txt");
+    EXPECT_NE(log.find("symbolic links"), std::string::npos) << log;
+}
+
+// XDG variables holding a relative path are ignored, as the base directory rules say, by the game
+// and by every library after it (libpulse made its folders in the working directory): they leave
+// the environment at the start, each told of in Log.txt.
+TEST_F(SettingsTest, RelativeXdgDirectoriesLeaveTheEnvironment) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const char* oldDataDirs = std::getenv("XDG_DATA_DIRS");
+    const std::string savedDataDirs = oldDataDirs ? oldDataDirs : "";
+    const fs::path home = fs::current_path() / "home";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", "config-here", 1);
+    setenv("XDG_RUNTIME_DIR", "", 1);
+    setenv("XDG_DATA_DIRS", "/usr/share:share-here::/opt/share", 1);
+    Restart();
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    const std::string dataDirsAfter = dataDirs ? dataDirs : "(unset)";
+    EXPECT_EQ(SetSetting("mute", "1"), 0);
+    const std::string log = ReadWholeFile("Log.txt");
+    setenv("HOME", savedHome.c_str(), 1);
+    if (oldDataDirs)
+        setenv("XDG_DATA_DIRS", savedDataDirs.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_DIRS");
+    EXPECT_EQ(config, nullptr);
+    EXPECT_EQ(runtime, nullptr);
+    EXPECT_EQ(dataDirsAfter, "/usr/share:/opt/share");
+    EXPECT_TRUE(fs::exists(home / ".config/barnstorm/settings.conf"));
+    EXPECT_FALSE(fs::exists("config-here"));
+    EXPECT_NE(log.find("XDG_CONFIG_HOME=\"config-here\" is not an absolute path: ignored"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("XDG_DATA_DIRS: \"share-here\" is not absolute: ignored"), std::string::npos) << log;
+}
+
 TEST_F(SettingsTest, NumbersOutOfRangeOrNotNumbersGiveTheFallback) {
     StartWith("a=3\nb=0\nc=65\nd=2x\ne=\nf=-1\ng=99999999999999999999\n");
     EXPECT_EQ(GetSettingNumber("a", 1, 64, 9), 3);

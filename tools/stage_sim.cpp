@@ -14,7 +14,8 @@
 //
 // The input is read a line at a time as the frames need it, so an endless input (`yes 0 | ...`) is
 // fine: the run stops after M frames. A bad line stops the run at the frame that would read it (the
-// frames before it are printed); exit status 2.
+// frames before it are printed); exit status 2. A trace that could not be written whole (a full disk) is said
+// on stderr, exit status 1.
 //
 // With --replay, the game's own replay file gives the generator's state, the animal and the commands,
 // exactly as the game plays it back; its command lines are the input above. A file the game would
@@ -36,7 +37,6 @@
 #include "stage/sheepdog.h"
 #include "stage/stage_loop.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -64,30 +64,6 @@ void Usage(std::FILE* to) {
                to);
 }
 
-// At most this much of a bad line or argument is quoted back: the rest could be megabytes.
-constexpr std::size_t QuotedChars = 40;
-
-// Text from a file or a command line, shortened and with control bytes escaped, fit for a message.
-std::string Quoted(const std::string& text, bool longer = false) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size() && i < QuotedChars; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (std::isprint(c)) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        }
-    }
-    out += '"';
-    if (longer || text.size() > QuotedChars) out += " (cut short)";
-    return out;
-}
-
 enum class Parsed { Run, Help, Bad };
 
 // Says what is wrong with the command line (naming the option and the value) on stderr.
@@ -103,7 +79,7 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name != "--seed" && name != "--character" && name != "--frames" && name != "--replay")
-            return bad("unknown option " + Quoted(name));
+            return bad("unknown option " + QuotedText(name));
         if (name == "--replay") {
             if (options->replayFile) return bad("--replay is given twice");
             if (i + 1 >= argc) return bad("--replay needs a file");
@@ -118,7 +94,7 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
         std::uint64_t number = 0;
         if (name == "--seed") {
             if (!ParseNumber(value, UINT32_MAX, &number))
-                return bad("--seed " + Quoted(value) + ": not a number from 0 to 4294967295");
+                return bad("--seed " + QuotedText(value) + ": not a number from 0 to 4294967295");
             options->seed = static_cast<std::uint32_t>(number);
             haveSeed = true;
         } else if (name == "--character") {
@@ -127,11 +103,11 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
             else if (value == "chicken")
                 options->character = Chicken;
             else
-                return bad("--character " + Quoted(value) + ": not cow or chicken");
+                return bad("--character " + QuotedText(value) + ": not cow or chicken");
             haveCharacter = true;
         } else {
             if (!ParseNumber(value, INT_MAX, &options->frames))
-                return bad("--frames " + Quoted(value) + ": not a number from 0 to 2147483647");
+                return bad("--frames " + QuotedText(value) + ": not a number from 0 to 2147483647");
             haveFrames = true;
         }
     }
@@ -183,7 +159,7 @@ bool ReadNextCommand(StageCommand* command) {
     if (cut || !ParseStageCommand(text, command)) {
         std::fprintf(stderr,
                      "stage-sim: input line %zu: %s is not a stage command (an InputState or escape)\n",
-                     script.linesRead, Quoted(text, cut).c_str());
+                     script.linesRead, QuotedText(text, cut).c_str());
         return false;
     }
     return true;
@@ -255,11 +231,11 @@ int PlayReplay(const char* path) {
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
     std::printf("end %d\n", scene);
-    std::fflush(stdout);
     KitEnd();
-    if (played.diverged || played.commandsPlayed != static_cast<int>(file.commands.size())) {
-        std::fprintf(stderr, "stage-sim: %s did not play back as recorded (%d commands, not %zu)\n", path,
-                     played.commandsPlayed, file.commands.size());
+    if (!OutputWritten(stdout, "stage-sim", "the trace")) return 1;
+    if (played.diverged || played.commandsPlayed != file.commandCount) {
+        std::fprintf(stderr, "stage-sim: %s did not play back as recorded (%d commands, not %d)\n",
+                     EscapedText(path).c_str(), played.commandsPlayed, file.commandCount);
         return 1;
     }
     return 0;
@@ -268,11 +244,12 @@ int PlayReplay(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KitPrepareProcess(); // a trace into a file-size limit is then a failed write, said on stderr
     Options options;
     switch (ParseOptions(argc, argv, &options)) {
     case Parsed::Help:
         Usage(stdout);
-        return 0;
+        return OutputWritten(stdout, "stage-sim", "the help") ? 0 : 1;
     case Parsed::Bad:
         Usage(stderr);
         return UsageExit;
@@ -302,10 +279,9 @@ int main(int argc, char** argv) {
     SetStageCommandSource(nullptr);
     KitEnd();
     if (script.badInput) {
-        std::fflush(stdout);
+        OutputWritten(stdout, "stage-sim", "the trace");
         return UsageExit;
     }
     std::printf("end %d\n", scene);
-    std::fflush(stdout);
-    return 0;
+    return OutputWritten(stdout, "stage-sim", "the trace") ? 0 : 1;
 }

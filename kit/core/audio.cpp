@@ -371,13 +371,30 @@ void StopCurrent() {
     if (device) SDL_UnlockAudioDevice(device);
 }
 
+// The first lines the sound libraries said while starting, in Log.txt rather than on the player's
+// terminal (a start without a sound card makes two dozen "ALSA lib ..." lines).
+constexpr size_t LibraryLinesLogged = 3;
+
+void LogLibraryMessages() {
+    const std::vector<std::string> lines = OsReleaseLibraryMessages();
+    for (size_t i = 0; i < lines.size() && i < LibraryLinesLogged; ++i)
+        LogLine("the sound libraries said: %s", lines[i].c_str());
+    if (lines.size() > LibraryLinesLogged)
+        LogLine("the sound libraries said %zu more lines like these", lines.size() - LibraryLinesLogged);
+}
+
 } // namespace
 
-bool AudioInit(bool openDevice) {
+void AudioInit() {
     fadeAt = FadeFrames;
     gainStep = muted.load() ? 0 : GainSteps;
-    if (!openDevice) return true;
+}
+
+bool AudioOpenDevice() {
+    if (audioStarted) return device != 0;
+    OsCatchLibraryMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogLibraryMessages();
         LogLine("no sound: audio could not start: %s", SDL_GetError());
         return false;
     }
@@ -389,6 +406,7 @@ bool AudioInit(bool openDevice) {
     want.callback = Callback;
     audioStarted = true;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    LogLibraryMessages();
     if (!device) {
         // The audio subsystem stays up until shut-down: quitting it joins a device-watching thread
         // that sleeps in tenths of a second, which would hold up the first screen.
@@ -397,6 +415,8 @@ bool AudioInit(bool openDevice) {
     }
     const char* name = SDL_GetAudioDeviceName(0, 0);
     LogLine("audio: %s driver, device %s", SDL_GetCurrentAudioDriver(), name ? name : "(default)");
+    // The callback starts here, and from now on the track is swapped with the device locked; the one
+    // set before was there before the device's thread began.
     SDL_PauseAudioDevice(device, 0);
     return true;
 }

@@ -5,8 +5,14 @@
 
 #include <cstddef>
 
-// Called by KitInit with PlatformOpensAudioDevice (false: mixed only when a test pulls), by KitEnd.
-bool AudioInit(bool openDevice);
+// Called by KitInit: no track, full volume or muted as set. Without a device the music is mixed only
+// when a test pulls it.
+void AudioInit();
+// Called by PresentFrame after the first frame is shown, where PlatformOpensAudioDevice: opening a
+// device (ALSA and PulseAudio probing, more so with no sound card) must not hold up the first frame.
+// A track the game started before then plays from its beginning as the device opens.
+bool AudioOpenDevice();
+// Called by KitEnd.
 void AudioShutdown();
 // The music as the device plays it: interleaved stereo at 44100 Hz, the old track's fade and the mute
 // ramp mixed in. The SDL device's callback pulls it; on the headless platform a test does.

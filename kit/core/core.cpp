@@ -69,6 +69,17 @@ const char* noticeOnScreen = nullptr; // the notice the picture on screen carrie
 std::uint32_t lastPresentAt = 0;
 SDL_Surface* composed = nullptr; // the game's frame with the notice over it
 
+// The kit's own pictures the size and format of the back buffer, black as the back buffer starts.
+// The pause overlay and the notice's copy are made when first needed, not at start-up, where the
+// first frame would wait for them.
+SDL_Surface* BlankPicture() {
+    return SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 16, BackBuffer()->format->format);
+}
+SDL_Surface* MadeWhenNeeded(SDL_Surface** picture) {
+    if (!*picture) *picture = BlankPicture();
+    return *picture;
+}
+
 // The notice to show now, null when there is none.
 const char* NoticeDue() {
     return noticeText && PlatformMillis() - noticeSince < NoticeMilliseconds ? noticeText : nullptr;
@@ -89,14 +100,14 @@ void DrawNotice(SDL_Surface* on, const char* notice) {
 // The picture to hand the platform for the game's frame: the frame itself, or a copy with the notice.
 SDL_Surface* WithNotice(SDL_Surface* frame) {
     noticeOnScreen = NoticeDue();
-    if (!noticeOnScreen || !composed) return frame;
+    if (!noticeOnScreen || !MadeWhenNeeded(&composed)) return frame;
     SDL_BlitSurface(frame, nullptr, composed, nullptr);
     DrawNotice(composed, noticeOnScreen);
     return composed;
 }
 
 void ShowPauseOverlay() {
-    if (!shownFrame || !overlay) return;
+    if (!shownFrame || !MadeWhenNeeded(&overlay)) return;
     SDL_SetSurfaceColorMod(shownFrame, PausedDim, PausedDim, PausedDim);
     SDL_BlitSurface(shownFrame, nullptr, overlay, nullptr);
     SDL_SetSurfaceColorMod(shownFrame, 255, 255, 255);
@@ -152,6 +163,110 @@ void HoldWhileInactive(bool mayPause = true) {
 
 } // namespace
 
+namespace {
+
+// The length of the UTF-8 sequence at text[at] and its code point, or 0 when it is not one.
+std::size_t Utf8Sequence(std::string_view text, std::size_t at, std::uint32_t* code) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || text.size() - at < length) return 0;
+    std::uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    constexpr std::uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < Smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    *code = value;
+    return length;
+}
+
+// What a terminal acts on rather than shows: C0 and C1 controls (0x9B starts an escape sequence as
+// ESC [ does), DEL, and the marks that reorder the text around them.
+bool Harmful(std::uint32_t code) {
+    return code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069) || code == 0x200E || code == 0x200F;
+}
+
+} // namespace
+
+namespace {
+
+// Text with what a terminal would act on escaped, up to maxChars characters; *rest tells whether
+// some was left out. A quote character in the text is escaped too.
+std::string Escaped(std::string_view text, std::size_t maxChars, char quote, bool* rest) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t shown = 0; at < text.size() && shown < maxChars; ++shown) {
+        std::uint32_t code = 0;
+        const std::size_t length = Utf8Sequence(text, at, &code);
+        char escaped[16];
+        if (length == 0) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[at]));
+            out += escaped;
+            at += 1;
+            continue;
+        }
+        if ((quote != '\0' && code == static_cast<unsigned char>(quote)) || code == '\\') {
+            out += '\\';
+            out += static_cast<char>(code);
+        } else if (Harmful(code)) {
+            if (code < 0x80)
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(code));
+            else
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
+            out += escaped;
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
+    }
+    *rest = at < text.size();
+    return out;
+}
+
+} // namespace
+
+std::string QuotedText(std::string_view text, bool cut, char quote) {
+    bool rest = false;
+    std::string out = quote + Escaped(text, QuotedChars, quote, &rest) + quote;
+    if (cut || rest) out += " (cut short)";
+    return out;
+}
+
+std::string EscapedText(std::string_view text) {
+    bool rest = false;
+    return Escaped(text, text.size(), '\0', &rest);
+}
+
+std::FILE* OpenRegularFile(const char* path, std::string* why) {
+    return OsOpenRegularFile(path, why);
+}
+
+std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why) {
+    return OsCreateNewFile(path, taken, why);
+}
+
+bool FileHeldOpen(const char* path) {
+    return OsFileHeldOpen(path);
+}
+
+bool OutputWritten(std::FILE* stream, const char* program, const char* output, std::FILE* err) {
+    errno = 0;
+    const bool flushed = std::fflush(stream) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stream)) return true;
+    if (error != EPIPE)
+        std::fprintf(err, "%s: %s could not be written whole (%s)\n", program, output,
+                     error != 0 ? std::strerror(error) : "a write failed");
+    return false;
+}
+
 void RaiseDebugBreak() {
     PlatformNoteDebugBreak();
     if (OsDebuggerAttached()) {
@@ -189,6 +304,14 @@ int KitInit() {
     startFailure.clear();
     LogOpen();
     LogLine("barnstorm starting on the %s platform", PlatformName);
+    for (const auto& [name, dropped] : OsIgnoreRelativeUserFolders()) {
+        const bool list = name.size() > 5 && name.compare(name.size() - 5, 5, "_DIRS") == 0;
+        LogLine("%s%s%s %s: ignored, as the XDG base directory rules say", name.c_str(), list ? ": " : "=",
+                QuotedText(dropped).c_str(),
+                !list                                    ? "is not an absolute path"
+                : dropped.find(':') == std::string::npos ? "is not absolute"
+                                                         : "are not absolute");
+    }
     PathsInit();
     LanguageInit();
     if (!DrawingInit()) {
@@ -200,7 +323,9 @@ int KitInit() {
     SettingsLoad();
     SetMusicMuted(GetSettingNumber("mute", 0, 1, 0) == 1);
     DisplayMode mode = StartingDisplay(windowed);
+    TextStartFontSearch();
     if (PlatformInit(&mode) != 0) {
+        TextShutdown();
         DrawingShutdown();
         SetStartFailure("the window could not be opened");
         LogLine("the kit could not start: %s", startFailure.c_str());
@@ -213,13 +338,11 @@ int KitInit() {
     pauseWanted = false;
     altDown[0] = altDown[1] = false;
     std::memset(takenDown, 0, sizeof takenDown);
-    shownFrame = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
-    overlay = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
-    composed = SDL_ConvertSurface(BackBuffer(), BackBuffer()->format, 0);
+    shownFrame = BlankPicture();
     noticeText = noticeOnScreen = nullptr;
     presentedFrames = 0;
     if (!TextInit()) LogLine("no font: texts will not be drawn");
-    AudioInit(PlatformOpensAudioDevice);
+    AudioInit();
     LogLine("started");
     return 0;
 }
@@ -343,6 +466,9 @@ int PresentFrame() {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         LogLine("first frame presented at %.6f s after the epoch",
                 std::chrono::duration<double>(now).count());
+        // What the first frame did not wait for. The title's music, started before it, begins now.
+        PlatformStartLateDevices();
+        if (PlatformOpensAudioDevice) AudioOpenDevice();
     }
     HoldWhilePaused();
     return 0;

@@ -63,27 +63,38 @@ SDL_Surface* MirrorOf(SDL_Surface* source) {
 // Converts a loaded picture to RGB565 with the transparent colour as its colour key. The key is
 // decided on the picture's own 24-bit colours: only pixels of exactly that colour are left out,
 // and an opaque pixel that merely rounds to the key's 16-bit value is nudged off it.
+//
+// A 24-bit BMP (all of the game's) loads as BGR24 and is read as it is, its bytes taken in the order
+// of its channels: SDL's own BGR24 to RGB24 copy goes pixel by pixel through its generic path and
+// was most of the time the pictures took to load. Any other format goes through RGB24 first.
 SDL_Surface* ToBackBufferFormat(SDL_Surface* loaded) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    const Uint32 format = loaded->format->format;
+    const bool direct = format == SDL_PIXELFORMAT_RGB24 || format == SDL_PIXELFORMAT_BGR24;
+    SDL_Surface* rgb = direct ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
     if (!rgb) return nullptr;
+    // Where red and blue lie in each 3-byte pixel.
+    const int red = format == SDL_PIXELFORMAT_BGR24 ? 2 : 0, blue = 2 - red;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, rgb->w, rgb->h, 16, BackBufferFormat);
     if (!out) {
-        SDL_FreeSurface(rgb);
+        if (rgb != loaded) SDL_FreeSurface(rgb);
         return nullptr;
     }
+    if (SDL_MUSTLOCK(rgb)) SDL_LockSurface(rgb);
     const Uint16 key = To565(transparentColour.r, transparentColour.g, transparentColour.b);
     for (int y = 0; y < rgb->h; ++y) {
         const Uint8* from = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch;
         auto* to = reinterpret_cast<Uint16*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
         for (int x = 0; x < rgb->w; ++x, from += 3) {
-            const bool transparent = from[0] == transparentColour.r && from[1] == transparentColour.g &&
-                                     from[2] == transparentColour.b;
-            Uint16 pixel = To565(from[0], from[1], from[2]);
+            const Uint8 r = from[red], g = from[1], b = from[blue];
+            const bool transparent =
+                r == transparentColour.r && g == transparentColour.g && b == transparentColour.b;
+            Uint16 pixel = To565(r, g, b);
             if (!transparent && pixel == key) pixel ^= 1; // one step of blue: invisible, but opaque
             to[x] = transparent ? key : pixel;
         }
     }
-    SDL_FreeSurface(rgb);
+    if (SDL_MUSTLOCK(rgb)) SDL_UnlockSurface(rgb);
+    if (rgb != loaded) SDL_FreeSurface(rgb);
     SDL_SetColorKey(out, SDL_TRUE, key);
     return out;
 }

@@ -12,7 +12,11 @@ void BrightnessOf(int* r, int* g, int* b);
 bool DrawingInit();
 void DrawingShutdown();
 
-// Called by KitInit once the platform runs (false: no font, texts are not drawn), and by KitEnd.
+// Called by KitInit first thing: looks for the font beside the platform's start-up (fontconfig reads
+// its whole configuration, tens of files, while the display is being opened), for TextInit to take.
+void TextStartFontSearch();
+// Called by KitInit once the platform runs (false: no font, texts are not drawn). TextShutdown: by
+// KitEnd, and by a KitInit that failed (it waits for a search still running).
 bool TextInit();
 void TextShutdown();
 // Text on a picture of the kit's own (the pause overlay), in the default font at a pixel size of its

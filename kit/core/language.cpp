@@ -25,6 +25,10 @@ namespace {
 
 constexpr const char* Domain = "barnstorm";
 constexpr long MaxCatalogueBytes = 4L << 20; // far above any catalogue of the game's few lines
+// No text is drawn smaller than 14 pixels (the menus' key hints), where a half-width glyph of the
+// fixed-pitch face is 7 pixels wide: a line of the screen holds 91 such columns.
+constexpr int SmallestTextSize = 14;
+constexpr int MaxTranslationColumns = ScreenWidth / (SmallestTextSize / 2);
 
 enum class Language { Japanese, English };
 
@@ -48,10 +52,14 @@ Language LanguageOfLocale(std::string_view locale) {
     return Language::English;
 }
 
+// Opened without blocking and only when it is a regular file: a FIFO in the catalogue's place would
+// otherwise hold the game before its window opens.
 bool ReadFile(const std::string& path, std::vector<char>* bytes, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string why;
+    std::FILE* file = OsOpenRegularFile(path.c_str(), &why);
     if (!file) {
-        *error = "cannot be opened";
+        // A missing file sends the search on to the next folder; anything else in its place ends it.
+        *error = why.rfind("it is ", 0) == 0 ? "is not a regular file" : "cannot be opened";
         return false;
     }
     bytes->clear();
@@ -71,9 +79,35 @@ bool ReadFile(const std::string& path, std::vector<char>* bytes, std::string* er
     return !failed;
 }
 
+// Whether a code point takes two columns of the fixed-pitch face (the East Asian wide and
+// full-width ranges).
+bool Wide(std::uint32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Whether the text fits on one line of the screen at the smallest size any text is drawn, counted
+// in half-width columns of the fixed-pitch face. A longer one cannot be what the translator meant;
+// drawing it would take every glyph it holds, rendered and kept (a crafted catalogue makes that
+// seconds and hundreds of megabytes).
+bool FitsALine(std::string_view text) {
+    int columns = 0;
+    for (size_t at = 0; at < text.size() && columns <= MaxTranslationColumns;) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const int length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int i = 1; i < length && at + i < text.size(); ++i)
+            code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        columns += Wide(code) ? 2 : 1;
+        at += static_cast<size_t>(length);
+    }
+    return columns <= MaxTranslationColumns;
+}
+
 // Reads a GNU .mo file into `translations`. Every offset and length is checked against the file,
 // since a catalogue is data from outside the program.
-bool ParseCatalogue(std::string* error) {
+bool ParseCatalogue(const std::string& path, std::string* error) {
     const size_t size = catalogue.size();
     auto byte = [&](size_t at) { return static_cast<unsigned char>(catalogue[at]); };
     bool bigEndian = false;
@@ -105,6 +139,8 @@ bool ParseCatalogue(std::string* error) {
         return true;
     };
     translations.clear();
+    int tooLong = 0;
+    std::string_view firstTooLong;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string_view original, translation;
         if (!text(originals, i, &original) || !text(translated, i, &translation)) {
@@ -123,8 +159,17 @@ bool ParseCatalogue(std::string* error) {
             continue;
         }
         if (original.find('\x04') != std::string_view::npos || translation.empty()) continue;
+        if (!FitsALine(translation)) {
+            if (tooLong++ == 0) firstTooLong = original;
+            continue;
+        }
         translations.emplace(original, translation.data());
     }
+    if (tooLong > 0)
+        LogLine("catalogue %s: %d translation%s longer than a line of the screen (the first for %s): "
+                "%s as written",
+                path.c_str(), tooLong, tooLong == 1 ? "" : "s", QuotedText(firstTooLong).c_str(),
+                tooLong == 1 ? "that text" : "those texts");
     return true;
 }
 
@@ -151,7 +196,7 @@ void LoadEnglishCatalogue() {
     for (const std::string& directory : LocaleDirectories()) {
         const std::string path = directory + "/" + file;
         std::string error;
-        if (ReadFile(path, &catalogue, &error) && ParseCatalogue(&error)) {
+        if (ReadFile(path, &catalogue, &error) && ParseCatalogue(path, &error)) {
             LogLine("catalogue: %s (%zu texts)", path.c_str(), translations.size());
             return;
         }

@@ -16,6 +16,7 @@
 namespace {
 
 std::FILE* logFile = nullptr;
+bool logLost = false; // a write to Log.txt failed: the rest of the run goes unlogged
 // Files whose failure Log.txt already tells of. Music is decoded on a worker thread, hence the lock.
 std::mutex failedFilesLock;
 std::set<std::string> failedFiles;
@@ -35,6 +36,7 @@ void LogOpen() {
     const std::lock_guard<std::mutex> lines(lineLock);
     if (logFile) std::fclose(logFile);
     std::string why;
+    logLost = false;
     logFile = OsOpenLog(LogName, OldLogName, &why);
     if (!logFile)
         std::fprintf(stderr, "%s: no Log.txt this time (%s); playing on without a log\n", OsProgramName(),
@@ -52,7 +54,7 @@ void LogClose() {
 namespace {
 void WriteLogLine(const char* format, va_list args) {
     const std::lock_guard<std::mutex> lock(lineLock);
-    if (!logFile) return;
+    if (!logFile || logLost) return;
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
@@ -63,6 +65,15 @@ void WriteLogLine(const char* format, va_list args) {
     std::vfprintf(logFile, format, args);
     std::fputc('\n', logFile);
     std::fflush(logFile); // a crash must not take the last lines with it
+    // A full disk or a file-size limit: said once, where the player can see it, and the game plays on.
+    // Later lines are not tried, so that the log never holds a line cut in two with more after it.
+    if (std::ferror(logFile)) {
+        const int error = errno;
+        logLost = true;
+        std::fprintf(stderr,
+                     "%s: Log.txt could not be written (%s); playing on without the rest of the log\n",
+                     OsProgramName(), std::strerror(error));
+    }
 }
 } // namespace
 

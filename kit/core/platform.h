@@ -25,11 +25,14 @@ struct DisplayMode {
 
 // The name Log.txt gives the platform ("SDL2", "headless").
 extern const char* const PlatformName;
-// Whether the kit opens a sound device on this platform (AudioInit's argument).
+// Whether the kit opens a sound device on this platform (AudioOpenDevice, after the first frame).
 extern const bool PlatformOpensAudioDevice;
 // Called by KitInit after the back buffer exists. -1 when the platform cannot start. A window scale
 // that does not fit the screen is lowered.
 int PlatformInit(DisplayMode* mode);
+// Called by PresentFrame once the first frame is on screen: starts the devices the first frame need
+// not wait for (the SDL platform: the joypads; those plugged in arrive as "added" messages).
+void PlatformStartLateDevices();
 // Called by KitEnd, after sound, text and drawing have stopped.
 void PlatformShutdown();
 // Called by the core's pump: handles pending messages without blocking.

@@ -38,18 +38,29 @@ struct Tap {
     int weight;
     int next; // 1, or 0 at the picture's last pixel
 };
-std::vector<Tap> columns, rows;
+std::vector<Tap> rows;
 int tapsWidth = 0, tapsHeight = 0;
-std::vector<Uint32> wideRow;      // one converted picture row, scaled across (fit)
-std::vector<Uint32> wideRows[2];  // the two scaled rows an output row mixes (fit)
-int wideRowsFrom[2] = {-1, -1};   // which picture rows they hold
-std::vector<Uint32> convertedRow; // one picture row in the output's format
+// The last two picture rows scaled across (fit), by the row's parity (the two rows an output row mixes
+// never share one): which rows, and where they are, in wideRows or in an output row drawn this frame.
+std::vector<Uint32> wideRows[2];
+int wideRowsFrom[2] = {-1, -1};
+const Uint32* wideRowsAt[2] = {nullptr, nullptr};
+// Scaling a row across, in two steps. Each border between two picture pixels lies inside at most one
+// output column (an output pixel is narrower than a picture pixel), so the mixes are made once per
+// border, from neighbouring pixels, a vector at a time; then every output column copies either a
+// picture pixel or a border's mix. rowParts holds the picture row converted (with its last pixel
+// once more, the neighbour of the last border) and then the mix at each border; columnFrom says,
+// for each output column, which of them it shows.
+std::vector<Uint32> rowParts;
+std::vector<Uint32> columnFrom;
+std::vector<int> borderWeights; // per picture column: the weight of the pixel after it, at its border
+constexpr size_t MixesAt = ScreenWidth + 1;
 #if defined(__SSE2__)
-// Two columns' weights, each in the four 16-bit lanes of its pixel's channels, for ScaleRowAcross.
+// Two borders' weights, each in the four 16-bit lanes of its pixel's channels, for ScaleRowAcross.
 struct PairWeights {
     alignas(16) short lanes[8];
 };
-std::vector<PairWeights> columnWeights;
+std::vector<PairWeights> borderLanes;
 #endif
 
 #if defined(__SSE2__)
@@ -154,24 +165,23 @@ void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* ou
         out[x] = Mix(a[x], b[x], weight);
 }
 
-void ScaleRowAcross(const Uint32* from, Uint32* to) {
-    size_t x = 0;
+// The converted picture row in rowParts scaled across into to.
+void ScaleRowAcross(Uint32* to) {
+    Uint32* parts = rowParts.data();
+    parts[ScreenWidth] = parts[ScreenWidth - 1];
+    const Uint32* pixels = parts;
+    Uint32* mixes = parts + MixesAt;
 #if defined(__SSE2__)
-    // Four columns at a time: their two picture pixels gathered, mixed as MixRows does, each column by
-    // its own weight (two columns' weights to a vector, one 16-bit lane per channel).
+    // Four borders at a time (the row is a whole number of fours), each mixed as MixRows mixes, by
+    // its own weight.
+    static_assert(ScreenWidth % 4 == 0);
     const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
-    for (; x + 4 <= columns.size(); x += 4) {
-        const Tap* tap = &columns[x];
-        const __m128i a =
-            _mm_set_epi32(static_cast<int>(from[tap[3].from]), static_cast<int>(from[tap[2].from]),
-                          static_cast<int>(from[tap[1].from]), static_cast<int>(from[tap[0].from]));
-        const __m128i b = _mm_set_epi32(static_cast<int>(from[tap[3].from + tap[3].next]),
-                                        static_cast<int>(from[tap[2].from + tap[2].next]),
-                                        static_cast<int>(from[tap[1].from + tap[1].next]),
-                                        static_cast<int>(from[tap[0].from + tap[0].next]));
-        const __m128i takeLow = _mm_load_si128(reinterpret_cast<const __m128i*>(columnWeights[x / 2].lanes));
+    for (size_t x = 0; x < ScreenWidth; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x + 1));
+        const __m128i takeLow = _mm_load_si128(reinterpret_cast<const __m128i*>(borderLanes[x / 2].lanes));
         const __m128i takeHigh =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(columnWeights[x / 2 + 1].lanes));
+            _mm_load_si128(reinterpret_cast<const __m128i*>(borderLanes[x / 2 + 1].lanes));
         const __m128i low = _mm_srli_epi16(
             _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(whole, takeLow)),
                           _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), takeLow)),
@@ -180,46 +190,61 @@ void ScaleRowAcross(const Uint32* from, Uint32* to) {
             _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(whole, takeHigh)),
                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), takeHigh)),
             8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixes + x), _mm_packus_epi16(low, high));
     }
+#else
+    for (size_t x = 0; x < ScreenWidth; ++x)
+        mixes[x] = Mix(pixels[x], pixels[x + 1], borderWeights[x]);
 #endif
-    for (; x < columns.size(); ++x) {
-        const Tap& tap = columns[x];
-        // Mixed with weight 0 is the pixel itself: no branch for the irregular run of borders to
-        // mispredict. The last column's neighbour is itself.
-        to[x] = Mix(from[tap.from], from[tap.from + tap.next], tap.weight);
-    }
+    const Uint32* from = columnFrom.data();
+    const size_t width = columnFrom.size();
+    for (size_t column = 0; column < width; ++column)
+        to[column] = parts[from[column]];
 }
 
-// The picture row y scaled across, from a cache of two (by the row's parity): consecutive output rows
-// mostly want the same picture rows.
-const Uint32* WideRow(const SDL_Surface* picture, int y) {
-    for (int i = 0; i < 2; ++i)
-        if (wideRowsFrom[i] == y) return wideRows[i].data();
-    const int slot = y % 2; // the two rows an output row mixes never share a slot
+// The picture row y scaled across: from the cache (consecutive output rows mostly want the same
+// picture rows), else scaled into `into` (the output row that shows it unmixed, which then needs no
+// copy of its own) or, without one, into a row of the cache's own.
+const Uint32* WideRow(const SDL_Surface* picture, int y, Uint32* into = nullptr) {
+    const int slot = y % 2;
+    if (wideRowsFrom[slot] == y) return wideRowsAt[slot];
     ConvertRow(
         reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch),
-        ScreenWidth, 1, convertedRow.data());
-    ScaleRowAcross(convertedRow.data(), wideRows[slot].data());
+        ScreenWidth, 1, rowParts.data());
+    Uint32* to = into ? into : wideRows[slot].data();
+    ScaleRowAcross(to);
     wideRowsFrom[slot] = y;
-    return wideRows[slot].data();
+    wideRowsAt[slot] = to;
+    return to;
+}
+
+// Where each output column takes its colour from, for ScaleRowAcross: a column with a weight is the one
+// its border lies in (a border's weight is 0 where no column straddles it).
+void SizeColumns(const std::vector<Tap>& columns) {
+    columnFrom.assign(columns.size(), 0);
+    borderWeights.assign(ScreenWidth, 0);
+    for (size_t x = 0; x < columns.size(); ++x) {
+        const Tap& tap = columns[x];
+        if (tap.weight) borderWeights[static_cast<size_t>(tap.from)] = tap.weight;
+        columnFrom[x] = static_cast<Uint32>(tap.weight ? MixesAt + static_cast<size_t>(tap.from) : tap.from);
+    }
+    rowParts.assign(MixesAt + ScreenWidth, 0);
+#if defined(__SSE2__)
+    borderLanes.assign(ScreenWidth / 2, PairWeights{});
+    for (size_t x = 0; x < ScreenWidth; ++x)
+        for (int lane = 0; lane < 4; ++lane)
+            borderLanes[x / 2].lanes[(x % 2) * 4 + lane] = static_cast<short>(borderWeights[x]);
+#endif
 }
 
 void DrawFit(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place) {
     if (tapsWidth != place.w || tapsHeight != place.h) {
-        columns = TapsFor(place.w, ScreenWidth);
+        SizeColumns(TapsFor(place.w, ScreenWidth));
         rows = TapsFor(place.h, ScreenHeight);
-#if defined(__SSE2__)
-        columnWeights.assign((columns.size() + 1) / 2, PairWeights{});
-        for (size_t x = 0; x < columns.size(); ++x)
-            for (int lane = 0; lane < 4; ++lane)
-                columnWeights[x / 2].lanes[(x % 2) * 4 + lane] = static_cast<short>(columns[x].weight);
-#endif
         tapsWidth = place.w;
         tapsHeight = place.h;
         for (std::vector<Uint32>& row : wideRows)
             row.assign(static_cast<size_t>(place.w), 0);
-        convertedRow.assign(ScreenWidth, 0);
     }
     wideRowsFrom[0] = wideRowsFrom[1] = -1;
     for (int y = 0; y < place.h; ++y) {
@@ -227,12 +252,12 @@ void DrawFit(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& pl
             reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (place.y + y) * target->pitch) +
             place.x;
         const Tap& tap = rows[static_cast<size_t>(y)];
-        const Uint32* top = WideRow(picture, tap.from);
         if (!tap.weight) {
-            std::memcpy(out, top, static_cast<size_t>(place.w) * sizeof(Uint32));
+            const Uint32* row = WideRow(picture, tap.from, out);
+            if (row != out) std::memcpy(out, row, static_cast<size_t>(place.w) * sizeof(Uint32));
             continue;
         }
-        MixRows(top, WideRow(picture, tap.from + 1), tap.weight, place.w, out);
+        MixRows(WideRow(picture, tap.from), WideRow(picture, tap.from + 1), tap.weight, place.w, out);
     }
 }
 

@@ -1,5 +1,8 @@
 // The player's settings file: key=value lines in the user's folder for settings (the XDG
-// configuration directory on Linux), read whole at start-up and written whole at every change.
+// configuration directory on Linux), read whole at start-up. A change is written at once, and only
+// it: the file is read again, the one line changed (or added), and the whole written through a
+// temporary file renamed over the old one. Comments, blank lines and keys of others stay as they
+// were, and a second copy of the game running beside this one keeps what it saved meanwhile.
 #include "kit/core/settings.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
@@ -8,9 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,6 +37,10 @@ Settings settings;
 std::string SettingsPath() {
     return settings.directory + "/settings.conf";
 }
+
+constexpr const char* Header = "# barnstorm settings, written by the game\n";
+// Links followed to find the file a settings.conf link stands for, as the kernel does (ELOOP).
+constexpr int MaxLinks = 40;
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -55,6 +66,70 @@ std::pair<std::string, std::string>* Find(const std::string& key) {
     return nullptr;
 }
 
+enum class FileState { Read, Missing, Unreadable, TooLarge };
+
+// The file's bytes, opened without blocking and only when it is a regular file: a FIFO in its
+// place would otherwise hold the game before its window opens. *why says what is wrong.
+FileState ReadSettingsFile(const std::string& path, std::string* text, std::string* why) {
+    text->clear();
+    std::FILE* file = OsOpenRegularFile(path.c_str(), why);
+    if (!file) {
+        std::error_code error;
+        // Not there at all (a link to nowhere included): the file is yet to be made.
+        return fs::exists(fs::symlink_status(path, error)) && fs::exists(path, error) ? FileState::Unreadable
+                                                                                      : FileState::Missing;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text->append(buffer, got);
+        if (static_cast<long>(text->size()) > MaxSettingsBytes) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (failed) {
+        *why = std::strerror(readError);
+        return FileState::Unreadable;
+    }
+    if (static_cast<long>(text->size()) > MaxSettingsBytes) {
+        *why = "larger than " + std::to_string(MaxSettingsBytes) + " bytes, not a settings file";
+        return FileState::TooLarge;
+    }
+    return FileState::Read;
+}
+
+// The file's lines, each with its line end as it was ("" for the last line when it has none).
+struct Line {
+    std::string text;
+    std::string end;
+};
+
+std::vector<Line> SplitLines(const std::string& text) {
+    std::vector<Line> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        const bool ended = end != std::string::npos;
+        if (!ended) end = text.size();
+        lines.push_back({text.substr(at, end - at), ended ? "\n" : ""});
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The key of a key=value line, or "" for anything else (a comment, a blank, a broken line).
+std::string KeyOfLine(const std::string& line, std::string* value = nullptr) {
+    const std::string content = Trimmed(line);
+    if (line.size() > MaxLineLength || content.empty() || content[0] == '#') return "";
+    const size_t equals = content.find('=');
+    if (equals == std::string::npos) return "";
+    const std::string key = Trimmed(content.substr(0, equals));
+    const std::string rest = Trimmed(content.substr(equals + 1));
+    if (!ValidKey(key) || !Printable(rest)) return "";
+    if (value) *value = rest;
+    return key;
+}
+
 // Reads what the file holds. A line that is not key=value is left out (and told of once); a file
 // that cannot be read at all, or is far too large to be ours, is ignored whole.
 void Load() {
@@ -67,48 +142,29 @@ void Load() {
         return;
     }
     const std::string path = SettingsPath();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        if (errno != ENOENT)
-            LogLine("settings: %s cannot be read (%s); ignored", path.c_str(), std::strerror(errno));
+    std::string text, why;
+    switch (ReadSettingsFile(path, &text, &why)) {
+    case FileState::Missing:
         return;
-    }
-    std::string text;
-    char buffer[4096];
-    size_t got = 0;
-    bool failed = false;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (static_cast<long>(text.size()) > MaxSettingsBytes) break;
-    }
-    failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        LogLine("settings: %s cannot be read (%s); ignored", path.c_str(), std::strerror(readError));
+    case FileState::Unreadable:
+        LogLine("settings: %s cannot be read (%s); ignored", path.c_str(), why.c_str());
         return;
-    }
-    if (static_cast<long>(text.size()) > MaxSettingsBytes) {
-        LogLine("settings: %s is larger than %ld bytes, not a settings file; ignored", path.c_str(),
-                MaxSettingsBytes);
+    case FileState::TooLarge:
+        LogLine("settings: %s is %s; ignored", path.c_str(), why.c_str());
         return;
+    case FileState::Read:
+        break;
     }
     int lineNumber = 0;
     int badLines = 0;
     int firstBad = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
+    for (const Line& line : SplitLines(text)) {
         ++lineNumber;
-        const std::string content = Trimmed(line);
+        const std::string content = Trimmed(line.text);
         if (content.empty() || content[0] == '#') continue;
-        const size_t equals = content.find('=');
-        const std::string key = equals == std::string::npos ? "" : Trimmed(content.substr(0, equals));
-        const std::string value = equals == std::string::npos ? "" : Trimmed(content.substr(equals + 1));
-        if (line.size() > MaxLineLength || !ValidKey(key) || !Printable(value)) {
+        std::string value;
+        const std::string key = KeyOfLine(line.text, &value);
+        if (key.empty()) {
             if (badLines++ == 0) firstBad = lineNumber;
             continue;
         }
@@ -126,18 +182,74 @@ void EnsureLoaded() {
     if (!settings.loaded) Load();
 }
 
-// Written whole, never in place: whenever the program or the machine stops, the file is the old one
-// or the new.
-bool Save(std::string* failure) {
+// The file a settings.conf that is a symbolic link stands for (the link's target, followed to its
+// end, which need not exist yet): the new file is renamed over that one, so the link stays a link.
+bool FollowLinks(fs::path path, std::string* target, std::string* failure) {
+    for (int links = 0; links <= MaxLinks; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) {
+            *target = path.string(); // where it cannot be looked at, reading it again says why
+            return true;
+        }
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) {
+            *failure = path.string() + ": " + error.message();
+            return false;
+        }
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    *failure = SettingsPath() + ": " + std::strerror(ELOOP);
+    return false;
+}
+
+// The file as it is on disk now, with the key's line set to value (the line that wins, the last one
+// for the key; a new line at the end when there is none). Lines with control bytes or far too long,
+// which no one wrote by hand, are left out; everything else stays as it was.
+bool MergedText(const std::string& path, const std::string& key, const std::string& value, std::string* text,
+                std::string* failure) {
+    std::string old, why;
+    const FileState state = ReadSettingsFile(path, &old, &why);
+    if (state == FileState::Unreadable) {
+        *failure = path + ": " + why;
+        return false;
+    }
+    std::vector<Line> lines;
+    if (state == FileState::Read) lines = SplitLines(old);
+    std::vector<Line> kept;
+    int winner = -1;
+    for (const Line& line : lines) {
+        std::string content = line.text;
+        if (!content.empty() && content.back() == '\r') content.pop_back();
+        if (line.text.size() > MaxLineLength || !Printable(content)) continue;
+        if (KeyOfLine(line.text) == key) winner = static_cast<int>(kept.size());
+        kept.push_back(line);
+    }
+    if (winner >= 0) {
+        const bool crlf = !kept[winner].text.empty() && kept[winner].text.back() == '\r';
+        kept[winner].text = key + "=" + value + (crlf ? "\r" : "");
+    } else {
+        if (!kept.empty() && kept.back().end.empty()) kept.back().end.push_back('\n');
+        kept.push_back({key + "=" + value, "\n"});
+    }
+    text->clear();
+    if (state != FileState::Read) text->append(Header);
+    for (const Line& line : kept)
+        *text += line.text + line.end;
+    return true;
+}
+
+// The key goes to the file as it is now, written whole, never in place (to the link's target, for a
+// link): whenever the program or the machine stops, the file is the old one or the new.
+bool Save(const std::string& key, const std::string& value, std::string* failure) {
     if (settings.directory.empty()) {
         *failure = "no home directory";
         return false;
     }
     if (!OsMakeFolder(settings.directory, failure)) return false;
-    std::string text = "# barnstorm settings, written by the game\n";
-    for (const auto& entry : settings.entries)
-        text += entry.first + "=" + entry.second + "\n";
-    return OsReplaceFile(SettingsPath(), text, failure);
+    std::string path, text;
+    if (!FollowLinks(SettingsPath(), &path, failure) || !MergedText(path, key, value, &text, failure))
+        return false;
+    return OsReplaceFile(path, text, failure);
 }
 
 } // namespace
@@ -170,7 +282,7 @@ int SetSetting(const char* key, const char* value) {
     else
         settings.entries.emplace_back(key, value);
     std::string failure;
-    if (Save(&failure)) return 0;
+    if (Save(key, value, &failure)) return 0;
     // The value holds for this run; the log tells once why it will not outlast it.
     if (!settings.writeFailureLogged)
         LogLine("settings: cannot be saved (%s); choices hold until the game ends", failure.c_str());

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -50,21 +51,42 @@ struct Glyph {
 };
 std::unordered_map<int, TTF_Font*> fonts;        // by pixel size
 std::unordered_map<std::uint64_t, Glyph> glyphs; // by size << 32 | code point
+// The search TextStartFontSearch began: its thread (not joinable where the OS ran it whole at once)
+// and, once that is joined, its answer.
+bool searchBegun = false;
+std::thread search;
+bool searchFound = false;
+FontFound searchAnswer;
+
+FontWanted WantedFace() {
+    return FontWanted{.families = Families,
+                      .familyCount = static_cast<int>(std::size(Families)),
+                      .language = "ja",
+                      .weight = BoldFromWeight,
+                      .required = RequiredGlyphs,
+                      .requiredCount = static_cast<int>(std::size(RequiredGlyphs)),
+                      .readable = ReadableGlyphs,
+                      .readableCount = static_cast<int>(std::size(ReadableGlyphs))};
+}
+
+// The search's answer, waited for; false when none was begun.
+bool TakeSearch(bool* found, FontFound* answer) {
+    if (!searchBegun) return false;
+    if (search.joinable()) search.join();
+    searchBegun = false;
+    *found = searchFound;
+    *answer = searchAnswer;
+    return true;
+}
 
 // The first fixed-pitch face, in the system's order of preference for a Japanese monospace, that has
 // every glyph the game draws. Without one, the best face there is (the first of them in that order),
 // so that the countdown and the hit-point bar can still be read.
 bool FindFont() {
-    const FontWanted wanted{.families = Families,
-                            .familyCount = static_cast<int>(std::size(Families)),
-                            .language = "ja",
-                            .weight = BoldFromWeight,
-                            .required = RequiredGlyphs,
-                            .requiredCount = static_cast<int>(std::size(RequiredGlyphs)),
-                            .readable = ReadableGlyphs,
-                            .readableCount = static_cast<int>(std::size(ReadableGlyphs))};
     FontFound found;
-    if (!OsFindFont(wanted, &found)) return false;
+    bool searched = false;
+    if (!TakeSearch(&searched, &found)) searched = OsFindFont(WantedFace(), &found);
+    if (!searched) return false;
     fontPath = found.path;
     fontIndex = found.index;
     synthesiseBold = found.weight < BoldFromWeight;
@@ -221,15 +243,33 @@ Uint32 NextCodePoint(const unsigned char*& p) {
     return code;
 }
 
-} // namespace
-
-bool TextInit() {
-    textSize = DefaultTextSize;
+// SDL_ttf starts before the font search, which on some systems opens the candidate faces with it.
+bool StartTtf() {
+    if (ttfStarted) return true;
     if (TTF_Init() != 0) {
         LogLine("SDL_ttf could not start: %s", TTF_GetError());
         return false;
     }
     ttfStarted = true;
+    return true;
+}
+
+} // namespace
+
+void TextStartFontSearch() {
+    if (!fontPath.empty() || searchBegun || !StartTtf()) return; // found by an earlier start, or looked for
+    searchFound = false;
+    searchAnswer = FontFound{};
+    std::string why;
+    // Until TextInit takes its answer, only the search uses SDL_ttf.
+    searchBegun = OsStartBesideFrames(
+        &search, [] { searchFound = OsFindFont(WantedFace(), &searchAnswer); }, &why, WorkPriority::Normal);
+    // Without a thread, TextInit looks for it itself.
+}
+
+bool TextInit() {
+    textSize = DefaultTextSize;
+    if (!StartTtf()) return false;
     if (fontPath.empty() && !FindFont()) {
         LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic)");
         return false;
@@ -238,6 +278,9 @@ bool TextInit() {
 }
 
 void TextShutdown() {
+    bool found = false;
+    FontFound unused;
+    TakeSearch(&found, &unused);
     for (auto& [key, glyph] : glyphs)
         SDL_FreeSurface(glyph.picture);
     glyphs.clear();

@@ -17,14 +17,17 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // ---- The process -------------------------------------------------------------------------------
 
 // Called by KitPrepareProcess, first thing in main: makes the process safe to run whatever state it
 // was started in (standard streams that are closed are opened on nothing, so that no file the game
-// opens later takes their place; output nobody reads no longer ends the program). On Windows also:
-// DLLs from Windows' own folder only, the console the program was started from for its output, and
-// SDL's sound drivers in an order that never keeps the window waiting.
+// opens later takes their place; output nobody reads, or a write past the file-size limit, no longer
+// ends the program: the write fails instead). On Windows also: DLLs from Windows' own folder only,
+// the console the program was started from for its output, and SDL's sound drivers in an order that
+// never keeps the window waiting.
 void OsHardenProcess();
 // The name the program was started by, for messages on stderr ("barnstorm").
 const char* OsProgramName();
@@ -32,6 +35,18 @@ const char* OsProgramName();
 // in it.
 bool OsDebuggerAttached();
 void OsBreakIntoDebugger();
+
+// Called by KitInit before any library starts: XDG variables that hold a relative path leave the
+// environment, as the XDG base directory rules say to ignore them (libpulse would make its folders
+// in the working directory). For Log.txt, each variable changed and what was taken out of it (the
+// whole value, or the relative entries of a list such as XDG_DATA_DIRS).
+std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders();
+// Called by AudioOpenDevice around the sound libraries' start: what they write on stderr meanwhile
+// ("ALSA lib ..." by the dozen, libpulse's "Failed to create secure directory") is caught instead of
+// reaching the player's terminal, and handed back, line by line (control characters as '?'), when
+// the catch ends.
+void OsCatchLibraryMessages();
+std::vector<std::string> OsReleaseLibraryMessages();
 
 // ---- The user's folders ------------------------------------------------------------------------
 
@@ -64,9 +79,16 @@ std::string OsInstalledFolder(InstalledFolder folder);
 std::FILE* OsOpenRegularFile(const char* path, std::string* why);
 // Called by LogOpen: a log at path, appended to, only ever a regular file and never reached through
 // a symbolic link (the log must not overwrite what a link points at). A log already there is first
-// renamed to previous, so that a second copy of the game leaves the first one's log whole. Null
+// renamed to previous, so that a second copy of the game leaves the first one's log whole; where
+// previous is itself a running copy's log (held open), the log there moves aside to a free name
+// (Log.old.2.txt) instead. The log is held open until it is closed. Null
 // with *why otherwise.
 std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why);
+
+// Called by CreateNewFile (kit/kit.h): a new file for writing (never one already there: *taken
+// then), held by this process until closed, so that OsFileHeldOpen in another process says so.
+std::FILE* OsCreateNewFile(const char* path, bool* taken, std::string* why);
+bool OsFileHeldOpen(const char* path);
 
 // ---- Language and fonts ------------------------------------------------------------------------
 
@@ -117,6 +139,16 @@ bool OsStartBesideFrames(BesideFrames* work, std::string* why);
 // Takes no step more once it returns, and waits for the step under way (on the work's thread); then
 // work and what its steps use may go. For work started or not, done or not.
 void OsStopBesideFrames(BesideFrames* work);
+// How a thread beside the frames is scheduled: Low for work far ahead of its use (a track's decode),
+// which must not take time from the frames; Normal for work the frames will soon wait for (the
+// font search at start-up).
+enum class WorkPriority { Low, Normal };
+// Called by the text's start-up: runs work (the font search) beside the frame loop whole, on a thread
+// of its own where the OS has threads (*worker then holds it, to be joined), else whole before it
+// returns. False, with *why for Log.txt, when it could not start;
+// work was then never run.
+bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why,
+                         WorkPriority priority = WorkPriority::Low);
 // Called by the frame loop: waits for a retrace due at due, calling pump to handle messages
 // meanwhile. On the desktop it returns at due, on time on a busy machine; in the browser at the
 // page's first animation frame near due (the browser draws only there), never a whole frame early,

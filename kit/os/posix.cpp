@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -21,6 +23,16 @@
 namespace {
 
 constexpr const char* GameFolder = "/barnstorm";
+
+constexpr const char* XdgFolders[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                                      "XDG_RUNTIME_DIR"};
+constexpr const char* XdgFolderLists[] = {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
+// What a library says while its messages are caught: the lines kept, and how much of each.
+constexpr size_t LibraryLinesKept = 64;
+constexpr size_t LibraryLineLength = 160;
+
+int savedStderr = -1;
+std::FILE* libraryMessages = nullptr;
 
 // The XDG base directory rules: a relative path in an XDG variable is to be ignored.
 const char* AbsoluteOrNull(const char* path) {
@@ -77,8 +89,10 @@ void OsHardenProcess() {
         // The lowest free number is fd itself: the ones below it are open by now.
         if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) break;
     }
-    // Output nobody reads (a pipe whose reader is gone) must not end the game.
+    // Output nobody reads (a pipe whose reader is gone) or a file grown to the size limit (ulimit -f)
+    // must not end the game: the write fails instead, as on a full disk, and is handled as one.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 const char* OsProgramName() {
@@ -165,4 +179,73 @@ bool OsFindFont(const FontWanted& wanted, FontFound* found) {
     if (candidates) FcFontSetDestroy(candidates);
     FcPatternDestroy(pattern);
     return best != nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders() {
+    std::vector<std::pair<std::string, std::string>> ignored;
+    for (const char* name : XdgFolders) {
+        const char* value = std::getenv(name);
+        if (!value || value[0] == '/') continue;
+        ignored.emplace_back(name, value);
+        unsetenv(name);
+    }
+    for (const char* name : XdgFolderLists) {
+        const char* value = std::getenv(name);
+        if (!value) continue;
+        std::string kept, dropped;
+        const std::string list = value;
+        for (size_t at = 0; at <= list.size();) {
+            size_t end = list.find(':', at);
+            if (end == std::string::npos) end = list.size();
+            const std::string entry = list.substr(at, end - at);
+            std::string& into = !entry.empty() && entry[0] == '/' ? kept : dropped;
+            if (!entry.empty()) into += (into.empty() ? "" : ":") + entry;
+            at = end + 1;
+        }
+        if (dropped.empty()) continue;
+        ignored.emplace_back(name, dropped);
+        if (kept.empty())
+            unsetenv(name);
+        else
+            setenv(name, kept.c_str(), 1);
+    }
+    return ignored;
+}
+
+void OsCatchLibraryMessages() {
+    if (savedStderr >= 0) return;
+    std::fflush(stderr);
+    libraryMessages = std::tmpfile();
+    // Where no temporary file can be made, the messages go nowhere rather than to the terminal.
+    const int into = libraryMessages ? fileno(libraryMessages) : open("/dev/null", O_WRONLY | O_CLOEXEC);
+    savedStderr = into < 0 ? -1 : fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (savedStderr >= 0 && dup2(into, STDERR_FILENO) < 0) {
+        close(savedStderr);
+        savedStderr = -1;
+    }
+    if (!libraryMessages && into >= 0) close(into);
+}
+
+std::vector<std::string> OsReleaseLibraryMessages() {
+    std::vector<std::string> lines;
+    if (savedStderr < 0) return lines;
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    savedStderr = -1;
+    if (!libraryMessages) return lines;
+    std::rewind(libraryMessages);
+    std::string line;
+    for (int c = 0; c != EOF && lines.size() < LibraryLinesKept;) {
+        c = std::fgetc(libraryMessages);
+        if (c != EOF && c != '\n') {
+            if (line.size() < LibraryLineLength) line += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+    }
+    std::fclose(libraryMessages);
+    libraryMessages = nullptr;
+    return lines;
 }

@@ -8,10 +8,14 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Logs of running copies moved aside (Log.old.2.txt, ...) when a third copy starts beside two.
+constexpr int MaxAsideLogs = 100;
 
 const char* KindOfFile(mode_t mode) {
     if (S_ISLNK(mode)) return "a symbolic link";
@@ -114,7 +118,23 @@ std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why) {
             *why = std::string("it is ") + KindOfFile(status.st_mode);
             return nullptr;
         }
-        std::rename(path, previous); // where that fails, the new log follows the old one
+        // A previous log still held open is a running copy's (the first of three started here): it
+        // stays, and this log's predecessor moves aside to a name of its own instead.
+        if (OsFileHeldOpen(previous)) {
+            const char* dot = std::strrchr(previous, '.');
+            const std::string stem = dot ? std::string(previous, dot) : std::string(previous);
+            const std::string extension = dot ? dot : "";
+            for (int n = 2; n < MaxAsideLogs; ++n) {
+                const std::string aside = stem + "." + std::to_string(n) + extension;
+                if (link(path, aside.c_str()) == 0) {
+                    unlink(path);
+                    break;
+                }
+                if (errno != EEXIST) break;
+            }
+        } else {
+            std::rename(path, previous); // where that fails, the new log follows the old one
+        }
     }
     constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = open(path, Flags | O_EXCL, 0644);
@@ -123,10 +143,38 @@ std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why) {
         *why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
         return nullptr;
     }
+    // Held while this copy runs, so that a copy started later never throws it away.
+    flock(fd, LOCK_EX | LOCK_NB);
     mode_t mode = 0;
     std::FILE* file = StreamOnRegularFile(fd, "a", &mode);
     if (!file) *why = mode == 0 ? std::strerror(errno) : std::string("it is ") + KindOfFile(mode);
     return file;
+}
+
+std::FILE* OsCreateNewFile(const char* path, bool* taken, std::string* why) {
+    *taken = false;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *taken = errno == EEXIST;
+        *why = std::strerror(errno);
+        return nullptr;
+    }
+    // Held while open: the lock goes with the last descriptor, whenever and however the program ends.
+    flock(fd, LOCK_EX | LOCK_NB);
+    std::FILE* file = fdopen(fd, "w");
+    if (!file) {
+        *why = std::strerror(errno);
+        close(fd);
+    }
+    return file;
+}
+
+bool OsFileHeldOpen(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
 }
 
 // Beyond the environment, a Unix system (and the browser, whose language kit/os/web.js sets as LANG)

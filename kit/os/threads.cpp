@@ -42,6 +42,22 @@ void OsStopBesideFrames(BesideFrames* work) {
     if (work->thread.joinable()) work->thread.join();
 }
 
+bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why,
+                         WorkPriority priority) {
+    try {
+        *worker = std::thread([work = std::move(work), priority] {
+            // Work far ahead of its use must not take time from the frames. (A thread once lowered
+            // cannot be raised again without privileges, so work the frames wait for is never lowered.)
+            if (priority == WorkPriority::Low) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+            work();
+        });
+    } catch (const std::system_error& error) {
+        *why = error.what();
+        return false;
+    }
+    return true;
+}
+
 // Short naps while handling messages, then yields through the last stretch.
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
     using Clock = std::chrono::steady_clock;

@@ -122,6 +122,12 @@ void OsStopBesideFrames(BesideFrames* work) {
     beside.erase(std::remove(beside.begin(), beside.end(), work), beside.end());
 }
 
+// Whole work runs at once, before it returns.
+bool OsStartBesideFrames(std::thread*, std::function<void()> work, std::string*, WorkPriority) {
+    work();
+    return true;
+}
+
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
     const auto now = std::chrono::steady_clock::now();
     TakeSteps(now + std::clamp<std::chrono::steady_clock::duration>(due - LeftToTheBrowser - now, FewestSteps,
@@ -130,4 +136,16 @@ void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
         WaitForAnimationFrame();
         pump();
     } while (std::chrono::steady_clock::now() + EarlyEnough < due);
+}
+
+// The page's environment is the one kit/os/web.js makes: no XDG variable in it to ignore.
+std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders() {
+    return {};
+}
+
+// The browser's audio says nothing on a standard stream: nothing to catch.
+void OsCatchLibraryMessages() {}
+
+std::vector<std::string> OsReleaseLibraryMessages() {
+    return {};
 }

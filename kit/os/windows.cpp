@@ -10,9 +10,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,6 +27,8 @@
 namespace {
 
 constexpr const char* GameFolder = "barnstorm";
+// Logs of running copies moved aside (Log.old.2.txt, ...) when a third copy starts beside two.
+constexpr int MaxAsideLogs = 100;
 
 std::wstring Wide(const std::string& text) {
     if (text.empty()) return L"";
@@ -285,8 +289,22 @@ std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why) {
             *why = "it is a directory";
             return nullptr;
         }
-        // Where that fails, the new log follows the old one.
-        MoveFileExW(log.c_str(), Wide(previous).c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (OsFileHeldOpen(previous)) {
+            // A previous log still held open is a running copy's (the first of three started here):
+            // it stays, and this log's predecessor moves aside to a name of its own instead.
+            const char* dot = std::strrchr(previous, '.');
+            const std::string stem = dot ? std::string(previous, dot) : std::string(previous);
+            const std::string extension = dot ? dot : "";
+            for (int n = 2; n < MaxAsideLogs; ++n) {
+                const std::wstring aside = Wide(stem + "." + std::to_string(n) + extension);
+                if (MoveFileExW(log.c_str(), aside.c_str(), 0)) break;
+                const DWORD error = GetLastError();
+                if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+            }
+        } else {
+            // Where that fails, the new log follows the old one.
+            MoveFileExW(log.c_str(), Wide(previous).c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
     }
     // Shared for deleting too, so that a second copy started here can move this one's log aside.
     const HANDLE handle =
@@ -353,4 +371,44 @@ bool OsFindFont(const FontWanted& wanted, FontFound* found) {
         found->fit = fit;
     }
     return bestFit != FontFit::None;
+}
+
+std::FILE* OsCreateNewFile(const char* path, bool* taken, std::string* why) {
+    *taken = false;
+    // Shared for reading only while open, so that OsFileHeldOpen in another copy sees it held.
+    const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        *why = Reason(error);
+        return nullptr;
+    }
+    // Binary: the same bytes as on every other system (no CR LF), so a replay plays back anywhere.
+    std::FILE* file = StreamOnHandle(handle, _O_WRONLY | _O_BINARY, "wb");
+    if (!file) *why = std::strerror(errno);
+    return file;
+}
+
+// A file some program holds open cannot be opened for exclusive use: Windows refuses the sharing.
+bool OsFileHeldOpen(const char* path) {
+    const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Windows keeps the user's folders in its own places, never in XDG variables: nothing to ignore.
+std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders() {
+    return {};
+}
+
+// Windows' sound drivers write nothing on the console: nothing to catch.
+void OsCatchLibraryMessages() {}
+
+std::vector<std::string> OsReleaseLibraryMessages() {
+    return {};
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built game started by a careless user, a packager or an unlucky system: closed standard
 # streams, a pipe nobody reads, no display or an odd one, no thread to spare, a Log.txt that is not a
-# file, FIFOs and folders in data/, a launcher with nowhere to keep its log. For each: the exit
+# file, FIFOs and folders in data/, a launcher with nowhere to keep its log, a file-size limit, no
+# sound card, relative XDG directories. For each: the exit
 # status, what stderr says, and that nothing but the game's own files changed.
 # Usage: test_hostile_window.sh GAME SOURCE_DIR
 GAME=$1 SOURCE_DIR=$2
@@ -141,7 +142,7 @@ plays_until_title() {
   (cd "$GAME_DIR" && exec "${WRAP[@]}" env "$@" "$RUN") >"$WORK/stdout" 2>"$WORK/stderr" &
   GAME_PID=$!
   wait_window
-  [[ $says == *"no Log.txt"* ]] || wait_logged started
+  [[ $says == *"no Log.txt"* || $says == *"Log.txt could not be written"* ]] || wait_logged started
 }
 
 # --- What each case prepares, and checks beyond the table's ---
@@ -191,6 +192,25 @@ check_second_copy() {
 THREADLESS=(prlimit --stack=1099511627776)
 check_no_thread() { logged 'music "data/title.ogg" is not played: its decoding thread could not start' ||
   fail "$CASE: Log.txt does not tell of the decoding thread"; }
+# A file-size limit reached by Log.txt: said once on stderr, the log stops whole lines short of it,
+# and the game plays on (SIGXFSZ would have ended it with no word).
+FSIZE_LIMIT=400
+check_file_size_limit() {
+  [ "$(wc -l <"$WORK/stderr")" = 1 ] || fail "$CASE: stderr holds more than the one line: $(cat "$WORK/stderr")"
+  [ "$(stat -c %s "$GAME_DIR/Log.txt")" -le $FSIZE_LIMIT ] || fail "$CASE: Log.txt is larger than the limit"
+}
+# No sound card (ALSA's card 99, no pulse server to be found): the libraries' chatter ("ALSA lib ...",
+# "Failed to create secure directory") goes to Log.txt, not to the player's terminal.
+check_no_sound_card() {
+  [ ! -s "$WORK/stderr" ] || fail "$CASE: stderr is not empty: $(head -c 600 "$WORK/stderr")"
+  logged "no sound" || fail "$CASE: Log.txt does not say there is no sound"
+}
+# Relative XDG directories are ignored, as the base directory rules say: nothing appears in the
+# directory the game runs in (the snapshot checks), neither from the game nor from libpulse.
+check_relative_xdg() {
+  [ ! -s "$WORK/stderr" ] || fail "$CASE: stderr is not empty: $(head -c 600 "$WORK/stderr")"
+  logged "ignored" || fail "$CASE: Log.txt does not tell of the relative paths ignored"
+}
 # The launcher's log is where it said; none is left in the directory it was started from.
 launched_log_in() {
   local log
@@ -228,6 +248,9 @@ CASES=(
   "previous-log|plays||SDL_AUDIODRIVER=dummy"
   "second-copy|plays_beside_another_copy||SDL_AUDIODRIVER=dummy"
   "data-fifos|plays||SDL_AUDIODRIVER=dummy"
+  "file-size-limit|plays|barnstorm: Log.txt could not be written (File too large); playing on without the rest of the log|SDL_AUDIODRIVER=dummy"
+  "no-sound-card|plays||-u SDL_AUDIODRIVER -u XDG_RUNTIME_DIR -u XDG_CONFIG_HOME -u PULSE_SERVER HOME=/proc ALSA_CARD=99"
+  "relative-xdg|plays||-u SDL_AUDIODRIVER -u PULSE_SERVER ALSA_CARD=99 HOME=$WORK/home XDG_CONFIG_HOME=config XDG_STATE_HOME=state XDG_CACHE_HOME=cache XDG_DATA_HOME=data-home XDG_RUNTIME_DIR=run"
   "launcher-usual|launches||SDL_AUDIODRIVER=dummy XDG_STATE_HOME=$WORK/state"
   "launcher-state-is-a-file|launches|barnstorm-launcher: cannot use $WORK/statefile/barnstorm; the game runs in $WORK/tmp/barnstorm.|SDL_AUDIODRIVER=dummy XDG_STATE_HOME=$WORK/statefile TMPDIR=$WORK/tmp"
   "launcher-no-home|launches|barnstorm-launcher: cannot use ~/.local/state (HOME is not set)/barnstorm|-u HOME -u XDG_STATE_HOME SDL_AUDIODRIVER=dummy TMPDIR=$WORK/tmp"
@@ -255,6 +278,7 @@ for row in "${CASES[@]}"; do
     fi
     WRAP=("${THREADLESS[@]}")
   fi
+  [ "$CASE" != file-size-limit ] || WRAP=(prlimit --fsize=$FSIZE_LIMIT)
   "$how" "${args[@]}"
   [ -z "$says" ] || stderr_says "$says"
   # Log.txt gives the same reason as stderr.

@@ -24,6 +24,7 @@ class Pads : public GameInScratchDirectory {
         // The dummy driver's window never has the focus, and a game reads no pad in the background.
         setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
         ASSERT_EQ(KitInit(), 0);
+        ASSERT_EQ(PresentFrame(), 0); // the joypads start once the first frame is shown, as in the game
     }
     void TearDown() override {
         if (device >= 0) SDL_JoystickDetachVirtual(device);

@@ -34,6 +34,7 @@ TEST_F(Joypad, SdlPadPulledOutFreesItsNumber) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(KitInit(), 0);
+    ASSERT_EQ(PresentFrame(), 0); // the joypads start once the first frame is shown, as in the game
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
     ASSERT_GE(device, 0) << SDL_GetError();
     PumpMessages();
@@ -131,6 +132,7 @@ void QuitAfter(Uint32 playMs, const std::string& written) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", written.c_str(), 1);
     ASSERT_EQ(KitInit(), 0);
+    ASSERT_EQ(PresentFrame(), 0); // the device opens once the first frame is shown, as in the game
     ASSERT_EQ(PlayAudioFile("data/boss.ogg", PlayLoop), 0);
     // On a busy machine the device would otherwise play silence for as long as the decode lags.
     WaitForMusicDecode();

@@ -75,6 +75,9 @@ int PlatformInit(DisplayMode* mode) {
     return 0;
 }
 
+// Scripted joypads are there from the start.
+void PlatformStartLateDevices() {}
+
 void PlatformShutdown() {
     running = false;
     state.shown = nullptr;

@@ -406,7 +406,9 @@ int PlatformInit(DisplayMode* mode) {
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", WaylandAppId, 0);
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+    // The joypads start after the first frame (PlatformStartLateDevices): finding them walks the
+    // system's input devices, which the first frame need not wait for.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         LogLine("SDL could not start: %s", SDL_GetError());
         NoDisplayFailure();
         return -1;
@@ -452,8 +454,17 @@ int PlatformInit(DisplayMode* mode) {
     retraceIndex = 0;
     lastPresent = anchor;
     shortFrames = 0;
-    PumpEvents(); // joypads present at start-up arrive as "added" events, like later ones
+    PumpEvents();
     return 0;
+}
+
+void PlatformStartLateDevices() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+        LogLine("no joypads: SDL could not start them: %s", SDL_GetError());
+        return;
+    }
+    PumpEvents(); // joypads present at start-up arrive as "added" events, like later ones
 }
 
 void PlatformShutdown() {
