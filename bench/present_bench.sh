@@ -13,6 +13,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
+source "$here/first_frame.sh"
 
 if [ "${1:-}" = --inner ]; then
   # One configuration on the display with_xvfb.sh opened: ROUNDS pairs, game first, then yardstick.
@@ -25,24 +26,13 @@ if [ "${1:-}" = --inner ]; then
   cd "$work"
   export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
   frames=5580 # the replay's, so that both present as many frames
-  # While the game starts, the wait for its Log.txt line starts no process of its own (a grep and a
-  # sleep every few milliseconds took a loaded machine's CPU from the game being timed): the shell's
-  # own read, and a read with a time-out on a pipe nobody writes to as the pause.
-  exec {nap}<> <(:)
   for _ in $(seq 1 "$rounds"); do
     if [ "$kind" = startup ]; then
       rm -f Log.txt
-      shown=""
       start=$EPOCHREALTIME
       "$game" >/dev/null 2>&1 &
       pid=$!
-      for ((tries = 0; tries < 500 && ${#shown} == 0; ++tries)); do
-        read -r -t 0.02 -u "$nap" || true
-        [ -e Log.txt ] || continue
-        while IFS= read -r line; do
-          case $line in *"first frame presented at "*) shown=${line##*presented at }; shown=${shown%% s*} ;; esac
-        done <Log.txt
-      done
+      first_frame_after_start
       kill -TERM "$pid"
       wait "$pid" || true
       start_floor=$EPOCHREALTIME

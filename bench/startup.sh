@@ -9,6 +9,7 @@ game=$(realpath "$1")
 runs=${2:-7}
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "${DISPLAY:-}" ] && [ -n "${BARNSTORM_OWN_XVFB:-}" ] || exec env BARNSTORM_OWN_XVFB=1 "$root/bench/with_xvfb.sh" "$0" "$@"
+source "$root/bench/first_frame.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 shift $(($# < 2 ? $# : 2))
@@ -17,23 +18,12 @@ cd "$work"
 export XDG_STATE_HOME="$work/state"
 times=()
 exits=()
-# While the game starts, the wait for its Log.txt line starts no process (a grep and a sleep every few
-# milliseconds would take a busy machine's CPU from the game being timed): the shell's own read, and
-# a read with a time-out on a pipe nobody writes to as the pause.
-exec {nap}<> <(:)
 for run in $(seq 1 "$runs"); do
   rm -f Log.txt
-  shown=""
   start=$EPOCHREALTIME # taken in this shell: no process of its own to wait for
   "$game" "$@" >/dev/null 2>&1 &
   pid=$!
-  for ((tries = 0; tries < 500 && ${#shown} == 0; ++tries)); do
-    read -r -t 0.02 -u "$nap" || true
-    [ -e Log.txt ] || continue
-    while IFS= read -r line; do
-      case $line in *"first frame presented at "*) shown=${line##*presented at }; shown=${shown%% s*} ;; esac
-    done <Log.txt
-  done
+  first_frame_after_start
   sleep 0.5 # the title stands, waiting for a key
   stop=$EPOCHREALTIME
   kill -TERM "$pid"; wait "$pid" || true

@@ -30,6 +30,22 @@ constexpr const char* OldLogName = "Log.old.txt";
 // The music worker logs too: a line goes out whole.
 std::mutex lineLock;
 
+// Logs of running copies kept aside (Log.old.2.txt, ...) when a third copy starts beside two.
+constexpr int MaxAsideLogs = 100;
+
+// Where the log already here moves: Log.old.txt, unless that is a running copy's log (held open),
+// which stays; then the first Log.old.N.txt that no running copy holds.
+std::string PreviousLogName() {
+    if (!FileHeldOpen(OldLogName)) return OldLogName;
+    const std::string name = OldLogName;
+    const std::string stem = name.substr(0, name.rfind('.')), extension = name.substr(name.rfind('.'));
+    for (int n = 2; n < MaxAsideLogs; ++n) {
+        const std::string aside = stem + "." + std::to_string(n) + extension;
+        if (!FileHeldOpen(aside.c_str())) return aside;
+    }
+    return OldLogName; // a hundred copies running: the new log follows the old one
+}
+
 } // namespace
 
 void LogOpen() {
@@ -37,7 +53,7 @@ void LogOpen() {
     if (logFile) std::fclose(logFile);
     std::string why;
     logLost = false;
-    logFile = OsOpenLog(LogName, OldLogName, &why);
+    logFile = OsOpenLog(LogName, PreviousLogName().c_str(), &why);
     if (!logFile)
         std::fprintf(stderr, "%s: no Log.txt this time (%s); playing on without a log\n", OsProgramName(),
                      why.c_str());

@@ -79,10 +79,9 @@ std::string OsInstalledFolder(InstalledFolder folder);
 std::FILE* OsOpenRegularFile(const char* path, std::string* why);
 // Called by LogOpen: a log at path, appended to, only ever a regular file and never reached through
 // a symbolic link (the log must not overwrite what a link points at). A log already there is first
-// renamed to previous, so that a second copy of the game leaves the first one's log whole; where
-// previous is itself a running copy's log (held open), the log there moves aside to a free name
-// (Log.old.2.txt) instead. The log is held open until it is closed. Null
-// with *why otherwise.
+// renamed to previous (LogOpen names one no running copy holds), so that a second copy of the game
+// leaves the first one's log whole. The log is held open until it is closed. Null with *why
+// otherwise.
 std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why);
 
 // Called by CreateNewFile (kit/kit.h): a new file for writing (never one already there: *taken

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Logs of running copies moved aside (Log.old.2.txt, ...) when a third copy starts beside two.
-constexpr int MaxAsideLogs = 100;
-
 const char* KindOfFile(mode_t mode) {
     if (S_ISLNK(mode)) return "a symbolic link";
     if (S_ISFIFO(mode)) return "a FIFO";
@@ -118,23 +115,7 @@ std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why) {
             *why = std::string("it is ") + KindOfFile(status.st_mode);
             return nullptr;
         }
-        // A previous log still held open is a running copy's (the first of three started here): it
-        // stays, and this log's predecessor moves aside to a name of its own instead.
-        if (OsFileHeldOpen(previous)) {
-            const char* dot = std::strrchr(previous, '.');
-            const std::string stem = dot ? std::string(previous, dot) : std::string(previous);
-            const std::string extension = dot ? dot : "";
-            for (int n = 2; n < MaxAsideLogs; ++n) {
-                const std::string aside = stem + "." + std::to_string(n) + extension;
-                if (link(path, aside.c_str()) == 0) {
-                    unlink(path);
-                    break;
-                }
-                if (errno != EEXIST) break;
-            }
-        } else {
-            std::rename(path, previous); // where that fails, the new log follows the old one
-        }
+        std::rename(path, previous); // where that fails, the new log follows the old one
     }
     constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = open(path, Flags | O_EXCL, 0644);

@@ -27,8 +27,6 @@
 namespace {
 
 constexpr const char* GameFolder = "barnstorm";
-// Logs of running copies moved aside (Log.old.2.txt, ...) when a third copy starts beside two.
-constexpr int MaxAsideLogs = 100;
 
 std::wstring Wide(const std::string& text) {
     if (text.empty()) return L"";
@@ -289,22 +287,8 @@ std::FILE* OsOpenLog(const char* path, const char* previous, std::string* why) {
             *why = "it is a directory";
             return nullptr;
         }
-        if (OsFileHeldOpen(previous)) {
-            // A previous log still held open is a running copy's (the first of three started here):
-            // it stays, and this log's predecessor moves aside to a name of its own instead.
-            const char* dot = std::strrchr(previous, '.');
-            const std::string stem = dot ? std::string(previous, dot) : std::string(previous);
-            const std::string extension = dot ? dot : "";
-            for (int n = 2; n < MaxAsideLogs; ++n) {
-                const std::wstring aside = Wide(stem + "." + std::to_string(n) + extension);
-                if (MoveFileExW(log.c_str(), aside.c_str(), 0)) break;
-                const DWORD error = GetLastError();
-                if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
-            }
-        } else {
-            // Where that fails, the new log follows the old one.
-            MoveFileExW(log.c_str(), Wide(previous).c_str(), MOVEFILE_REPLACE_EXISTING);
-        }
+        // Where that fails, the new log follows the old one.
+        MoveFileExW(log.c_str(), Wide(previous).c_str(), MOVEFILE_REPLACE_EXISTING);
     }
     // Shared for deleting too, so that a second copy started here can move this one's log aside.
     const HANDLE handle =
