@@ -25,6 +25,7 @@ namespace {
 constexpr int KeyP = 0x19;
 constexpr int KeyM = 0x32;
 constexpr int KeyPause = 0xC5;
+constexpr int KeyF11 = 0x57;
 
 using Pause = GameInScratchDirectory;
 using KitKeys = HeadlessTest;
@@ -297,6 +298,84 @@ TEST(ButtonsByLayout, SouthIsButtonOneAndNoTwoButtonsShareANumber) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ButtonsByLayout(c.raw, c.southRaw, DpadAndStart, c.southHeld), c.buttons) << c.what;
+}
+
+// The window's surface keeps what was drawn into it, and each picture is drawn over it only where the
+// game's frame changed. Through a whole won game, with the music notice, a pause and the whole screen
+// and back on the way, the screen kept that way is at every frame and every pump what drawing the
+// picture shown whole gives, and the game draws far fewer rows than whole frames would (the boss
+// run's camera stands still; the stage's scrolls, and changes nearly every row).
+TEST_F(Pause, TheScreenDrawnOnlyWhereFramesChangedShowsWhatDrawingThemWholeShows) {
+    int checks = 0, wrong = 0, stageFrames = 0, pumpsPaused = 0;
+    long long rowsDrawn = 0, rowsWhole = 0;
+    bool started = false, paused = false, sawNotice = false, sawPause = false, sawFullscreen = false;
+    std::string firstWrong;
+    auto check = [&](GamePhase now) {
+        int drawn = 0;
+        const SDL_Surface* kept = HeadlessKeptScreen(&drawn);
+        SDL_Surface* whole = HeadlessScreenshot();
+        if (!kept || !whole) {
+            SDL_FreeSurface(whole);
+            return drawn;
+        }
+        ++checks;
+        bool same = kept->w == whole->w && kept->h == whole->h;
+        for (int y = 0; same && y < kept->h; ++y)
+            same = std::memcmp(static_cast<const Uint8*>(kept->pixels) + y * kept->pitch,
+                               static_cast<const Uint8*>(whole->pixels) + y * whole->pitch,
+                               static_cast<size_t>(kept->w) * 4) == 0;
+        if (!same && wrong++ == 0)
+            firstWrong = std::string(PhaseName(now)) + ", stage frame " + std::to_string(stageFrames);
+        sawNotice = sawNotice || ShownNotice() != nullptr;
+        sawFullscreen = sawFullscreen || HeadlessFullscreen();
+        SDL_FreeSurface(whole);
+        return drawn;
+    };
+    const GameRun game = PlayWholeGame(WinningPlan(Cow), [&](GameEvent event, GamePhase now) {
+        if (!started) {
+            started = true;
+            HeadlessSetDesktop(1366, 768, 0, 0); // the whole screen fits 1024x768: sharp scaling
+            HeadlessKeepScreen(true);
+        }
+        if (event != GameEvent::Present && event != GameEvent::Pump) return false;
+        const int drawn = check(now);
+        if (paused) {
+            sawPause = true;
+            if (event != GameEvent::Pump) return false;
+            ++pumpsPaused;
+            if (pumpsPaused == 5) HeadlessSetKey(KeyP, false);
+            if (pumpsPaused == 50) HeadlessSetKey(KeyP, true);
+            if (pumpsPaused == 51) {
+                paused = false;
+                HeadlessSetKey(KeyP, false);
+            }
+            return false;
+        }
+        if (event != GameEvent::Present) return false;
+        rowsDrawn += drawn;
+        rowsWhole += HeadlessPicturePlace().h;
+        if (now != GamePhase::StageRun) return false;
+        ++stageFrames;
+        struct Press {
+            int frame, key;
+            bool down;
+        };
+        for (const Press press :
+             {Press{50, KeyM, true}, Press{51, KeyM, false}, Press{300, KeyF11, true},
+              Press{301, KeyF11, false}, Press{500, KeyF11, true}, Press{501, KeyF11, false}})
+            if (stageFrames == press.frame) HeadlessSetKey(press.key, press.down);
+        if (stageFrames == 200) {
+            HeadlessSetKey(KeyP, true);
+            paused = true;
+        }
+        return false;
+    });
+    EXPECT_TRUE(game.won);
+    EXPECT_EQ(wrong, 0) << "first at " << firstWrong;
+    EXPECT_GT(checks, 2000);
+    EXPECT_GT(stageFrames, 600);
+    EXPECT_TRUE(sawNotice && sawPause && sawFullscreen);
+    EXPECT_LT(rowsDrawn * 4, rowsWhole * 3) << "frames should draw only the rows that changed";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -164,6 +165,112 @@ TEST(PictureScalingTest, FitKeepsPixelsAsSharpBlocks) {
         // At 1.6 times half the columns and half the rows lie wholly inside one picture pixel (a quarter
         // of the screen), at 2.25 times 6 of 9 (44 %); a smooth scaler would leave next to none.
         EXPECT_GE(exact * 5, exact + mixed);
+    }
+}
+
+// A window's surface drawn only where the game's frame changed, frame after frame, is at every step
+// what drawing the picture whole gives, at whole multiples and fitted, on rows that line up for
+// 16-byte stores and rows that do not; and the rectangles it returns cover every output row that
+// changed. A frame that does not follow the one drawn (a skipped number, another picture, `whole`, a
+// new place) is drawn whole; the same frame again draws nothing.
+TEST(PictureScalingTest, DrawingOnlyTheChangedRowsShowsWhatDrawingWholeShows) {
+    const Uint32 format = SDL_PIXELFORMAT_XRGB8888;
+    ASSERT_TRUE(PictureConverterInit(format));
+    struct Step {
+        const char* name;
+        int frameStep; // the next frame's number, from the last one's (0: not the game's frame)
+        bool whole;
+        int movePlace;   // pixels the place moves right
+        int changeBands; // bands of rows changed in the picture
+        bool expectWhole, expectNothing;
+    };
+    const Step steps[] = {
+        {"the first picture", 1, false, 0, 0, true, false},
+        {"a few bands", 1, false, 0, 3, false, false},
+        {"one band", 1, false, 0, 1, false, false},
+        {"nothing changed", 1, false, 0, 0, false, true},
+        {"the same frame again", 0 + 100, false, 0, 0, false, true}, // 100: the same number
+        {"a frame skipped", 2, false, 0, 2, true, false},
+        {"another picture", 0, false, 0, 2, true, false},
+        {"the game's frame after it", 1, false, 0, 2, true, false},
+        {"many bands", 1, false, 0, 40, false, false},
+        {"drawn whole when asked", 1, true, 0, 1, true, false},
+        {"a new place", 1, false, 1, 1, true, false},
+        {"after it", 1, false, 0, 5, false, false},
+    };
+    for (const SDL_Rect start :
+         {SDL_Rect{0, 0, 640, 480}, SDL_Rect{3, 2, 640, 480}, SDL_Rect{4, 0, 1280, 960},
+          SDL_Rect{1, 5, 1920, 1440}, SDL_Rect{240, 0, 1440, 1080}, SDL_Rect{171, 0, 1024, 768},
+          SDL_Rect{0, 3, 320, 240}}) {
+        SCOPED_TRACE(std::to_string(start.w) + "x" + std::to_string(start.h) + "+" + std::to_string(start.x) +
+                     "+" + std::to_string(start.y));
+        const int width = start.x + start.w + 2, height = start.y + start.h + 1;
+        SurfacePtr kept(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
+        SurfacePtr drawnWhole(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
+        SurfacePtr before(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
+        SDL_FillRect(kept.get(), nullptr, 0);
+        SurfacePtr picture = NoisePicture(3);
+        std::mt19937 random(4);
+        std::uint64_t frame = 1000 * static_cast<std::uint64_t>(start.w + start.x);
+        SDL_Rect place = start;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            bool rows[ScreenHeight] = {};
+            for (int band = 0; band < step.changeBands; ++band) {
+                const int top = static_cast<int>(random() % ScreenHeight);
+                const int bottom = std::min(ScreenHeight, top + 1 + static_cast<int>(random() % 12));
+                for (int y = top; y < bottom; ++y) {
+                    auto* row =
+                        reinterpret_cast<Uint16*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+                    row[random() % ScreenWidth] ^= 0x0821; // one pixel, in every channel
+                    rows[y] = true;
+                }
+            }
+            place.x += step.movePlace;
+            if (step.movePlace) SDL_FillRect(kept.get(), nullptr, 0); // as a platform clears for a new place
+            FrameChanges changes;
+            if (step.frameStep == 100) {
+                changes.frame = frame;
+            } else if (step.frameStep > 0) {
+                frame += static_cast<std::uint64_t>(step.frameStep);
+                changes.frame = frame;
+            }
+            changes.rows = rows;
+            SDL_BlitSurface(kept.get(), nullptr, before.get(), nullptr);
+            SDL_Rect rects[8];
+            const int count =
+                DrawPictureChanges(picture.get(), changes, kept.get(), place, step.whole, rects, 8);
+            SDL_FillRect(drawnWhole.get(), nullptr, 0);
+            DrawPictureScaled(picture.get(), drawnWhole.get(), place);
+            int wrong = 0, uncovered = 0, rowsSent = 0;
+            for (int y = 0; y < height; ++y) {
+                const size_t bytes = static_cast<size_t>(width) * 4;
+                const Uint8* shown = static_cast<const Uint8*>(kept->pixels) + y * kept->pitch;
+                wrong +=
+                    std::memcmp(shown, static_cast<const Uint8*>(drawnWhole->pixels) + y * drawnWhole->pitch,
+                                bytes) != 0;
+                const bool changed =
+                    std::memcmp(shown, static_cast<const Uint8*>(before->pixels) + y * before->pitch,
+                                bytes) != 0;
+                bool covered = false;
+                for (int i = 0; i < count; ++i)
+                    covered = covered || (y >= rects[i].y && y < rects[i].y + rects[i].h &&
+                                          rects[i].x == place.x && rects[i].w == place.w);
+                uncovered += changed && !covered;
+            }
+            for (int i = 0; i < count; ++i)
+                rowsSent += rects[i].h;
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(uncovered, 0);
+            EXPECT_LE(count, 8);
+            if (step.expectNothing) {
+                EXPECT_EQ(count, 0);
+            } else if (step.expectWhole) {
+                EXPECT_EQ(rowsSent, place.h);
+            } else {
+                EXPECT_LT(rowsSent, place.h);
+            }
+        }
     }
 }
 

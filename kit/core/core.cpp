@@ -69,6 +69,22 @@ const char* noticeOnScreen = nullptr; // the notice the picture on screen carrie
 std::uint32_t lastPresentAt = 0;
 SDL_Surface* composed = nullptr; // the game's frame with the notice over it
 
+// The copy of the game's frame is brought up to date row by row: most frames leave most rows as
+// they were (the sky, the ground), and the rows that changed are what a platform needs to send on.
+std::uint64_t shownFrameNumber = 0; // counts on across restarts of the kit, so a number means one frame
+bool shownRowsChanged[ScreenHeight];
+
+void KeepShownFrame(const SDL_Surface* frame) {
+    const size_t rowBytes = static_cast<size_t>(ScreenWidth) * sizeof(Uint16);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const Uint8* from = static_cast<const Uint8*>(frame->pixels) + y * frame->pitch;
+        Uint8* to = static_cast<Uint8*>(shownFrame->pixels) + y * shownFrame->pitch;
+        shownRowsChanged[y] = std::memcmp(to, from, rowBytes) != 0;
+        if (shownRowsChanged[y]) std::memcpy(to, from, rowBytes);
+    }
+    ++shownFrameNumber;
+}
+
 // The kit's own pictures the size and format of the back buffer, black as the back buffer starts.
 // The pause overlay and the notice's copy are made when first needed, not at start-up, where the
 // first frame would wait for them.
@@ -339,6 +355,7 @@ int KitInit() {
     altDown[0] = altDown[1] = false;
     std::memset(takenDown, 0, sizeof takenDown);
     shownFrame = BlankPicture();
+    ++shownFrameNumber; // a new copy: the first frame presented into it follows no frame shown before
     noticeText = noticeOnScreen = nullptr;
     presentedFrames = 0;
     if (!TextInit()) LogLine("no font: texts will not be drawn");
@@ -433,6 +450,11 @@ std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t not
     return southHeld ? buttons | 1u : buttons;
 }
 
+FrameChanges ChangesOf(const void* picture) {
+    if (!picture || picture != shownFrame || shownFrameNumber == 0) return FrameChanges{};
+    return FrameChanges{shownFrameNumber, shownRowsChanged};
+}
+
 const char* ShownNotice() {
     return noticeOnScreen ? Translate(noticeOnScreen) : nullptr;
 }
@@ -453,8 +475,7 @@ int PresentFrame() {
     if (!started) return -1;
     HoldWhileInactive(false);
     SDL_Surface* frame = BackBuffer();
-    if (shownFrame)
-        std::memcpy(shownFrame->pixels, frame->pixels, static_cast<size_t>(frame->h) * frame->pitch);
+    if (shownFrame) KeepShownFrame(frame);
     ++presentedFrames; // counted before a headless hook runs inside present
     lastPresentAt = PlatformMillis();
     // The copy, which stays as shown while the game draws its next frame: the platform may need to

@@ -6,9 +6,16 @@
 // format whose channels SDL widens by a rule that a few SSE2 multiplies reproduce (checked against
 // that table for all 65 536 values, not assumed), eight pixels are converted at a time; otherwise
 // one table look-up a pixel.
+//
+// A window's surface keeps what was drawn into it, so from one game frame to the next only the rows
+// that changed (the core says which) are drawn again and sent to the screen: in this game a frame
+// changes about a third of them on average (the sky and the ground stay). Rows go to the window's memory,
+// which the display server reads, with stores that bypass the cache where SSE2 has them, so that writing a
+// row does not first fetch it back from the other core.
 #include "kit/core/scaling.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -41,10 +48,9 @@ struct Tap {
 std::vector<Tap> rows;
 int tapsWidth = 0, tapsHeight = 0;
 // The last two picture rows scaled across (fit), by the row's parity (the two rows an output row mixes
-// never share one): which rows, and where they are, in wideRows or in an output row drawn this frame.
+// never share one), and which rows they are.
 std::vector<Uint32> wideRows[2];
 int wideRowsFrom[2] = {-1, -1};
-const Uint32* wideRowsAt[2] = {nullptr, nullptr};
 // Scaling a row across, in two steps. Each border between two picture pixels lies inside at most one
 // output column (an output pixel is narrower than a picture pixel), so the mixes are made once per
 // border, from neighbouring pixels, a vector at a time; then every output column copies either a
@@ -82,10 +88,23 @@ inline void WidenEight(__m128i pixels, __m128i* low, __m128i* high) {
 }
 #endif
 
+bool Aligned16(const void* at) {
+    return (reinterpret_cast<std::uintptr_t>(at) & 15) == 0;
+}
+
 // One picture row of `width` pixels into the output's format, each pixel repeated `times` times.
-void ConvertRow(const Uint16* from, int width, int times, Uint32* to) {
+// `stream`: the row is the target's, stored past the cache where it can be.
+void ConvertRow(const Uint16* from, int width, int times, Uint32* to, bool stream = false) {
     int x = 0;
 #if defined(__SSE2__)
+    if (converter.vector && times == 1 && stream && Aligned16(to)) {
+        for (; x + 8 <= width; x += 8) {
+            __m128i low, high;
+            WidenEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), &low, &high);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), low);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x + 4), high);
+        }
+    }
     if (converter.vector && times <= 2) {
         for (; x + 8 <= width; x += 8) {
             __m128i low, high;
@@ -114,6 +133,18 @@ void ConvertRow(const Uint16* from, int width, int times, Uint32* to) {
         for (int i = 0; i < times; ++i)
             to[x * times + i] = pixel;
     }
+}
+
+// A row of the output's pixels copied into the target, past the cache where it can be.
+void StoreRow(Uint32* to, const Uint32* from, int width) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (Aligned16(to))
+        for (; x + 4 <= width; x += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+#endif
+    std::memcpy(to + x, from + x, static_cast<size_t>(width - x) * sizeof(Uint32));
 }
 
 // weight/256 of b and the rest of a, channel by channel (two channels at a time in 32 bits).
@@ -149,6 +180,7 @@ void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* ou
     // Channel by channel in 16 bits: 255 * 256 at most, no overflow. The same sums as Mix.
     const __m128i zero = _mm_setzero_si128(), take = _mm_set1_epi16(static_cast<short>(weight)),
                   keep = _mm_set1_epi16(static_cast<short>(256 - weight));
+    const bool stream = Aligned16(out);
     for (; x + 4 <= width; x += 4) {
         const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
         const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
@@ -158,7 +190,11 @@ void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* ou
         const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), keep),
                                                           _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), take)),
                                             8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+        const __m128i mixed = _mm_packus_epi16(low, high);
+        if (stream)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), mixed);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), mixed);
     }
 #endif
     for (; x < width; ++x)
@@ -203,18 +239,16 @@ void ScaleRowAcross(Uint32* to) {
 }
 
 // The picture row y scaled across: from the cache (consecutive output rows mostly want the same
-// picture rows), else scaled into `into` (the output row that shows it unmixed, which then needs no
-// copy of its own) or, without one, into a row of the cache's own.
-const Uint32* WideRow(const SDL_Surface* picture, int y, Uint32* into = nullptr) {
+// picture rows), else scaled into a row of the cache.
+const Uint32* WideRow(const SDL_Surface* picture, int y) {
     const int slot = y % 2;
-    if (wideRowsFrom[slot] == y) return wideRowsAt[slot];
+    Uint32* to = wideRows[slot].data();
+    if (wideRowsFrom[slot] == y) return to;
     ConvertRow(
         reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch),
         ScreenWidth, 1, rowParts.data());
-    Uint32* to = into ? into : wideRows[slot].data();
     ScaleRowAcross(to);
     wideRowsFrom[slot] = y;
-    wideRowsAt[slot] = to;
     return to;
 }
 
@@ -237,7 +271,34 @@ void SizeColumns(const std::vector<Tap>& columns) {
 #endif
 }
 
-void DrawFit(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place) {
+// The output rows drawn in one frame, as runs of consecutive rows.
+class DrawnRows {
+  public:
+    explicit DrawnRows(std::vector<SDL_Rect>* runs, const SDL_Rect& place) : runs_(runs), place_(place) {
+        if (runs_) runs_->clear();
+    }
+    void Add(int y, int count) {
+        if (!runs_) return;
+        if (!runs_->empty() && runs_->back().y + runs_->back().h == place_.y + y)
+            runs_->back().h += count;
+        else
+            runs_->push_back(SDL_Rect{place_.x, place_.y + y, place_.w, count});
+    }
+
+  private:
+    std::vector<SDL_Rect>* runs_;
+    SDL_Rect place_;
+};
+
+Uint32* OutputRow(SDL_Surface* target, const SDL_Rect& place, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (place.y + y) * target->pitch) +
+           place.x;
+}
+
+// An output row mixes picture rows tap.from and, by its weight, the next: it changes when either does.
+// `changed` marks the picture rows to draw again (null: all of them).
+void DrawFit(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place, const bool* changed,
+             DrawnRows& drawn) {
     if (tapsWidth != place.w || tapsHeight != place.h) {
         SizeColumns(TapsFor(place.w, ScreenWidth));
         rows = TapsFor(place.h, ScreenHeight);
@@ -248,31 +309,63 @@ void DrawFit(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& pl
     }
     wideRowsFrom[0] = wideRowsFrom[1] = -1;
     for (int y = 0; y < place.h; ++y) {
-        Uint32* out =
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (place.y + y) * target->pitch) +
-            place.x;
         const Tap& tap = rows[static_cast<size_t>(y)];
-        if (!tap.weight) {
-            const Uint32* row = WideRow(picture, tap.from, out);
-            if (row != out) std::memcpy(out, row, static_cast<size_t>(place.w) * sizeof(Uint32));
-            continue;
-        }
-        MixRows(WideRow(picture, tap.from), WideRow(picture, tap.from + 1), tap.weight, place.w, out);
+        if (changed && !changed[tap.from] && !(tap.weight && changed[tap.from + 1])) continue;
+        Uint32* out = OutputRow(target, place, y);
+        if (!tap.weight)
+            StoreRow(out, WideRow(picture, tap.from), place.w);
+        else
+            MixRows(WideRow(picture, tap.from), WideRow(picture, tap.from + 1), tap.weight, place.w, out);
+        drawn.Add(y, 1);
     }
 }
 
-void DrawWhole(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place, int scale) {
-    const size_t rowBytes = static_cast<size_t>(place.w) * sizeof(Uint32);
+// A whole multiple: each picture row converted once, its pixels repeated, and stored `scale` times.
+void DrawWhole(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place, int scale,
+               const bool* changed, DrawnRows& drawn) {
+    static std::vector<Uint32> repeated;
+    repeated.resize(static_cast<size_t>(place.w));
     for (int y = 0; y < ScreenHeight; ++y) {
+        if (changed && !changed[y]) continue;
         const Uint16* from =
             reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
-        Uint8* first = static_cast<Uint8*>(target->pixels) + (place.y + y * scale) * target->pitch +
-                       place.x * static_cast<int>(sizeof(Uint32));
-        ConvertRow(from, ScreenWidth, scale, reinterpret_cast<Uint32*>(first));
-        for (int i = 1; i < scale; ++i)
-            std::memcpy(first + i * target->pitch, first, rowBytes);
+        if (scale == 1) {
+            ConvertRow(from, ScreenWidth, 1, OutputRow(target, place, y), true);
+        } else {
+            ConvertRow(from, ScreenWidth, scale, repeated.data());
+            for (int i = 0; i < scale; ++i)
+                StoreRow(OutputRow(target, place, y * scale + i), repeated.data(), place.w);
+        }
+        drawn.Add(y * scale, scale);
     }
 }
+
+bool Draw(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place, const bool* changed,
+          DrawnRows& drawn) {
+    const bool mustLock = SDL_MUSTLOCK(target);
+    if (mustLock && SDL_LockSurface(target) != 0) return false;
+    const int scale = place.w / ScreenWidth;
+    if (scale >= 1 && place.w == ScreenWidth * scale && place.h == ScreenHeight * scale)
+        DrawWhole(picture, target, place, scale, changed, drawn);
+    else
+        DrawFit(picture, target, place, changed, drawn);
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed stores reach memory before the display server is told to read it
+#endif
+    if (mustLock) SDL_UnlockSurface(target);
+    return true;
+}
+
+// What the last DrawPictureChanges left in its target, so that the next draws only what differs.
+struct Drawn {
+    bool valid = false;
+    const void* pixels = nullptr;
+    int w = 0, h = 0, pitch = 0;
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    SDL_Rect place{};
+    std::uint64_t frame = 0; // the game's frame it shows, 0 for any other picture
+};
+Drawn last;
 
 int ByteOf(Uint32 mask) {
     for (int byte = 0; byte < 4; ++byte)
@@ -339,12 +432,44 @@ bool PictureConverterInit(Uint32 format) {
 
 void DrawPictureScaled(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place) {
     if (converter.table.empty() || place.w <= 0 || place.h <= 0) return;
-    const bool mustLock = SDL_MUSTLOCK(target);
-    if (mustLock && SDL_LockSurface(target) != 0) return;
-    const int scale = place.w / ScreenWidth;
-    if (scale >= 1 && place.w == ScreenWidth * scale && place.h == ScreenHeight * scale)
-        DrawWhole(picture, target, place, scale);
-    else
-        DrawFit(picture, target, place);
-    if (mustLock) SDL_UnlockSurface(target);
+    DrawnRows none(nullptr, place);
+    Draw(picture, target, place, nullptr, none);
+}
+
+int DrawPictureChanges(const SDL_Surface* picture, const FrameChanges& changes, SDL_Surface* target,
+                       const SDL_Rect& place, bool whole, SDL_Rect* rects, int maxRects) {
+    if (converter.table.empty() || place.w <= 0 || place.h <= 0 || maxRects < 1) return 0;
+    const bool same = last.valid && !whole && last.pixels == target->pixels && last.w == target->w &&
+                      last.h == target->h && last.pitch == target->pitch && last.format == converter.format &&
+                      SDL_RectEquals(&last.place, &place) && last.frame != 0 && changes.frame != 0;
+    if (same && changes.frame == last.frame) return 0; // shown already
+    const bool* changed = same && changes.frame == last.frame + 1 ? changes.rows : nullptr;
+    if (changed && std::none_of(changed, changed + ScreenHeight, [](bool row) { return row; })) {
+        last.frame = changes.frame;
+        return 0;
+    }
+    static std::vector<SDL_Rect> runs;
+    DrawnRows drawn(&runs, place);
+    // A target that could not be drawn on holds what nobody knows: the next picture is drawn whole.
+    last.valid = Draw(picture, target, place, changed, drawn);
+    if (!last.valid) return 0;
+    last.pixels = target->pixels;
+    last.w = target->w;
+    last.h = target->h;
+    last.pitch = target->pitch;
+    last.format = converter.format;
+    last.place = place;
+    last.frame = changes.frame;
+    // Fewer, longer rectangles where there are too many: the shortest gaps between runs are drawn over.
+    while (static_cast<int>(runs.size()) > maxRects) {
+        size_t closest = 0;
+        for (size_t i = 1; i + 1 < runs.size(); ++i)
+            if (runs[i + 1].y - (runs[i].y + runs[i].h) <
+                runs[closest + 1].y - (runs[closest].y + runs[closest].h))
+                closest = i;
+        runs[closest].h = runs[closest + 1].y + runs[closest + 1].h - runs[closest].y;
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
+    }
+    std::copy(runs.begin(), runs.end(), rects);
+    return static_cast<int>(runs.size());
 }

@@ -2,6 +2,7 @@
 // converts an RGB565 frame into the window's own 32-bit format and scales it there.
 #pragma once
 
+#include "kit/core/core.h"
 #include "kit/core/platform.h"
 
 #include <SDL.h>
@@ -26,3 +27,11 @@ bool PictureConverterInit(Uint32 format);
 // PicturePlace gave: a whole multiple by repeating pixels, any other size by sharp scaling (pixels stay
 // blocks; only output pixels across the border of two are mixed, by how much of each they cover).
 void DrawPictureScaled(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place);
+// DrawPictureScaled for a target that keeps what was drawn into it (a window's surface). When the
+// last picture this drew there, at the same place, was the game's frame just before this one
+// (`changes`, from the core), only the rows that changed are drawn; the same frame again draws
+// nothing; anything else draws it all, as does `whole` (something else drew on the target). Gives
+// the output rows drawn as at most maxRects rectangles (runs of rows, joined over the shortest gaps)
+// and returns how many: 0 when the target already shows the picture.
+int DrawPictureChanges(const SDL_Surface* picture, const FrameChanges& changes, SDL_Surface* target,
+                       const SDL_Rect& place, bool whole, SDL_Rect* rects, int maxRects);

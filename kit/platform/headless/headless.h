@@ -75,6 +75,13 @@ SDL_Rect HeadlessPicturePlace();
 // platform's usual window format (XRGB8888) that the caller frees; null when nothing has been shown.
 SDL_Surface* HeadlessScreenshot();
 
+// Keeps a screen as the SDL platform keeps its window's surface: each picture shown from now on is
+// drawn over what the one before left, only the rows that changed (off again at HeadlessReset).
+void HeadlessKeepScreen(bool keep);
+// That screen (owned by the platform; null before a picture is shown), and how many of its rows the
+// last picture shown drew (0: it showed the same picture already).
+const SDL_Surface* HeadlessKeptScreen(int* rowsDrawn);
+
 // What the screen shows at (x, y): the frame last presented, or the pause overlay over it.
 std::uint16_t HeadlessShownPixel565(int x, int y);
 

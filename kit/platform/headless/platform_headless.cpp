@@ -53,6 +53,16 @@ struct State {
 State state;
 bool running = false;
 
+// A screen kept as the SDL platform keeps its window's surface, for tests of what that shows: each
+// picture is drawn over what the last one left, only the rows that changed. Off unless asked for.
+struct KeptScreen {
+    bool on = false;
+    SDL_Surface* surface = nullptr;
+    bool stale = true; // new, or the display changed: cleared to black and drawn whole
+    int rowsDrawn = 0;
+};
+KeptScreen kept;
+
 constexpr double RetraceMilliseconds = 1000.0 / 60.0;
 
 } // namespace
@@ -65,6 +75,30 @@ namespace {
 void OpenDisplay(DisplayMode* mode) {
     if (!mode->fullscreen) mode->scale = ScaleThatFits(mode->scale, state.usableWidth, state.usableHeight);
     state.display = *mode;
+    kept.stale = true;
+}
+
+void OutputSize(int* width, int* height);
+
+void KeepScreen(SDL_Surface* picture) {
+    if (!kept.on || !picture) return;
+    int width, height;
+    OutputSize(&width, &height);
+    if (kept.surface && (kept.surface->w != width || kept.surface->h != height)) {
+        SDL_FreeSurface(kept.surface);
+        kept.surface = nullptr;
+    }
+    if (!kept.surface)
+        kept.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!kept.surface || !PictureConverterInit(kept.surface->format->format)) return;
+    if (kept.stale) SDL_FillRect(kept.surface, nullptr, SDL_MapRGB(kept.surface->format, 0, 0, 0));
+    SDL_Rect rects[8];
+    const int count = DrawPictureChanges(picture, ChangesOf(picture), kept.surface, HeadlessPicturePlace(),
+                                         kept.stale, rects, 8);
+    kept.stale = false;
+    kept.rowsDrawn = 0;
+    for (int i = 0; i < count; ++i)
+        kept.rowsDrawn += rects[i].h;
 }
 } // namespace
 
@@ -94,16 +128,19 @@ void PlatformWaitForMessages(int ms) {
 
 void PlatformShow(SDL_Surface* picture) {
     state.shown = picture;
+    KeepScreen(picture);
 }
 
 void PlatformSetDisplay(DisplayMode* mode) {
     OpenDisplay(mode);
+    KeepScreen(state.shown); // as a window drawn again at its new size
 }
 
 void PlatformSetIcon(SDL_Surface*) {}
 
 void PlatformPresent(SDL_Surface* backBuffer) {
     state.shown = backBuffer;
+    KeepScreen(backBuffer);
     ++state.presented;
     state.presentedTexts = state.drawing;
     state.drawing.count = 0;
@@ -179,6 +216,8 @@ void PlatformNoteDebugBreak() {
 // The clock and the event counters carry on across resets: the input layer remembers when it last
 // read each device, and a clock that went back would make it trust a stale reading.
 void HeadlessReset() {
+    SDL_FreeSurface(kept.surface);
+    kept = KeptScreen{};
     const double millis = state.millis + 1000.0;
     const std::uint32_t keyboardEvents = state.keyboardEvents + 1;
     std::uint32_t padEvents[MaxJoypads + 1];
@@ -322,6 +361,16 @@ SDL_Surface* HeadlessScreenshot() {
     SDL_FillRect(shot, nullptr, SDL_MapRGB(shot->format, 0, 0, 0));
     if (PictureConverterInit(shot->format->format)) DrawPictureScaled(state.shown, shot, place);
     return shot;
+}
+
+void HeadlessKeepScreen(bool keep) {
+    kept.on = keep;
+    kept.stale = true;
+}
+
+const SDL_Surface* HeadlessKeptScreen(int* rowsDrawn) {
+    if (rowsDrawn) *rowsDrawn = kept.rowsDrawn;
+    return kept.surface;
 }
 
 int HeadlessDebugBreaks() {

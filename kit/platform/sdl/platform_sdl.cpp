@@ -113,8 +113,11 @@ void PlacePicture() {
     }
 }
 
-// Draws the picture into the window's surface and sends it to the screen: the picture's rectangle,
-// or the whole window when the surface is new (after a resize), cleared to black around the picture.
+// Draws the picture into the window's surface and sends it to the screen: the rows that changed since
+// the last frame, or the whole window when the surface is new (after a resize), cleared to black
+// around the picture. Each rectangle is a request of its own to the display server; a few cover
+// a frame's changes without sending much that did not change.
+constexpr int ChangedRectsPerFrame = 8;
 void ShowThroughSurface(SDL_Surface* frame, bool wholeWindow) {
     SDL_Surface* now = SDL_GetWindowSurface(window);
     if (!now) return;
@@ -125,11 +128,13 @@ void ShowThroughSurface(SDL_Surface* frame, bool wholeWindow) {
         PlacePicture();
         wholeWindow = true;
     }
-    DrawPictureScaled(frame, surface, picture);
+    SDL_Rect changed[ChangedRectsPerFrame];
+    const int count = DrawPictureChanges(frame, ChangesOf(frame), surface, picture, wholeWindow, changed,
+                                         ChangedRectsPerFrame);
     if (wholeWindow)
         SDL_UpdateWindowSurface(window);
-    else
-        SDL_UpdateWindowSurfaceRects(window, &picture, 1);
+    else if (count > 0)
+        SDL_UpdateWindowSurfaceRects(window, changed, count);
 }
 
 void ShowThroughRenderer() {
