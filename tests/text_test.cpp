@@ -1,9 +1,14 @@
 // The default font as the player reads it: every glyph of the English texts legible at the sizes the
 // game and the kit draw them, and the Japanese texts as heavy as the weight the game asks for.
+#include "kit/core/draw.h"
 #include "test_support.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -235,6 +240,64 @@ TEST_F(Text, JapaneseTextsKeepTheirWeight) {
         std::printf("ink covers %.3f of the Japanese texts' cells at %d px\n", coverage, weight.size);
         EXPECT_GE(coverage, weight.least) << weight.size << " px";
         EXPECT_LE(coverage, weight.most) << weight.size << " px";
+    }
+}
+
+// Text in a colour is, pixel for pixel, SDL's colour modulation of the white text, in any colour and
+// any order of colours (a glyph keeps copies in the last two it was drawn in), black ink included
+// (black being the glyphs' colour key), and at each size the game draws.
+TEST_F(Text, ColouredTextIsSdlsModulationOfTheWhite) {
+    const char* const text = "\u25a0\u25a0 Ab09 \u97f3\u697d\u30aa\u30d5";
+    const Uint16 background = 0x0841;
+    auto picture = [] { return SDL_CreateRGBSurfaceWithFormat(0, 640, 48, 16, SDL_PIXELFORMAT_RGB565); };
+    auto pixel = [](const SDL_Surface* s, int x, int y) {
+        return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+    };
+    // SDL's modulation of one pixel, drawn by SDL itself.
+    auto modulated = [&](Uint16 value, SDL_Colour colour) {
+        SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 16, SDL_PIXELFORMAT_RGB565);
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 16, SDL_PIXELFORMAT_RGB565);
+        *static_cast<Uint16*>(one->pixels) = value;
+        SDL_SetSurfaceColorMod(one, colour.r, colour.g, colour.b);
+        SDL_BlitSurface(one, nullptr, out, nullptr);
+        const Uint16 result = *static_cast<Uint16*>(out->pixels);
+        SDL_FreeSurface(one);
+        SDL_FreeSurface(out);
+        return result;
+    };
+    const SDL_Colour colours[] = {{255, 0, 0, 255},   {0, 0, 0, 255},   {1, 1, 1, 255},
+                                  {96, 40, 200, 255}, {255, 0, 0, 255}, {255, 255, 255, 255},
+                                  {96, 40, 200, 255}, {0, 0, 0, 255},   {255, 0, 0, 255}};
+    std::mt19937 random(5);
+    for (const int size : {16, 24, 32}) {
+        SDL_Surface* white = picture();
+        SDL_FillRect(white, nullptr, background);
+        ASSERT_EQ(DrawTextOn(white, size, 3, 2, text, SDL_Colour{255, 255, 255, 255}), 0);
+        for (const SDL_Colour colour : colours) {
+            SCOPED_TRACE(std::to_string(size) + " px in " + std::to_string(colour.r) + "," +
+                         std::to_string(colour.g) + "," + std::to_string(colour.b));
+            SDL_Surface* drawn = picture();
+            for (int y = 0; y < drawn->h; ++y)
+                for (int x = 0; x < drawn->w; ++x)
+                    reinterpret_cast<Uint16*>(static_cast<Uint8*>(drawn->pixels) + y * drawn->pitch)[x] =
+                        static_cast<Uint16>(random());
+            SDL_Surface* under = SDL_ConvertSurface(drawn, drawn->format, 0);
+            ASSERT_EQ(DrawTextOn(drawn, size, 3, 2, text, colour), 0);
+            int ink = 0, wrong = 0;
+            for (int y = 0; y < drawn->h; ++y) {
+                for (int x = 0; x < drawn->w; ++x) {
+                    const Uint16 w = pixel(white, x, y);
+                    ink += w != background;
+                    wrong +=
+                        pixel(drawn, x, y) != (w == background ? pixel(under, x, y) : modulated(w, colour));
+                }
+            }
+            EXPECT_GT(ink, size * 8);
+            EXPECT_EQ(wrong, 0);
+            SDL_FreeSurface(under);
+            SDL_FreeSurface(drawn);
+        }
+        SDL_FreeSurface(white);
     }
 }
 

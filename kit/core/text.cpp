@@ -45,9 +45,22 @@ int fontIndex = 0;
 bool synthesiseBold = false;
 bool ttfStarted = false;
 int textSize = DefaultTextSize;
+// A glyph in a colour other than white is drawn by SDL's colour modulation, which for a 16-bit picture
+// goes through SDL's slowest blitter, a pixel at a time: the hit-point bar's 64 squares took it every
+// frame. So the glyph is drawn that way once per colour into a copy of its own, kept for the two
+// colours it was last drawn in, and the copy is then drawn as the white glyph is, a colour-keyed copy
+// of 16-bit pixels. The copy holds exactly what SDL's modulated blit writes, which depends on nothing
+// but the glyph's pixel and the colour.
+constexpr int TintsKept = 2;
+struct Tint {
+    SDL_Surface* picture = nullptr; // the glyph's size and format, made once and drawn into again
+    SDL_Colour colour{0, 0, 0, 0};  // what it holds; alpha 0 while it holds nothing
+};
 struct Glyph {
     SDL_Surface* picture = nullptr; // white RGB565 with a colour key; null when the face cannot draw it
     int advance = 0;                // how far the pen moves: the cell's width, whatever the ink's
+    Tint tints[TintsKept];
+    int lastTint = 0;
 };
 std::unordered_map<int, TTF_Font*> fonts;        // by pixel size
 std::unordered_map<std::uint64_t, Glyph> glyphs; // by size << 32 | code point
@@ -204,7 +217,7 @@ bool HalfWidth(int size, int advance) {
 
 // A glyph as a white RGB565 picture with a colour key; colour and brightness are applied when it is
 // blitted, by colour modulation.
-const Glyph& GlyphOf(int size, Uint32 codePoint) {
+Glyph& GlyphOf(int size, Uint32 codePoint) {
     const std::uint64_t key = (static_cast<std::uint64_t>(size) << 32) | codePoint;
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second;
@@ -281,8 +294,11 @@ void TextShutdown() {
     bool found = false;
     FontFound unused;
     TakeSearch(&found, &unused);
-    for (auto& [key, glyph] : glyphs)
+    for (auto& [key, glyph] : glyphs) {
         SDL_FreeSurface(glyph.picture);
+        for (Tint& tint : glyph.tints)
+            SDL_FreeSurface(tint.picture);
+    }
     glyphs.clear();
     for (auto& [size, font] : fonts)
         if (font) TTF_CloseFont(font);
@@ -302,19 +318,76 @@ Colour MakeColour(int r, int g, int b) {
     return (clamp(r) << 16) | (clamp(g) << 8) | clamp(b);
 }
 
+namespace {
+
+Uint16 PixelAt(const SDL_Surface* picture, int x, int y) {
+    return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(picture->pixels) +
+                                           y * picture->pitch)[x];
+}
+
+// Draws the white glyph in `colour` into tint by SDL's modulated blit, over a colour key that no pixel
+// of its ink took (the ink in black would otherwise vanish into a black key). False when SDL failed.
+bool MakeTint(SDL_Surface* glyph, SDL_Colour colour, Tint& tint) {
+    Uint32 inkless = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    if (SDL_GetColorKey(glyph, &inkless) != 0 || SDL_MUSTLOCK(glyph) ||
+        SDL_GetSurfaceBlendMode(glyph, &blend) != 0 || blend != SDL_BLENDMODE_NONE)
+        return false;
+    if (!tint.picture) {
+        tint.picture = SDL_CreateRGBSurfaceWithFormat(0, glyph->w, glyph->h, 16, glyph->format->format);
+        if (!tint.picture || SDL_MUSTLOCK(tint.picture)) return false;
+    }
+    tint.colour.a = 0;
+    SDL_SetSurfaceColorMod(glyph, colour.r, colour.g, colour.b);
+    bool made = false;
+    for (Uint32 key = inkless; !made && key <= inkless + 8; ++key) {
+        const Uint32 candidate = key & 0xFFFF;
+        if (SDL_FillRect(tint.picture, nullptr, candidate) != 0 ||
+            SDL_BlitSurface(glyph, nullptr, tint.picture, nullptr) != 0)
+            break;
+        made = true;
+        for (int y = 0; made && y < glyph->h; ++y)
+            for (int x = 0; made && x < glyph->w; ++x)
+                made = PixelAt(glyph, x, y) == inkless || PixelAt(tint.picture, x, y) != candidate;
+        if (made) made = SDL_SetColorKey(tint.picture, SDL_TRUE, candidate) == 0;
+    }
+    SDL_SetSurfaceColorMod(glyph, 255, 255, 255);
+    if (made) tint.colour = SDL_Colour{colour.r, colour.g, colour.b, 255};
+    return made;
+}
+
+// The glyph's picture in colour: the white glyph itself, or its copy in that colour.
+SDL_Surface* PictureIn(Glyph& cell, SDL_Colour colour) {
+    if (colour.r == 255 && colour.g == 255 && colour.b == 255) return cell.picture;
+    for (int i = 0; i < TintsKept; ++i) {
+        const SDL_Colour held = cell.tints[i].colour;
+        if (held.a && held.r == colour.r && held.g == colour.g && held.b == colour.b) {
+            cell.lastTint = i;
+            return cell.tints[i].picture;
+        }
+    }
+    const int slot = (cell.lastTint + 1) % TintsKept; // the one drawn longer ago
+    if (!MakeTint(cell.picture, colour, cell.tints[slot])) return nullptr;
+    cell.lastTint = slot;
+    return cell.tints[slot].picture;
+}
+
+} // namespace
+
 int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour) {
     if (!text || !target || !ttfStarted || fontPath.empty()) return -1;
     int penX = x;
     for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        const Glyph& cell = GlyphOf(size, NextCodePoint(p));
+        Glyph& cell = GlyphOf(size, NextCodePoint(p));
         SDL_Surface* glyph = cell.picture;
         if (!glyph) continue;
-        Uint8 mr, mg, mb;
-        SDL_GetSurfaceColorMod(glyph, &mr, &mg, &mb);
-        if (mr != colour.r || mg != colour.g || mb != colour.b)
-            SDL_SetSurfaceColorMod(glyph, colour.r, colour.g, colour.b);
+        // A copy in colour draws as the modulated glyph only onto a picture of the glyph's format.
+        SDL_Surface* inColour =
+            target->format->format == glyph->format->format ? PictureIn(cell, colour) : nullptr;
+        if (!inColour) SDL_SetSurfaceColorMod(glyph, colour.r, colour.g, colour.b);
         SDL_Rect destination{penX, y, glyph->w, glyph->h};
-        SDL_BlitSurface(glyph, nullptr, target, &destination);
+        SDL_BlitSurface(inColour ? inColour : glyph, nullptr, target, &destination);
+        if (!inColour) SDL_SetSurfaceColorMod(glyph, 255, 255, 255);
         penX += cell.advance;
     }
     return 0;
