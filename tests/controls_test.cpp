@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -375,6 +376,8 @@ TEST_F(Pause, TheScreenDrawnOnlyWhereFramesChangedShowsWhatDrawingThemWholeShows
     EXPECT_GT(checks, 2000);
     EXPECT_GT(stageFrames, 600);
     EXPECT_TRUE(sawNotice && sawPause && sawFullscreen);
+    std::printf("rows drawn over the game: %lld of %lld (%.1f %%)\n", rowsDrawn, rowsWhole,
+                100.0 * static_cast<double>(rowsDrawn) / static_cast<double>(rowsWhole));
     EXPECT_LT(rowsDrawn * 4, rowsWhole * 3) << "frames should draw only the rows that changed";
 }
 
