@@ -9,9 +9,9 @@
 //
 // A window's surface keeps what was drawn into it, so from one game frame to the next only the rows
 // that changed (the core says which) are drawn again and sent to the screen: over a whole game, about
-// two rows in five (the chase's camera stands still; the stage's scrolls, changing nearly every row). Rows go
-// to the window's memory, which the display server reads, with stores that bypass the cache where SSE2 has
-// them, so that writing a row does not first fetch it back from the other core.
+// two rows in five (the chase's camera stands still; the stage's scrolls, changing nearly every row).
+// Rows go to the window's memory, which the display server reads, with stores that bypass the cache
+// where SSE2 has them, so that writing a row does not first fetch it back from the other core.
 #include "kit/core/scaling.h"
 
 #include <algorithm>
