@@ -88,15 +88,19 @@ inline void WidenEight(__m128i pixels, __m128i* low, __m128i* high) {
 }
 #endif
 
+#if defined(__SSE2__)
 bool Aligned16(const void* at) {
     return (reinterpret_cast<std::uintptr_t>(at) & 15) == 0;
 }
+#endif
 
 // One picture row of `width` pixels into the output's format, each pixel repeated `times` times.
 // `stream`: the row is the target's, stored past the cache where it can be.
 void ConvertRow(const Uint16* from, int width, int times, Uint32* to, bool stream = false) {
     int x = 0;
-#if defined(__SSE2__)
+#if !defined(__SSE2__)
+    (void)stream; // plain stores only
+#else
     if (converter.vector && times == 1 && stream && Aligned16(to)) {
         for (; x + 8 <= width; x += 8) {
             __m128i low, high;
