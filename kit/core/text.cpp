@@ -216,7 +216,7 @@ bool HalfWidth(int size, int advance) {
 }
 
 // A glyph as a white RGB565 picture with a colour key; colour and brightness are applied when it is
-// blitted, by colour modulation.
+// drawn, by colour modulation (through the copies above).
 Glyph& GlyphOf(int size, Uint32 codePoint) {
     const std::uint64_t key = (static_cast<std::uint64_t>(size) << 32) | codePoint;
     auto it = glyphs.find(key);

@@ -40,8 +40,8 @@ SDL_Window* window = nullptr;
 // Two ways to the screen. Where the display runs at 60 Hz, an accelerated renderer for its vsync: the
 // frame goes up as a 16-bit texture and the GPU scales it. Everywhere else, the window's own surface
 // (X11 shared memory): the frame is converted and scaled straight into it in one pass, and only the
-// rows that changed since the last frame are sent to the screen. A renderer presents in software only where
-// the surface cannot be drawn on (a 30-bit screen).
+// rows that changed since the last frame are sent to the screen. A renderer presents in software only
+// where the surface cannot be drawn on (a 30-bit screen).
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* screen = nullptr;
 // For fit scaling on a renderer: the picture at the next whole multiple up, smoothed down from there.
