@@ -2,6 +2,8 @@
 // rest of the kit: the platforms hand it every key and pad button before the game sees them.
 #pragma once
 
+#include "kit/core/scaling.h"
+
 #include <cstdint>
 
 // Called by a platform for every key change, as a DirectInput code, before it records the key for
@@ -23,14 +25,6 @@ bool FramePacing();
 // when the picture carries none. For tests: the notice is never in the game's back buffer.
 const char* ShownNotice();
 
-// What changed in the game's frame from one presented frame to the next, for a platform whose screen
-// keeps what it was sent, so that it sends only the rows that differ. `frame` numbers the frames
-// presented (from 1, never reused while the program runs); rows[y] is true where row y differs from
-// the frame numbered one less.
-struct FrameChanges {
-    std::uint64_t frame = 0;
-    const bool* rows = nullptr;
-};
 // Called by a platform handed a picture to show: the changes when it is the game's frame as last
 // presented; frame 0 for any other picture (the pause overlay, a frame under a notice).
 FrameChanges ChangesOf(const void* picture);

@@ -2,10 +2,11 @@
 // converts an RGB565 frame into the window's own 32-bit format and scales it there.
 #pragma once
 
-#include "kit/core/core.h"
 #include "kit/core/platform.h"
 
 #include <SDL.h>
+
+#include <cstdint>
 
 // How the picture fills an output larger than 640x480: the largest whole multiple of it, or the
 // whole height (or width) with sharp scaling.
@@ -27,6 +28,14 @@ bool PictureConverterInit(Uint32 format);
 // PicturePlace gave: a whole multiple by repeating pixels, any other size by sharp scaling (pixels stay
 // blocks; only output pixels across the border of two are mixed, by how much of each they cover).
 void DrawPictureScaled(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place);
+// What changed in the game's frame from one presented frame to the next, for a platform whose screen
+// keeps what it was sent, so that it sends only the rows that differ. `frame` numbers the frames
+// presented (from 1, never reused while the program runs); rows[y] is true where row y differs from
+// the frame numbered one less.
+struct FrameChanges {
+    std::uint64_t frame = 0;
+    const bool* rows = nullptr;
+};
 // DrawPictureScaled for a target that keeps what was drawn into it (a window's surface). When the
 // last picture this drew there, at the same place, was the game's frame just before this one
 // (`changes`, from the core), only the rows that changed are drawn; the same frame again draws
