@@ -451,7 +451,7 @@ std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t not
 }
 
 FrameChanges ChangesOf(const void* picture) {
-    if (!picture || picture != shownFrame || shownFrameNumber == 0) return FrameChanges{};
+    if (!shownFrame || picture != shownFrame) return FrameChanges{};
     return FrameChanges{shownFrameNumber, shownRowsChanged};
 }
 

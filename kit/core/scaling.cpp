@@ -92,6 +92,14 @@ inline void WidenEight(__m128i pixels, __m128i* low, __m128i* high) {
 bool Aligned16(const void* at) {
     return (reinterpret_cast<std::uintptr_t>(at) & 15) == 0;
 }
+
+// Four output pixels into the target: past the cache where `stream` (the caller checked alignment).
+inline void Store(Uint32* at, __m128i pixels, bool stream) {
+    if (stream)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), pixels);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), pixels);
+}
 #endif
 
 // One picture row of `width` pixels into the output's format, each pixel repeated `times` times.
@@ -101,27 +109,20 @@ void ConvertRow(const Uint16* from, int width, int times, Uint32* to, bool strea
 #if !defined(__SSE2__)
     (void)stream; // plain stores only
 #else
-    if (converter.vector && times == 1 && stream && Aligned16(to)) {
-        for (; x + 8 <= width; x += 8) {
-            __m128i low, high;
-            WidenEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), &low, &high);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), low);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x + 4), high);
-        }
-    }
     if (converter.vector && times <= 2) {
+        const bool streamed = stream && times == 1 && Aligned16(to);
         for (; x + 8 <= width; x += 8) {
             __m128i low, high;
             WidenEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), &low, &high);
-            __m128i* out = reinterpret_cast<__m128i*>(to + x * times);
+            Uint32* out = to + x * times;
             if (times == 1) {
-                _mm_storeu_si128(out, low);
-                _mm_storeu_si128(out + 1, high);
+                Store(out, low, streamed);
+                Store(out + 4, high, streamed);
             } else {
-                _mm_storeu_si128(out, _mm_unpacklo_epi32(low, low));
-                _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(low, low));
-                _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(high, high));
-                _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(high, high));
+                Store(out, _mm_unpacklo_epi32(low, low), false);
+                Store(out + 4, _mm_unpackhi_epi32(low, low), false);
+                Store(out + 8, _mm_unpacklo_epi32(high, high), false);
+                Store(out + 12, _mm_unpackhi_epi32(high, high), false);
             }
         }
     }
@@ -145,8 +146,7 @@ void StoreRow(Uint32* to, const Uint32* from, int width) {
 #if defined(__SSE2__)
     if (Aligned16(to))
         for (; x + 4 <= width; x += 4)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+            Store(to + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), true);
 #endif
     std::memcpy(to + x, from + x, static_cast<size_t>(width - x) * sizeof(Uint32));
 }
@@ -194,11 +194,7 @@ void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* ou
         const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), keep),
                                                           _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), take)),
                                             8);
-        const __m128i mixed = _mm_packus_epi16(low, high);
-        if (stream)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), mixed);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), mixed);
+        Store(out + x, _mm_packus_epi16(low, high), stream);
     }
 #endif
     for (; x < width; ++x)
@@ -362,12 +358,11 @@ bool Draw(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place
 
 // What the last DrawPictureChanges left in its target, so that the next draws only what differs.
 struct Drawn {
-    bool valid = false;
     const void* pixels = nullptr;
     int w = 0, h = 0, pitch = 0;
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
     SDL_Rect place{};
-    std::uint64_t frame = 0; // the game's frame it shows, 0 for any other picture
+    std::uint64_t frame = 0; // the game's frame it shows; 0 for any other picture, or nothing known
 };
 Drawn last;
 
@@ -443,34 +438,25 @@ void DrawPictureScaled(const SDL_Surface* picture, SDL_Surface* target, const SD
 int DrawPictureChanges(const SDL_Surface* picture, const FrameChanges& changes, SDL_Surface* target,
                        const SDL_Rect& place, bool whole, SDL_Rect* rects, int maxRects) {
     if (converter.table.empty() || place.w <= 0 || place.h <= 0 || maxRects < 1) return 0;
-    const bool same = last.valid && !whole && last.pixels == target->pixels && last.w == target->w &&
-                      last.h == target->h && last.pitch == target->pitch && last.format == converter.format &&
-                      SDL_RectEquals(&last.place, &place) && last.frame != 0 && changes.frame != 0;
+    const bool same = !whole && last.frame != 0 && changes.frame != 0 && last.pixels == target->pixels &&
+                      last.w == target->w && last.h == target->h && last.pitch == target->pitch &&
+                      last.format == converter.format && SDL_RectEquals(&last.place, &place);
     if (same && changes.frame == last.frame) return 0; // shown already
-    const bool* changed = same && changes.frame == last.frame + 1 ? changes.rows : nullptr;
-    if (changed && std::none_of(changed, changed + ScreenHeight, [](bool row) { return row; })) {
-        last.frame = changes.frame;
-        return 0;
-    }
     static std::vector<SDL_Rect> runs;
     DrawnRows drawn(&runs, place);
     // A target that could not be drawn on holds what nobody knows: the next picture is drawn whole.
-    last.valid = Draw(picture, target, place, changed, drawn);
-    if (!last.valid) return 0;
-    last.pixels = target->pixels;
-    last.w = target->w;
-    last.h = target->h;
-    last.pitch = target->pitch;
-    last.format = converter.format;
-    last.place = place;
-    last.frame = changes.frame;
+    const bool* changed = same && changes.frame == last.frame + 1 ? changes.rows : nullptr;
+    if (!Draw(picture, target, place, changed, drawn)) {
+        last.frame = 0;
+        return 0;
+    }
+    last = Drawn{target->pixels, target->w, target->h, target->pitch, converter.format, place, changes.frame};
     // Fewer, longer rectangles where there are too many: the shortest gaps between runs are drawn over.
+    auto gapAfter = [](size_t i) { return runs[i + 1].y - (runs[i].y + runs[i].h); };
     while (static_cast<int>(runs.size()) > maxRects) {
         size_t closest = 0;
         for (size_t i = 1; i + 1 < runs.size(); ++i)
-            if (runs[i + 1].y - (runs[i].y + runs[i].h) <
-                runs[closest + 1].y - (runs[closest].y + runs[closest].h))
-                closest = i;
+            if (gapAfter(i) < gapAfter(closest)) closest = i;
         runs[closest].h = runs[closest + 1].y + runs[closest + 1].h - runs[closest].y;
         runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
     }
