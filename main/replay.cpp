@@ -267,13 +267,14 @@ bool ReadHeader(Reader& reader, Replay* replay, Parse& parse) {
 // The command lines, up to and including the end line.
 bool ReadCommands(Reader& reader, Replay* replay, Parse& parse) {
     bool first = true; // ReadHeader left the first line of the body in reader.line
+    replay->commandsAt = reader.lineStart;
     for (;;) {
         if (!first && !NextLine(reader)) return false;
         first = false;
         const std::string& line = reader.line;
         StageCommand command{};
         if (ParseStageCommand(line, &command)) {
-            if (replay->commandCount++ == 0) replay->commandsAt = reader.lineStart;
+            ++replay->commandCount;
             continue;
         }
         if (LooksLikeACommand(line)) return parse.FailAt(reader.number, QuotedText(line) + NotACommand);
@@ -288,7 +289,6 @@ bool ReadCommands(Reader& reader, Replay* replay, Parse& parse) {
         if (outcome < 0 || !ParseNumber(words[2], INT32_MAX, &number))
             return parse.FailAt(reader.number, QuotedText(line) + " is not an end line");
         replay->outcome = static_cast<ReplayOutcome>(outcome);
-        if (replay->commandCount == 0) replay->commandsAt = reader.lineStart;
         if (number != static_cast<std::uint64_t>(replay->commandCount))
             return parse.Fail("cut short or altered: its end line counts " + std::to_string(number) +
                               " commands, but it holds " + std::to_string(replay->commandCount));
@@ -329,7 +329,7 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
     Reader reader;
     reader.file = file;
     struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > ReplayMaxBytes) {
+    if (fstat(fileno(file), &status) == 0 && status.st_size > ReplayMaxBytes) {
         std::fclose(file);
         return parse.Fail("too large to be a replay (more than " + std::to_string(ReplayMaxBytes) +
                           " bytes)");

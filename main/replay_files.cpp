@@ -151,7 +151,6 @@ void BeginStageRecording(int animal) {
         writingPath.append(PartSuffix);
         file = CreateNewFile(writingPath.c_str(), &taken, &failure);
     }
-    finalStem = directory + "/" + finalStem;
     if (!file) {
         LogFailure("cannot write " + writingPath, failure);
         writingPath.clear();
@@ -204,10 +203,9 @@ void EndStageRecording(ReplayOutcome outcome) {
     // the file system makes no links (the browser's, FAT), the name is claimed as a new file and the
     // recording renamed over the claim.
     const fs::path directory = fs::path(writingPath).parent_path();
-    const std::string stem = fs::path(finalStem).filename().string() + "-" + ReplayOutcomeName(outcome);
-    long sequence = 0;
-    for (const Listed& listed : ListReplays(directory.string(), error))
-        sequence = std::max(sequence, listed.sequence);
+    const std::string stem = finalStem + "-" + ReplayOutcomeName(outcome);
+    const std::vector<Listed> present = ListReplays(directory.string(), error); // in the order of numbers
+    long sequence = present.empty() ? 0 : present.back().sequence;
     std::string name;
     error = std::make_error_code(std::errc::file_exists);
     for (int tries = 0; error == std::errc::file_exists && tries < MaxSameNames; ++tries) {

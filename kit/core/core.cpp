@@ -321,7 +321,7 @@ int KitInit() {
     LogOpen();
     LogLine("barnstorm starting on the %s platform", PlatformName);
     for (const auto& [name, dropped] : OsIgnoreRelativeUserFolders()) {
-        const bool list = name.size() > 5 && name.compare(name.size() - 5, 5, "_DIRS") == 0;
+        const bool list = std::string_view(name).ends_with("_DIRS");
         LogLine("%s%s%s %s: ignored, as the XDG base directory rules say", name.c_str(), list ? ": " : "=",
                 QuotedText(dropped).c_str(),
                 !list                                    ? "is not an absolute path"

@@ -79,7 +79,6 @@ SDL_Surface* ToBackBufferFormat(SDL_Surface* loaded) {
         if (rgb != loaded) SDL_FreeSurface(rgb);
         return nullptr;
     }
-    if (SDL_MUSTLOCK(rgb)) SDL_LockSurface(rgb);
     const Uint16 key = To565(transparentColour.r, transparentColour.g, transparentColour.b);
     for (int y = 0; y < rgb->h; ++y) {
         const Uint8* from = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch;
@@ -93,7 +92,6 @@ SDL_Surface* ToBackBufferFormat(SDL_Surface* loaded) {
             to[x] = transparent ? key : pixel;
         }
     }
-    if (SDL_MUSTLOCK(rgb)) SDL_UnlockSurface(rgb);
     if (rgb != loaded) SDL_FreeSurface(rgb);
     SDL_SetColorKey(out, SDL_TRUE, key);
     return out;

@@ -15,8 +15,7 @@
 
 namespace {
 
-std::FILE* logFile = nullptr;
-bool logLost = false; // a write to Log.txt failed: the rest of the run goes unlogged
+std::FILE* logFile = nullptr; // once a write to it fails, its error flag stays: the rest goes unlogged
 // Files whose failure Log.txt already tells of. Music is decoded on a worker thread, hence the lock.
 std::mutex failedFilesLock;
 std::set<std::string> failedFiles;
@@ -37,10 +36,8 @@ constexpr int MaxAsideLogs = 100;
 // which stays; then the first Log.old.N.txt that no running copy holds.
 std::string PreviousLogName() {
     if (!FileHeldOpen(OldLogName)) return OldLogName;
-    const std::string name = OldLogName;
-    const std::string stem = name.substr(0, name.rfind('.')), extension = name.substr(name.rfind('.'));
     for (int n = 2; n < MaxAsideLogs; ++n) {
-        const std::string aside = stem + "." + std::to_string(n) + extension;
+        const std::string aside = "Log.old." + std::to_string(n) + ".txt";
         if (!FileHeldOpen(aside.c_str())) return aside;
     }
     return OldLogName; // a hundred copies running: the new log follows the old one
@@ -52,7 +49,6 @@ void LogOpen() {
     const std::lock_guard<std::mutex> lines(lineLock);
     if (logFile) std::fclose(logFile);
     std::string why;
-    logLost = false;
     logFile = OsOpenLog(LogName, PreviousLogName().c_str(), &why);
     if (!logFile)
         std::fprintf(stderr, "%s: no Log.txt this time (%s); playing on without a log\n", OsProgramName(),
@@ -70,7 +66,7 @@ void LogClose() {
 namespace {
 void WriteLogLine(const char* format, va_list args) {
     const std::lock_guard<std::mutex> lock(lineLock);
-    if (!logFile || logLost) return;
+    if (!logFile || std::ferror(logFile)) return;
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
@@ -85,7 +81,6 @@ void WriteLogLine(const char* format, va_list args) {
     // Later lines are not tried, so that the log never holds a line cut in two with more after it.
     if (std::ferror(logFile)) {
         const int error = errno;
-        logLost = true;
         std::fprintf(stderr,
                      "%s: Log.txt could not be written (%s); playing on without the rest of the log\n",
                      OsProgramName(), std::strerror(error));

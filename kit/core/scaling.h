@@ -36,6 +36,9 @@ struct FrameChanges {
     std::uint64_t frame = 0;
     const bool* rows = nullptr;
 };
+// The rectangles a platform sends a frame's changes in: each is a request of its own to the display
+// server, and a few cover a frame's changes without sending much that did not change.
+constexpr int ChangedRectsPerFrame = 8;
 // DrawPictureScaled for a target that keeps what was drawn into it (a window's surface). When the
 // last picture this drew there, at the same place, was the game's frame just before this one
 // (`changes`, from the core), only the rows that changed are drawn; the same frame again draws

@@ -76,8 +76,7 @@ FileState ReadSettingsFile(const std::string& path, std::string* text, std::stri
     if (!file) {
         std::error_code error;
         // Not there at all (a link to nowhere included): the file is yet to be made.
-        return fs::exists(fs::symlink_status(path, error)) && fs::exists(path, error) ? FileState::Unreadable
-                                                                                      : FileState::Missing;
+        return fs::exists(path, error) ? FileState::Unreadable : FileState::Missing;
     }
     char buffer[4096];
     size_t got = 0;

@@ -276,7 +276,7 @@ void TextStartFontSearch() {
     std::string why;
     // Until TextInit takes its answer, only the search uses SDL_ttf.
     searchBegun = OsStartBesideFrames(
-        &search, [] { searchFound = OsFindFont(WantedFace(), &searchAnswer); }, &why, WorkPriority::Normal);
+        &search, [] { searchFound = OsFindFont(WantedFace(), &searchAnswer); }, &why);
     // Without a thread, TextInit looks for it itself.
 }
 

@@ -138,16 +138,11 @@ bool OsStartBesideFrames(BesideFrames* work, std::string* why);
 // Takes no step more once it returns, and waits for the step under way (on the work's thread); then
 // work and what its steps use may go. For work started or not, done or not.
 void OsStopBesideFrames(BesideFrames* work);
-// How a thread beside the frames is scheduled: Low for work far ahead of its use (a track's decode),
-// which must not take time from the frames; Normal for work the frames will soon wait for (the
-// font search at start-up).
-enum class WorkPriority { Low, Normal };
 // Called by the text's start-up: runs work (the font search) beside the frame loop whole, on a thread
 // of its own where the OS has threads (*worker then holds it, to be joined), else whole before it
-// returns. False, with *why for Log.txt, when it could not start;
-// work was then never run.
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why,
-                         WorkPriority priority = WorkPriority::Low);
+// returns. The frames soon wait for it, so its thread keeps the frames' priority. False, with *why for
+// Log.txt, when it could not start; work was then never run.
+bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why);
 // Called by the frame loop: waits for a retrace due at due, calling pump to handle messages
 // meanwhile. On the desktop it returns at due, on time on a busy machine; in the browser at the
 // page's first animation frame near due (the browser draws only there), never a whole frame early,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -19,8 +20,9 @@ constexpr auto WaitingNap = std::chrono::milliseconds(20);
 } // namespace
 
 bool OsStartBesideFrames(BesideFrames* work, std::string* why) {
-    try {
-        work->thread = std::thread([work] {
+    return OsStartBesideFrames(
+        &work->thread,
+        [work] {
             // The work runs ahead of its use many times over; it must not take time from the frames.
             SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
             while (!work->stop.load(std::memory_order_acquire)) {
@@ -29,12 +31,8 @@ bool OsStartBesideFrames(BesideFrames* work, std::string* why) {
                 // Far shorter than anything the work waits for (seconds of music played).
                 if (step == WorkStep::Waiting) std::this_thread::sleep_for(WaitingNap);
             }
-        });
-    } catch (const std::system_error& error) {
-        *why = error.what();
-        return false;
-    }
-    return true;
+        },
+        why);
 }
 
 void OsStopBesideFrames(BesideFrames* work) {
@@ -42,15 +40,9 @@ void OsStopBesideFrames(BesideFrames* work) {
     if (work->thread.joinable()) work->thread.join();
 }
 
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why,
-                         WorkPriority priority) {
+bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
     try {
-        *worker = std::thread([work = std::move(work), priority] {
-            // Work far ahead of its use must not take time from the frames. (A thread once lowered
-            // cannot be raised again without privileges, so work the frames wait for is never lowered.)
-            if (priority == WorkPriority::Low) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-            work();
-        });
+        *worker = std::thread(std::move(work));
     } catch (const std::system_error& error) {
         *why = error.what();
         return false;

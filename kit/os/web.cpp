@@ -123,7 +123,7 @@ void OsStopBesideFrames(BesideFrames* work) {
 }
 
 // Whole work runs at once, before it returns.
-bool OsStartBesideFrames(std::thread*, std::function<void()> work, std::string*, WorkPriority) {
+bool OsStartBesideFrames(std::thread*, std::function<void()> work, std::string*) {
     work();
     return true;
 }

@@ -92,9 +92,9 @@ void KeepScreen(SDL_Surface* picture) {
         kept.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
     if (!kept.surface || !PictureConverterInit(kept.surface->format->format)) return;
     if (kept.stale) SDL_FillRect(kept.surface, nullptr, SDL_MapRGB(kept.surface->format, 0, 0, 0));
-    SDL_Rect rects[8];
+    SDL_Rect rects[ChangedRectsPerFrame];
     const int count = DrawPictureChanges(picture, ChangesOf(picture), kept.surface, HeadlessPicturePlace(),
-                                         kept.stale, rects, 8);
+                                         kept.stale, rects, ChangedRectsPerFrame);
     kept.stale = false;
     kept.rowsDrawn = 0;
     for (int i = 0; i < count; ++i)

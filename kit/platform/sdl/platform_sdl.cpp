@@ -115,9 +115,7 @@ void PlacePicture() {
 
 // Draws the picture into the window's surface and sends it to the screen: the rows that changed since
 // the last frame, or the whole window when the surface is new (after a resize), cleared to black
-// around the picture. Each rectangle is a request of its own to the display server; a few cover
-// a frame's changes without sending much that did not change.
-constexpr int ChangedRectsPerFrame = 8;
+// around the picture.
 void ShowThroughSurface(SDL_Surface* frame, bool wholeWindow) {
     SDL_Surface* now = SDL_GetWindowSurface(window);
     if (!now) return;
