@@ -52,15 +52,25 @@ Language LanguageOfLocale(std::string_view locale) {
     return Language::English;
 }
 
+// What became of reading a catalogue: a missing one (or one that cannot be opened) sends the search
+// on to the next folder; anything else in its place ends it.
+enum class CatalogueRead { Read, Absent, Refused };
+
 // Opened without blocking and only when it is a regular file: a FIFO in the catalogue's place would
 // otherwise hold the game before its window opens.
-bool ReadFile(const std::string& path, std::vector<char>* bytes, std::string* error) {
+CatalogueRead ReadFile(const std::string& path, std::vector<char>* bytes, std::string* error) {
     std::string why;
     std::FILE* file = OsOpenRegularFile(path.c_str(), &why);
     if (!file) {
-        // A missing file sends the search on to the next folder; anything else in its place ends it.
-        *error = why.rfind("it is ", 0) == 0 ? "is not a regular file" : "cannot be opened";
-        return false;
+        std::error_code unknown;
+        const std::filesystem::file_status status = std::filesystem::status(
+            std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), unknown);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            *error = "is not a regular file";
+            return CatalogueRead::Refused;
+        }
+        *error = "cannot be opened";
+        return CatalogueRead::Absent;
     }
     bytes->clear();
     char block[4096];
@@ -69,14 +79,14 @@ bool ReadFile(const std::string& path, std::vector<char>* bytes, std::string* er
         if (static_cast<long>(bytes->size() + got) > MaxCatalogueBytes) {
             std::fclose(file);
             *error = "is too large";
-            return false;
+            return CatalogueRead::Refused;
         }
         bytes->insert(bytes->end(), block, block + got);
     }
     const bool failed = std::ferror(file);
     std::fclose(file);
     if (failed) *error = "cannot be read";
-    return !failed;
+    return failed ? CatalogueRead::Refused : CatalogueRead::Read;
 }
 
 // Whether a code point takes two columns of the fixed-pitch face (the East Asian wide and
@@ -196,12 +206,13 @@ void LoadEnglishCatalogue() {
     for (const std::string& directory : LocaleDirectories()) {
         const std::string path = directory + "/" + file;
         std::string error;
-        if (ReadFile(path, &catalogue, &error) && ParseCatalogue(path, &error)) {
+        const CatalogueRead read = ReadFile(path, &catalogue, &error);
+        if (read == CatalogueRead::Read && ParseCatalogue(path, &error)) {
             LogLine("catalogue: %s (%zu texts)", path.c_str(), translations.size());
             return;
         }
         catalogue.clear();
-        if (error != "cannot be opened") {
+        if (read != CatalogueRead::Absent) {
             LogLine("catalogue %s %s: texts as written", path.c_str(), error.c_str());
             return;
         }

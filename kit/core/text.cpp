@@ -82,13 +82,12 @@ FontWanted WantedFace() {
                       .readableCount = static_cast<int>(std::size(ReadableGlyphs))};
 }
 
-// The search's answer, waited for; false when none was begun.
-bool TakeSearch(bool* found, FontFound* answer) {
+// Waits for the search begun beside the frames; its answer is then in searchFound and searchAnswer.
+// False when none was begun.
+bool JoinSearch() {
     if (!searchBegun) return false;
     if (search.joinable()) search.join();
     searchBegun = false;
-    *found = searchFound;
-    *answer = searchAnswer;
     return true;
 }
 
@@ -96,10 +95,9 @@ bool TakeSearch(bool* found, FontFound* answer) {
 // every glyph the game draws. Without one, the best face there is (the first of them in that order),
 // so that the countdown and the hit-point bar can still be read.
 bool FindFont() {
-    FontFound found;
-    bool searched = false;
-    if (!TakeSearch(&searched, &found)) searched = OsFindFont(WantedFace(), &found);
-    if (!searched) return false;
+    if (!JoinSearch()) searchFound = OsFindFont(WantedFace(), &searchAnswer);
+    if (!searchFound) return false;
+    const FontFound& found = searchAnswer;
     fontPath = found.path;
     fontIndex = found.index;
     synthesiseBold = found.weight < BoldFromWeight;
@@ -291,9 +289,7 @@ bool TextInit() {
 }
 
 void TextShutdown() {
-    bool found = false;
-    FontFound unused;
-    TakeSearch(&found, &unused);
+    JoinSearch();
     for (auto& [key, glyph] : glyphs) {
         SDL_FreeSurface(glyph.picture);
         for (Tint& tint : glyph.tints)
