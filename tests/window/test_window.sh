@@ -12,7 +12,7 @@ for args in "" "--replay $SOURCE_DIR/bench/replays/cow-whole-game.replay"; do
   # shellcheck disable=SC2086 # the arguments are words on purpose
   (cd "$WORK/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY "$GAME" $args) >"$WORK/out.txt" 2>"$WORK/err.txt" ||
     code=$?
-  [ "$code" = 255 ] || fail "'$args' with no display exited with $code, not -1"
+  [ "$code" = 255 ] || fail "'$args' with no display exited with $code, not -1; it said: $(cat "$WORK/err.txt")"
   # (libwayland may add a line of its own about XDG_RUNTIME_DIR.)
   grep -qxF "barnstorm: cannot start: no display (DISPLAY is not set)" "$WORK/err.txt" ||
     fail "'$args' with no display said: $(cat "$WORK/err.txt")"
