@@ -561,3 +561,10 @@ void SleepMilliseconds(int ms) {
     else
         SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
 }
+
+void SleepUntilInput() {
+    if (started)
+        PlatformWaitForInput();
+    else
+        SDL_Delay(1);
+}

@@ -143,8 +143,9 @@ void OsStopBesideFrames(BesideFrames* work);
 // returns. The frames soon wait for it, so its thread keeps the frames' priority. False, with *why for
 // Log.txt, when it could not start; work was then never run.
 bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why);
-// Called by the frame loop: waits for a retrace due at due, calling pump to handle messages
-// meanwhile. On the desktop it returns at due, on time on a busy machine; in the browser at the
+// Called by the frame loop: handles the messages waiting (pump), then waits for a retrace due at due
+// (a time on steady_clock). On the desktop it sleeps once, to the deadline itself (clock_nanosleep
+// on the absolute time, a high-resolution waitable timer), and returns at due; in the browser at the
 // page's first animation frame near due (the browser draws only there), never a whole frame early,
 // having taken steps of the work beside the frames first.
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)());

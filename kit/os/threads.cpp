@@ -1,6 +1,7 @@
 // The kit's OS services for the systems that have threads (the Unix systems and Windows): work
-// beside the frames on a thread of its own, and the wait for a retrace. The browser has one thread
-// and its own of both (kit/os/web.cpp).
+// beside the frames on a thread of its own. The browser has one thread and its own way of taking
+// the work's steps (kit/os/web.cpp). Each family waits for a retrace its own way (posix.cpp,
+// windows.cpp).
 #include "kit/os/os.h"
 
 #include <SDL.h>
@@ -11,10 +12,6 @@
 
 namespace {
 
-// The last stretch before a retrace is spent yielding, not sleeping: a sleeping thread wakes late on
-// a busy machine, a runnable one is on time.
-constexpr auto SpinTime = std::chrono::microseconds(1500);
-constexpr auto LongestNap = std::chrono::milliseconds(4);
 constexpr auto WaitingNap = std::chrono::milliseconds(20);
 
 } // namespace
@@ -48,20 +45,4 @@ bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::s
         return false;
     }
     return true;
-}
-
-// Short naps while handling messages, then yields through the last stretch.
-void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point napUntil = due - SpinTime;
-    Clock::time_point now = Clock::now();
-    while (now < napUntil) {
-        pump();
-        std::this_thread::sleep_until(std::min(napUntil, now + LongestNap));
-        now = Clock::now();
-    }
-    while (now < due) {
-        std::this_thread::yield();
-        now = Clock::now();
-    }
 }
