@@ -7,34 +7,87 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
+// The word to stop, shared by the work's thread and whoever started it.
+struct BesideFramesStop {
+    std::mutex lock;
+    std::condition_variable told;
+    bool stop = false;
+};
+
 namespace {
 
-constexpr auto WaitingNap = std::chrono::milliseconds(20);
+// How long a work that waits for the frames to move on (a decode whose ring is full) sleeps before it
+// looks again: far shorter than anything it waits for (seconds of music played), and cut short by
+// the stop.
+constexpr auto WaitingNap = std::chrono::milliseconds(250);
+
+// The threads of stepped work that have not ended yet, for OsWaitForStoppedWork.
+std::mutex runningLock;
+std::condition_variable runningEnded;
+int running = 0;
+
+void WorkEnded() {
+    {
+        const std::lock_guard<std::mutex> hold(runningLock);
+        --running;
+    }
+    runningEnded.notify_all();
+}
 
 } // namespace
 
 bool OsStartBesideFrames(BesideFrames* work, std::string* why) {
-    return OsStartBesideFrames(
+    auto stop = std::make_shared<BesideFramesStop>();
+    work->stop = stop;
+    {
+        const std::lock_guard<std::mutex> hold(runningLock);
+        ++running;
+    }
+    const bool started = OsStartBesideFrames(
         &work->thread,
-        [work] {
+        [step = std::move(work->step), stop]() mutable {
             // The work runs ahead of its use many times over; it must not take time from the frames.
             SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-            while (!work->stop.load(std::memory_order_acquire)) {
-                const WorkStep step = work->step();
-                if (step == WorkStep::Done) return;
-                // Far shorter than anything the work waits for (seconds of music played).
-                if (step == WorkStep::Waiting) std::this_thread::sleep_for(WaitingNap);
+            for (;;) {
+                {
+                    const std::lock_guard<std::mutex> hold(stop->lock);
+                    if (stop->stop) break;
+                }
+                const WorkStep taken = step();
+                if (taken == WorkStep::Done) break;
+                if (taken == WorkStep::Waiting) {
+                    std::unique_lock<std::mutex> hold(stop->lock);
+                    stop->told.wait_for(hold, WaitingNap, [&] { return stop->stop; });
+                }
             }
+            // What the step holds (a decode's buffers) goes here, not on the thread that stopped it.
+            step = nullptr;
+            WorkEnded();
         },
         why);
+    if (!started) WorkEnded();
+    return started;
 }
 
 void OsStopBesideFrames(BesideFrames* work) {
-    work->stop.store(true, std::memory_order_release);
-    if (work->thread.joinable()) work->thread.join();
+    if (work->stop) {
+        {
+            const std::lock_guard<std::mutex> hold(work->stop->lock);
+            work->stop->stop = true;
+        }
+        work->stop->told.notify_all();
+    }
+    if (work->thread.joinable()) work->thread.detach();
+}
+
+void OsWaitForStoppedWork() {
+    std::unique_lock<std::mutex> hold(runningLock);
+    runningEnded.wait(hold, [] { return running == 0; });
 }
 
 bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
