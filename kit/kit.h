@@ -92,6 +92,20 @@ int GetSettingNumber(const char* key, int min, int max, int fallback);
 // written: that is logged once, and the value holds until the game ends.
 int SetSetting(const char* key, const char* value);
 
+// ---- The game as written, and its enhancements ----------------------------------------------------
+// Every enhancement around the game (remapped keys, a question before quitting, sound effects,
+// progress, results, a ghost, a timer, ...) is an option in the settings, absent by default: absent
+// is the game as written. One switch, as_written=1 ("the game as written" in the pause menu's
+// options), turns every one of them off at once without forgetting them; turned off again, the
+// player's own choices are back. Asked by the kit, and by the shell where it draws or plays extras.
+constexpr const char* AsWrittenSetting = "as_written";
+// Whether the enhancement whose setting is key (1 = on, 0 or absent = off) is on: false whenever
+// as_written is 1.
+bool EnhancementOn(const char* key);
+// An enhancement's level (a volume, say): the setting key as a whole number from min to max, or
+// asWritten when it is absent or anything else, and always asWritten while as_written is 1.
+int EnhancementLevel(const char* key, int min, int max, int asWritten);
+
 // ---- The player's folders ----------------------------------------------------------------------
 // Where the game keeps what outlasts a run: the settings (the kit's) and what the game records of
 // its own accord (the shell's replays). On Linux ${XDG_CONFIG_HOME:-~/.config}/barnstorm and
@@ -189,6 +203,29 @@ int DrawTextFormat(int x, int y, Colour colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)))
 #endif
     ;
+
+// ---- Drawing beside the game -------------------------------------------------------------------
+// The shell's extras (a progress bar, a result, a ghost, a timer) are drawn by the kit on its own
+// copy of each frame presented, never into the back buffer: the game's frames, its traces and every
+// test that reads the back buffer stay as they are. A frame the decorator draws nothing on is shown
+// as the game drew it.
+
+// Called by the shell, once: the function the kit calls at each PresentFrame, after the game's frame
+// is kept and before it is shown (null: none). It draws with the Decorate calls below alone, and
+// draws nothing when no extra is on. It may read the game's state; it must change none of it.
+using FrameDecorator = void (*)();
+void SetFrameDecorator(FrameDecorator decorator);
+// Inside the decorator only (elsewhere they draw nothing and return -1). Coordinates are pixels of
+// the 640x480 picture; the game's text size and brightness do not apply. Texts are UTF-8, already
+// translated (Translate), in the kit's font at a pixel size of their own.
+int DecorateText(int x, int y, int size, const char* text, Colour colour);
+// A filled box, alpha 0 (invisible) to 255 (opaque) over what is beneath.
+int DecorateBox(int x, int y, int width, int height, Colour colour, int alpha);
+// An image centred on (x, y), scaled, turned by angle radians and mirrored as DrawImageRotatedF
+// draws it, its transparent colour left out, at alpha 0 to 255 (the ghost: half-transparent).
+int DecorateImage(float x, float y, double scale, double angle, ImageHandle image, int mirror, int alpha);
+// The width DecorateText would take for the text at that size (0 with no font); anywhere.
+int DecorationTextWidth(int size, const char* text);
 
 // ---- Translation -------------------------------------------------------------------------------
 

@@ -138,8 +138,7 @@ std::vector<Sint16> Decode(const char* path) {
 // "The game as written" has music alone; the player's effects volume (absent: none) says how loud
 // they are otherwise.
 int EffectsVolume() {
-    if (GetSettingNumber("as_written", 0, 1, 0) == 1) return 0;
-    return GetSettingNumber("effects_volume", 0, VolumeSteps, 0);
+    return EnhancementLevel("effects_volume", 0, VolumeSteps, 0);
 }
 
 // A voice for a new effect: a free one, else the one nearest its end (the least of it is lost).
