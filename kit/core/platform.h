@@ -3,7 +3,8 @@
 // kit-headless (kit/platform/headless: no window, no sleeping, devices scripted). Each defines every
 // function below. Drawing, text, images, sound decoding and random numbers are shared; only what
 // touches a window, a clock or a device comes through here. Each says who calls it; "the core" is
-// kit/core/core.cpp, which wraps them in the kit's public calls.
+// the files kit/core/core.h lists (start-up, the pump, the overlays), which wrap them in the kit's
+// public calls.
 #pragma once
 
 #include "kit/kit.h"
