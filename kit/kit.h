@@ -164,6 +164,9 @@ int DrawImageRotatedF(float x, float y, double scale, double angle, ImageHandle 
 // Called by the stage loop for its fades. Scales the colours of every image and text drawn
 // afterwards by r/255, g/255, b/255.
 int SetDrawBrightness(int r, int g, int b);
+// The brightness set last, for the stage's save of its state (the fade's dimming carries from one
+// frame to the next).
+int GetDrawBrightness(int* r, int* g, int* b);
 
 // ---- Images ------------------------------------------------------------------------------------
 // Loaded once, by LoadAssets (the picture catalogue), except the ending's picture.

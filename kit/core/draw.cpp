@@ -400,6 +400,11 @@ int SetDrawBrightness(int r, int g, int b) {
     return 0;
 }
 
+int GetDrawBrightness(int* r, int* g, int* b) {
+    BrightnessOf(r, g, b);
+    return 0;
+}
+
 int SetTransparentColour(int r, int g, int b) {
     transparentColour = SDL_Colour{static_cast<Uint8>(Clamp255(r)), static_cast<Uint8>(Clamp255(g)),
                                    static_cast<Uint8>(Clamp255(b)), 255};
