@@ -167,6 +167,9 @@ int DrawImageRotatedF(float x, float y, double scale, double angle, ImageHandle 
 // Called by the stage loop for its fades. Scales the colours of every image and text drawn
 // afterwards by r/255, g/255, b/255.
 int SetDrawBrightness(int r, int g, int b);
+// The brightness set last, for the stage's save of its state (the fade's dimming carries from one
+// frame to the next).
+int GetDrawBrightness(int* r, int* g, int* b);
 
 // ---- Images ------------------------------------------------------------------------------------
 // Loaded once, by LoadAssets (the picture catalogue), except the ending's picture.
@@ -206,6 +209,29 @@ int DrawTextFormat(int x, int y, Colour colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)))
 #endif
     ;
+
+// ---- Drawing beside the game -------------------------------------------------------------------
+// The shell's extras (a progress bar, a result, a ghost, a timer) are drawn by the kit on its own
+// copy of each frame presented, never into the back buffer: the game's frames, its traces and every
+// test that reads the back buffer stay as they are. A frame the decorator draws nothing on is shown
+// as the game drew it.
+
+// Called by the shell, once: the function the kit calls at each PresentFrame, after the game's frame
+// is kept and before it is shown (null: none). It draws with the Decorate calls below alone, and
+// draws nothing when no extra is on. It may read the game's state; it must change none of it.
+using FrameDecorator = void (*)();
+void SetFrameDecorator(FrameDecorator decorator);
+// Inside the decorator only (elsewhere they draw nothing and return -1). Coordinates are pixels of
+// the 640x480 picture; the game's text size and brightness do not apply. Texts are UTF-8, already
+// translated (Translate), in the kit's font at a pixel size of their own.
+int DecorateText(int x, int y, int size, const char* text, Colour colour);
+// A filled box, alpha 0 (invisible) to 255 (opaque) over what is beneath.
+int DecorateBox(int x, int y, int width, int height, Colour colour, int alpha);
+// An image centred on (x, y), scaled, turned by angle radians and mirrored as DrawImageRotatedF
+// draws it, its transparent colour left out, at alpha 0 to 255 (the ghost: half-transparent).
+int DecorateImage(float x, float y, double scale, double angle, ImageHandle image, int mirror, int alpha);
+// The width DecorateText would take for the text at that size (0 with no font); anywhere.
+int DecorationTextWidth(int size, const char* text);
 
 // ---- Translation -------------------------------------------------------------------------------
 

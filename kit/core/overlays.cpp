@@ -4,6 +4,7 @@
 // ShownNotice). Everything here draws on the kit's own pictures, never into the game's back buffer,
 // so no trace, replay or test that reads the game's frame ever sees it.
 #include "kit/core/core.h"
+#include "kit/core/decorate.h"
 #include "kit/core/draw.h"
 #include "kit/core/language.h"
 #include "kit/core/log.h"
@@ -44,6 +45,10 @@ SDL_Surface* composed = nullptr; // the game's frame with the notice over it
 // they were (the sky, the ground), and the rows that changed are what a platform needs to send on.
 std::uint64_t shownFrameNumber = 0; // counts on across restarts of the kit, so a number means one frame
 bool shownRowsChanged[ScreenHeight];
+// The picture presented for the game's frame: the copy, or the copy with the shell's extras over it
+// (decorate.cpp), and the rows in which it differs from the one presented before.
+SDL_Surface* presented = nullptr;
+bool presentedRows[ScreenHeight];
 
 void KeepShownFrame(const SDL_Surface* frame) {
     const size_t rowBytes = static_cast<size_t>(ScreenWidth) * sizeof(Uint16);
@@ -95,9 +100,9 @@ SDL_Surface* WithNotice(SDL_Surface* frame) {
 
 void ShowPauseOverlay() {
     if (!shownFrame || !MadeWhenNeeded(&overlay)) return;
-    SDL_SetSurfaceColorMod(shownFrame, PausedDim, PausedDim, PausedDim);
-    SDL_BlitSurface(shownFrame, nullptr, overlay, nullptr);
-    SDL_SetSurfaceColorMod(shownFrame, 255, 255, 255);
+    SDL_SetSurfaceColorMod(presented, PausedDim, PausedDim, PausedDim);
+    SDL_BlitSurface(presented, nullptr, overlay, nullptr);
+    SDL_SetSurfaceColorMod(presented, 255, 255, 255);
     // TRANSLATORS: over the dimmed picture while the game is paused, in 32-pixel text.
     const char* paused = Translate("ポーズ中");
     // TRANSLATORS: below it in 16-pixel text, at most 640 pixels (about 80 Latin letters).
@@ -119,6 +124,8 @@ void OverlaysStart() {
     pauseWanted = false;
     shownFrame = BlankPicture();
     ++shownFrameNumber; // a new copy: the first frame presented into it follows no frame shown before
+    presented = shownFrame;
+    std::memset(presentedRows, 0, sizeof presentedRows);
     noticeText = noticeOnScreen = nullptr;
 }
 
@@ -126,17 +133,20 @@ void OverlaysEnd() {
     SDL_FreeSurface(shownFrame);
     SDL_FreeSurface(overlay);
     SDL_FreeSurface(composed);
-    shownFrame = overlay = composed = nullptr;
+    shownFrame = overlay = composed = presented = nullptr;
+    DecorationsEnd();
     noticeText = noticeOnScreen = nullptr;
     pauseWanted = false;
 }
 
 SDL_Surface* KeepPresentedFrame(SDL_Surface* frame) {
-    if (shownFrame) KeepShownFrame(frame);
     lastPresentAt = PlatformMillis();
+    if (!shownFrame) return WithNotice(frame);
+    KeepShownFrame(frame);
     // The copy, which stays as shown while the game draws its next frame: the platform may need to
     // draw it again before then (the window uncovered or resized).
-    return WithNotice(shownFrame ? shownFrame : frame);
+    presented = DecorateFrame(shownFrame, shownRowsChanged, presentedRows);
+    return WithNotice(presented);
 }
 
 // Puts a notice up or takes it down between frames: while the game waits (a menu's retraces and
@@ -146,7 +156,7 @@ void RefreshNotice() {
     if (pauseWanted && KitStarted()) {
         ShowPauseOverlay();
     } else if (PlatformMillis() - lastPresentAt >= FrameGapMilliseconds) {
-        PlatformShow(WithNotice(shownFrame));
+        PlatformShow(WithNotice(presented));
     }
 }
 
@@ -159,7 +169,7 @@ void HoldWhilePaused() {
         PlatformWaitForMessages(10);
         if (pauseWanted) RefreshNotice();
     }
-    if (shownFrame) PlatformShow(WithNotice(shownFrame));
+    if (presented) PlatformShow(WithNotice(presented));
     LogLine("playing on");
 }
 
@@ -173,8 +183,8 @@ void ShowNotice(const char* asWritten) {
 }
 
 FrameChanges ChangesOf(const void* picture) {
-    if (!shownFrame || picture != shownFrame) return FrameChanges{};
-    return FrameChanges{shownFrameNumber, shownRowsChanged};
+    if (!presented || picture != presented) return FrameChanges{};
+    return FrameChanges{shownFrameNumber, presentedRows};
 }
 
 const char* ShownNotice() {
