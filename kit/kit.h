@@ -1,10 +1,13 @@
-// The kit: barnstorm's multimedia layer. The game sees only this header; everything behind it
-// (SDL2, SDL_ttf, vorbisfile, fontconfig) stays inside kit/.
+// The kit: barnstorm's multimedia layer. The game sees only this header (and the list of keys it
+// includes, kit/keys.h); everything behind it (SDL2, SDL_ttf, vorbisfile, fontconfig) stays inside
+// kit/.
 //
 // Conventions: operations return 0 for success and -1 for failure unless stated otherwise.
 // Colours are 0-255 per channel. Screen coordinates are pixels of the 640x480 back buffer,
 // x to the right, y downward.
 #pragma once
+
+#include "kit/keys.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -372,12 +375,11 @@ bool OutputWritten(std::FILE* stream, const char* program, const char* output = 
                    std::FILE* err = stderr);
 
 // ---- Device state, for the input layer ---------------------------------------------------------
-// Keys are DirectInput scan codes (0-255). Joypads are numbered from 1 in the order they were
-// attached, at most 16; a joypad that is removed frees its number without renumbering the others.
+// Keys are DirectInput scan codes (0-255, kit/keys.h names them). Joypads are numbered from 1 in the order
+// they were attached, at most 16; a joypad that is removed frees its number without renumbering the others.
 // Called by the input layer (input/) unless noted; tests and tools read them too.
 
 constexpr int MaxJoypads = 16;
-constexpr int KeyCount = 256;
 
 struct JoypadReading {
     int axisX;             // raw stick position, -32768 to 32767; negative is left
