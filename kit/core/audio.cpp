@@ -191,6 +191,7 @@ void Mix(Sint16* out, size_t frames) {
     PlayMusic(out, frames);
     MixFade(out, frames);
     ApplyGain(out, frames);
+    MixEffects(out, frames); // after the gain: muting is the music's, not the effects'
 }
 
 // How many buffers the device has asked for; shut-down counts them to know its fade has gone out.
@@ -200,6 +201,8 @@ void Callback(void*, Uint8* stream, int length) {
     callbacks.fetch_add(1, std::memory_order_release);
     Mix(reinterpret_cast<Sint16*>(stream), static_cast<size_t>(length) / (sizeof(Sint16) * OutputChannels));
 }
+
+} // namespace
 
 // What a vorbisfile error code means, for Log.txt.
 const char* VorbisErrorMeaning(long code) {
@@ -232,6 +235,8 @@ const char* VorbisErrorMeaning(long code) {
         return "an unknown decoder error";
     }
 }
+
+namespace {
 
 // A decode under way: it owns the stream, and converts rate and channel count when the file differs
 // from the output.
@@ -388,6 +393,15 @@ void LogLibraryMessages() {
 void AudioInit() {
     fadeAt = FadeFrames;
     gainStep = muted.load() ? 0 : GainSteps;
+    EffectsInit();
+}
+
+void LockMixer() {
+    if (device) SDL_LockAudioDevice(device);
+}
+
+void UnlockMixer() {
+    if (device) SDL_UnlockAudioDevice(device);
 }
 
 bool AudioOpenDevice() {
@@ -459,6 +473,7 @@ void AudioShutdown() {
     if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = 0;
     audioStarted = false;
+    EffectsShutdown();
 }
 
 namespace {

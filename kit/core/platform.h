@@ -72,6 +72,8 @@ void PlatformSleep(int ms);
 // tests read it back); the SDL platform does nothing. PlatformNoteMusic is called by audio.cpp,
 // PlatformNoteDebugBreak by RaiseDebugBreak.
 void PlatformNoteMusic(const char* path, int mode);
+// Called by PlayEffect for each effect it starts.
+void PlatformNoteEffect(int effect);
 void PlatformNoteDebugBreak();
 // Called by DrawText with each text it draws (the headless platform keeps the last frame's for tests).
 void PlatformNoteText(int x, int y, const char* text);

@@ -20,16 +20,6 @@ bool presentedOnce = false;
 std::uint32_t presentedFrames = 0;
 bool framePacing = true;
 
-// The kit's own keys, DirectInput codes.
-constexpr int KitKeyPause = 0xC5;
-constexpr int KitKeyP = 0x19;
-constexpr int KitKeyMute = 0x32; // M
-constexpr int KitKeyF11 = 0x57;
-constexpr int KitKeyEnter = 0x1C;
-constexpr int KitKeyPadEnter = 0x9C;
-constexpr int KitKeyLeftAlt = 0x38;
-constexpr int KitKeyRightAlt = 0xB8;
-
 bool altDown[2] = {false, false}; // left, right
 bool takenDown[KeyCount] = {};    // keys whose press the kit took: their release is the kit's too
 
@@ -59,9 +49,9 @@ struct KitKey {
     void (*act)();
 };
 const KitKey KitKeys[] = {
-    {KitKeyPause, false, TogglePause},     {KitKeyP, false, TogglePause},
-    {KitKeyMute, false, ToggleMute},       {KitKeyF11, false, ToggleFullscreen},
-    {KitKeyEnter, true, ToggleFullscreen}, {KitKeyPadEnter, true, ToggleFullscreen},
+    {KeyPause, false, TogglePause},     {KeyP, false, TogglePause},
+    {KeyM, false, ToggleMute},          {KeyF11, false, ToggleFullscreen},
+    {KeyEnter, true, ToggleFullscreen}, {KeyPadEnter, true, ToggleFullscreen},
 };
 
 } // namespace
@@ -77,8 +67,8 @@ bool TakeKitKey(int code, bool down, bool repeat) {
     if (code <= 0 || code >= KeyCount) return false;
     // Alt begins the window chords, so it never reaches the game: a press of Alt alone must not end
     // a wait for any key before the Enter of Alt+Enter comes.
-    if (code == KitKeyLeftAlt || code == KitKeyRightAlt) {
-        altDown[code == KitKeyRightAlt] = down;
+    if (code == KeyLeftAlt || code == KeyRightAlt) {
+        altDown[code == KeyRightAlt] = down;
         return true;
     }
     if (!down && takenDown[code]) {

@@ -11,6 +11,7 @@
 #include <SDL_surface.h>
 
 #include <cstdint>
+#include <vector>
 
 // Hooks that let a test or tool act while the game runs. Each is optional.
 struct HeadlessHooks {
@@ -51,6 +52,13 @@ int HeadlessRetraces();
 // What PlayAudioFile was last asked for ("" before any call and after StopMusic).
 const char* HeadlessLastAudioPath();
 int HeadlessLastAudioMode();
+// Every effect PlayEffect started since HeadlessReset, with the frames presented before it (an effect
+// of a stage frame is heard with frame + 1, the frame it belongs to).
+struct HeadlessEffect {
+    int effect;
+    int frame;
+};
+const std::vector<HeadlessEffect>& HeadlessEffectsPlayed();
 int HeadlessDebugBreaks();
 
 // The headless platform opens no sound device; a test pulls what one would play instead.

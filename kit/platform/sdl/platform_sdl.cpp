@@ -659,5 +659,6 @@ void PlatformSleep(int ms) {
 
 // A real window keeps no account of what the game asked for.
 void PlatformNoteMusic(const char*, int) {}
+void PlatformNoteEffect(int) {}
 void PlatformNoteDebugBreak() {}
 void PlatformNoteText(int, int, const char*) {}
