@@ -44,6 +44,7 @@ ReplayRun PlayThrough(const Replay& replay, bool toTheGoalOnly, std::string* why
     const std::vector<StageCommand> commands = ReplayCommands(replay);
     SavedStage aside;
     ExchangeStage(&aside);
+    const bool effectsHeld = HoldEffects(true);
     Player = PlayerRecord{};
     RestoreStageStart(replay);
     BeginStageGame();
@@ -77,6 +78,7 @@ ReplayRun PlayThrough(const Replay& replay, bool toTheGoalOnly, std::string* why
                        EndingText(EndingOf(replay.outcome));
         }
     }
+    HoldEffects(effectsHeld);
     ExchangeStage(&aside);
     return run;
 }

@@ -76,8 +76,10 @@ void StepGhost() {
     const int liveFrames = FramesOfRun(StageMode, StageGame);
     if (!Behind(ghost.state.stageMode, ghost.state.game, liveMode, liveFrames)) return;
     ExchangeStage(&ghost.state); // the stage plays the ghost's game now; the live one waits aside
+    const bool effectsHeld = HoldEffects(true); // nobody is there to hear the ghost's jumps
     while (Behind(StageMode, StageGame, liveMode, liveFrames))
         StepStageGame(NextCommand());
+    HoldEffects(effectsHeld);
     ExchangeStage(&ghost.state);
 }
 
