@@ -264,6 +264,11 @@ int PlayAudioFile(const char* path, int mode);
 // Stops and frees the music, ramped down to silence over a few milliseconds as at a change of track.
 // Called by the soak between games and by tests; the game's scenes only ever change the track.
 void StopMusic();
+// Called by the developer tools, which have no one to hear the music: true opens each track as
+// PlayAudioFile always does (a file that cannot be played is logged and refused alike) and decodes
+// none of it, so it stays silent, until a track is played once the hold is let go (false). Returns
+// whether the music was held before, for the caller to put back.
+bool HoldMusic(bool hold);
 
 // ---- Sound effects -----------------------------------------------------------------------------
 // Short sounds mixed over the music, each decoded once when the kit starts from data/sfx/ (a missing
