@@ -4,6 +4,7 @@
 #include "kit/kit.h"
 #include "main/extras.h"
 #include "main/replay.h"
+#include "main/replay_link.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
 #include "stage/player.h"
@@ -127,7 +128,7 @@ int PlayReplayFile(const GameOptions& options) {
     const bool timedemo = options.timedemo;
     Replay replay;
     std::string error;
-    if (!ReadReplayFile(path, &replay, &error)) {
+    if (!ReadReplayOrLink(path, &replay, &error)) {
         std::fprintf(stderr, "barnstorm: %s\n", error.c_str());
         return BadReplayExit;
     }
