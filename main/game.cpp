@@ -2,7 +2,9 @@
 
 #include "assets/assets.h"
 #include "kit/kit.h"
+#include "main/records.h"
 #include "main/replay.h"
+#include "main/scoreboard.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
 #include "stage/player.h"
@@ -27,6 +29,24 @@ ReplayOutcome OutcomeOfStageGame() {
     default:
         return ReplayOutcome::Quit;
     }
+}
+
+// A stage game is over: its replay is finished and named (the records' best runs kept from the
+// pruning whatever their age), and the game is counted in the records.
+void EndStageGame() {
+    const std::string replay = EndStageRecording(OutcomeOfStageGame(), ReplaysInRecords());
+    CountedGame counted;
+    counted.animal = Player.character;
+    counted.game = StageGame;
+    counted.endX = Player.x;
+    counted.replay = replay;
+    CountGame(counted);
+    EndScoreboardGame();
+}
+
+// What the shell draws beside the game, on the kit's copy of each frame.
+void DrawBesideTheGame() {
+    DrawScoreboard();
 }
 
 const char* OutcomeText(ReplayOutcome outcome) {
@@ -55,12 +75,13 @@ void RunSceneSequence(int first) {
         case Stage:
             // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
             BeginStageRecording(Character);
+            BeginScoreboardGame(Character);
             scene = RunStage();
-            if (scene != BossStage) EndStageRecording(OutcomeOfStageGame());
+            if (scene != BossStage) EndStageGame();
             break;
         case BossStage:
             scene = RunBossStage();
-            EndStageRecording(OutcomeOfStageGame());
+            EndStageGame();
             break;
         default:
             RaiseDebugBreak();
@@ -114,6 +135,7 @@ int RunGame(const GameOptions& options) {
     SeedRandom(static_cast<int>(seed));
     CleanUpReplayDirectory();
     LoadAssets();
+    SetFrameDecorator(DrawBesideTheGame);
     RunSceneSequence(Title);
     KitEnd();
     return 0;
@@ -130,6 +152,7 @@ int PlayReplayFile(const GameOptions& options) {
     }
     if (StartKit(options) != 0) return -1;
     LoadAssets();
+    SetFrameDecorator(DrawBesideTheGame);
     RestoreStageStart(replay);
     if (timedemo) SetFramePacing(0);
     const auto start = std::chrono::steady_clock::now();

@@ -17,6 +17,10 @@ std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why) {
     return OsCreateNewFile(path, taken, why);
 }
 
+bool ReplaceWholeFile(const char* path, const std::string& text, std::string* why) {
+    return OsReplaceFile(path, text, why);
+}
+
 bool FileHeldOpen(const char* path) {
     return OsFileHeldOpen(path);
 }
