@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "kit/kit.h"
+#include "main/extras.h"
 #include "main/records.h"
 #include "main/replay.h"
 #include "main/scoreboard.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -32,21 +34,16 @@ ReplayOutcome OutcomeOfStageGame() {
 }
 
 // A stage game is over: its replay is finished and named (the records' best runs kept from the
-// pruning whatever their age), and the game is counted in the records.
+// pruning whatever their age), the game is counted in the records, and the extras drawn beside it end.
 void EndStageGame() {
     const std::string replay = EndStageRecording(OutcomeOfStageGame(), ReplaysInRecords());
     CountedGame counted;
     counted.animal = Player.character;
     counted.game = StageGame;
-    counted.endX = Player.x;
-    counted.replay = replay;
+    counted.replay = replay.empty() ? "" : std::filesystem::path(replay).filename().string();
     CountGame(counted);
     EndScoreboardGame();
-}
-
-// What the shell draws beside the game, on the kit's copy of each frame.
-void DrawBesideTheGame() {
-    DrawScoreboard();
+    EndStageExtras(replay);
 }
 
 const char* OutcomeText(ReplayOutcome outcome) {
@@ -75,6 +72,7 @@ void RunSceneSequence(int first) {
         case Stage:
             // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
             BeginStageRecording(Character);
+            BeginStageExtras(Character, true);
             BeginScoreboardGame(Character);
             scene = RunStage();
             if (scene != BossStage) EndStageGame();
@@ -135,7 +133,7 @@ int RunGame(const GameOptions& options) {
     SeedRandom(static_cast<int>(seed));
     CleanUpReplayDirectory();
     LoadAssets();
-    SetFrameDecorator(DrawBesideTheGame);
+    StartExtras();
     RunSceneSequence(Title);
     KitEnd();
     return 0;
@@ -152,14 +150,16 @@ int PlayReplayFile(const GameOptions& options) {
     }
     if (StartKit(options) != 0) return -1;
     LoadAssets();
-    SetFrameDecorator(DrawBesideTheGame);
     RestoreStageStart(replay);
     if (timedemo) SetFramePacing(0);
     const auto start = std::chrono::steady_clock::now();
+    StartExtras();
+    BeginStageExtras(replay.animal, false);
     StartReplayPlayback(&replay);
     int scene = RunStage();
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
+    EndStageExtras("");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const ReplayOutcome outcome = OutcomeOfStageGame();
     const bool closed = IsWindowClosing() != 0;

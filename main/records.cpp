@@ -232,7 +232,7 @@ std::string RecordsPath() {
 
 int ProgressOf(const CountedGame& game) {
     if (game.game.reachedGoal) return static_cast<int>(GoalX) + game.game.chaseFrames;
-    const double x = std::floor(static_cast<double>(game.endX));
+    const double x = std::floor(static_cast<double>(game.game.farthestX));
     return x <= 0.0 ? 0 : (x >= GoalX ? static_cast<int>(GoalX) : static_cast<int>(x));
 }
 

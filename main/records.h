@@ -25,8 +25,8 @@ struct AnimalRecords {
     int bestGoalFrames = 0;     // the fewest run frames to the goal; 0 before the first goal
     int bestWinFrames = 0;      // the fewest frames of run and chase together, in a win; 0 before one
     int longestChaseFrames = 0; // the most chase frames of any game, won or not
-    // How far the farthest run got: its x at the end of the run (a death), or for a run past the goal
-    // the goal and one unit for each frame of its chase, so that any chase beats any run.
+    // How far the farthest run got: the farthest x of a run that died before the goal, or for a run
+    // past the goal the goal and one unit for each frame of its chase, so that any chase beats any run.
     int farthest = 0;
     std::string bestWinReplay;  // the replay file (a name in the replay folder) of the best win
     std::string farthestReplay; // and of the farthest run; "" when there is none
@@ -36,8 +36,7 @@ struct AnimalRecords {
 struct CountedGame {
     int animal = -1;        // Cow or Chicken
     StageGameRecord game{}; // as the stage said it ended
-    float endX = 0.0f;      // the animal's x when its last run ended
-    std::string replay;     // the file it was recorded into, "" when it was not
+    std::string replay;     // the file it was recorded into (a name in the replay folder), "" when not
 };
 
 // How far a game got, as AnimalRecords::farthest measures it.

@@ -118,7 +118,7 @@ void BeginStageRecording(int animal);
 // Finishes the file, names it NNNNNN_YYYY-MM-DD_HH-MM-SS-animal-outcome.replay, NNNNNN one more than
 // the highest number in the directory, and removes all but the latest ReplaysKept replays (and the
 // ones named in alsoKept: the records' best runs, whatever their age). A recording whose writing
-// failed is removed instead. Returns the replay's file name in the directory, "" when none was kept.
+// failed is removed instead. Returns the replay's path, "" when none was kept.
 std::string EndStageRecording(ReplayOutcome outcome, const std::vector<std::string>& alsoKept = {});
 // Removes the oldest replays beyond keep, by their numbers (a clock set back or forward changes
 // nothing; replays without a number, from older versions, are the oldest, by the time they were

@@ -228,7 +228,7 @@ std::string EndStageRecording(ReplayOutcome outcome, const std::vector<std::stri
     } else {
         fs::remove(writingPath, error);
         PruneReplays(directory.string(), ReplaysKept, name, alsoKept);
-        kept = name;
+        kept = (directory / name).string();
     }
     writingPath.clear();
     return kept;

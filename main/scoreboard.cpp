@@ -16,11 +16,13 @@ namespace {
 
 constexpr int FramesPerSecond = 60;
 
-// The distance bar: slim, at the top right, clear of the hit-point bar (which ends by x = 330 at the
-// cow's 20 squares) and of the music's notice in the middle; only the stage run has a goal to show.
-constexpr int BarX = 420, BarY = 12, BarWidth = 208, BarHeight = 6;
+// The distance bar: slim, along the bottom edge, where the stage run draws none of its own texts (the
+// hit-point bar is at the top left, the run timer at the top right; the story and the prompt come
+// only in the intros); only the stage run has a goal to show.
+constexpr int BarX = 20, BarY = 464, BarWidth = 480, BarHeight = 6;
 constexpr int FigureSize = 12;
-constexpr int FigureY = BarY + BarHeight + 3;
+constexpr int FigureRight = ScreenWidth - 20;
+constexpr int FigureY = BarY + BarHeight / 2 - FigureSize / 2 - 1;
 
 // The result: a box in the middle of the picture, over the fade or the ending's picture.
 constexpr int ResultTop = 172;
@@ -73,7 +75,6 @@ CountedGame GameOnScreen() {
     CountedGame game;
     game.animal = Player.character;
     game.game = StageGame;
-    game.endX = Player.x;
     if (StageMode == StageRun && FadeCounter > 0) game.game.ending = StageEnding::Died;
     if (StageMode == BossRun && FadeCounter > 0) game.game.ending = StageEnding::Died;
     if (StageMode == BossRun && FadeCounter == 0 && Elapsed > BossRunSeconds)
@@ -88,7 +89,7 @@ void DrawProgress() {
     DecorateBox(BarX - 1, BarY - 1, BarWidth + 2, BarHeight + 2, dark, 170);
     DecorateBox(BarX, BarY, static_cast<int>(share * BarWidth), BarHeight, light, 230);
     const std::string figure = ProgressFigure(Player.x);
-    DecorateText(BarX + BarWidth - DecorationTextWidth(FigureSize, figure.c_str()), FigureY, FigureSize,
+    DecorateText(FigureRight - DecorationTextWidth(FigureSize, figure.c_str()), FigureY, FigureSize,
                  figure.c_str(), MakeColour(255, 255, 255));
 }
 

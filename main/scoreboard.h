@@ -1,9 +1,10 @@
 // How a game goes, shown beside it: the progress of the run toward the goal, the result of every run,
 // and the records page. Progress and results are options (settings progress=1, results=1), off in
-// the game as written; both are drawn by the shell's frame decorator on the kit's copy of the frame,
-// where the game's own texts are not (the hit-point bar at the top left, the countdown at the top
-// right, the story along the bottom), so the game's frames, its traces and its replays are the same
-// with them on or off. They read the stage's state and change none of it.
+// the game as written; both are drawn by the shell's frame decorator (main/extras.cpp) on the kit's
+// copy of the frame, where the game's own texts are not (the hit-point bar at the top left, the
+// countdown at the top right, the story along the bottom in the intros), so the game's frames, its
+// traces and its replays are the same with them on or off. They read the stage's state and change
+// none of it.
 #pragma once
 
 #include "main/records.h"

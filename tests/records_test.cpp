@@ -44,8 +44,7 @@ constexpr int Fade = FadeEnd; // the frames of a death's fade, counted with the 
 CountedGame DiedInTheRun(int animal, float x, int frames) {
     CountedGame g;
     g.animal = animal;
-    g.game = StageGameRecord{StageEnding::Died, frames, 0, false};
-    g.endX = x;
+    g.game = StageGameRecord{StageEnding::Died, frames, 0, false, x};
     g.replay = "000001_2027-01-01_00-00-00-x-died.replay";
     return g;
 }
@@ -53,8 +52,7 @@ CountedGame DiedInTheRun(int animal, float x, int frames) {
 CountedGame DiedInTheChase(int animal, int runFrames, int chaseFrames) {
     CountedGame g;
     g.animal = animal;
-    g.game = StageGameRecord{StageEnding::Died, runFrames, chaseFrames + Fade, true};
-    g.endX = 300.0f;
+    g.game = StageGameRecord{StageEnding::Died, runFrames, chaseFrames + Fade, true, 10000.5f};
     g.replay = "000002_2027-01-01_00-00-00-x-died.replay";
     return g;
 }
@@ -62,8 +60,7 @@ CountedGame DiedInTheChase(int animal, int runFrames, int chaseFrames) {
 CountedGame Won(int animal, int runFrames, const char* replay) {
     CountedGame g;
     g.animal = animal;
-    g.game = StageGameRecord{StageEnding::Ending, runFrames, 3601, true};
-    g.endX = 320.0f;
+    g.game = StageGameRecord{StageEnding::Ending, runFrames, 3601, true, 10003.0f};
     g.replay = replay;
     return g;
 }
@@ -74,7 +71,7 @@ CountedGame Won(int animal, int runFrames, const char* replay) {
 TEST_F(Records, EachGameCountsAndTheRecordsOutlastARestart) {
     CountedGame quitInIntro;
     quitInIntro.animal = Cow;
-    quitInIntro.game = StageGameRecord{StageEnding::Quit, 0, 0, false};
+    quitInIntro.game = StageGameRecord{StageEnding::Quit, 0, 0, false, 0.0f};
     CountGame(quitInIntro);
     EXPECT_FALSE(fs::exists(RecordsPath())) << "a game that never ran is no game";
 
