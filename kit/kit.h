@@ -324,6 +324,13 @@ std::string EscapedText(std::string_view text);
 // replay reader.
 std::FILE* OpenRegularFile(const char* path, std::string* why);
 
+// A whole file read into memory, opened as OpenRegularFile opens it and never more than a cap of
+// it: NotOpened (with *why from the opening), TooLarge (it holds more than maxBytes; no more than a
+// block past the cap was read, and *bytes is left empty), Unreadable (a read failed, *why says why)
+// or Read. Called by the kit for the files it reads whole (the settings, the catalogue).
+enum class WholeFile { Read, NotOpened, TooLarge, Unreadable };
+WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* bytes, std::string* why);
+
 // Makes a new file for writing, never one that is there already (two copies of the game can then
 // never write the same file), and holds it until it is closed: FileHeldOpen tells a program that
 // looks meanwhile. Null otherwise, with *taken when the name is taken, and *why a short phrase.

@@ -14,6 +14,7 @@
 #include "kit/core/files.h"
 #include "kit/core/log.h"
 #include "kit/core/platform.h"
+#include "kit/core/utf8.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
 
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -239,21 +241,6 @@ Glyph& GlyphOf(int size, Uint32 codePoint) {
     return glyphs.emplace(key, glyph).first->second;
 }
 
-// Decodes one UTF-8 sequence; malformed bytes come out as U+FFFD, one byte at a time.
-Uint32 NextCodePoint(const unsigned char*& p) {
-    const unsigned char lead = *p++;
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
-    if (extra < 0 || lead >= 0xF5) return 0xFFFD;
-    Uint32 code = lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    p += extra;
-    return code;
-}
-
 // SDL_ttf starts before the font search, which on some systems opens the candidate faces with it.
 bool StartTtf() {
     if (ttfStarted) return true;
@@ -373,8 +360,11 @@ SDL_Surface* PictureIn(Glyph& cell, SDL_Colour colour) {
 int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour) {
     if (!text || !target || !ttfStarted || fontPath.empty()) return -1;
     int penX = x;
-    for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        Glyph& cell = GlyphOf(size, NextCodePoint(p));
+    const std::string_view characters(text);
+    for (std::size_t at = 0; at < characters.size();) {
+        const Utf8Char character = DecodeUtf8(characters, at, Utf8Errors::Replace);
+        at += character.length;
+        Glyph& cell = GlyphOf(size, character.code);
         SDL_Surface* glyph = cell.picture;
         if (!glyph) continue;
         // A copy in colour draws as the modulated glyph only onto a picture of the glyph's format.
@@ -392,8 +382,12 @@ int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SD
 int TextWidth(int size, const char* text) {
     if (!text || !ttfStarted || fontPath.empty()) return 0;
     int width = 0;
-    for (auto p = reinterpret_cast<const unsigned char*>(text); *p;)
-        if (const Glyph& cell = GlyphOf(size, NextCodePoint(p)); cell.picture) width += cell.advance;
+    const std::string_view characters(text);
+    for (std::size_t at = 0; at < characters.size();) {
+        const Utf8Char character = DecodeUtf8(characters, at, Utf8Errors::Replace);
+        at += character.length;
+        if (const Glyph& cell = GlyphOf(size, character.code); cell.picture) width += cell.advance;
+    }
     return width;
 }
 
