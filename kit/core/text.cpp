@@ -27,7 +27,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -66,10 +65,9 @@ struct Glyph {
 };
 std::unordered_map<int, TTF_Font*> fonts;        // by pixel size
 std::unordered_map<std::uint64_t, Glyph> glyphs; // by size << 32 | code point
-// The search TextStartFontSearch began: its thread (not joinable where the OS ran it whole at once)
-// and, once that is joined, its answer.
+// The search TextStartFontSearch began and, once that is stopped (waited for), its answer.
 bool searchBegun = false;
-std::thread search;
+BesideFrames search;
 bool searchFound = false;
 FontFound searchAnswer;
 
@@ -88,7 +86,7 @@ FontWanted WantedFace() {
 // False when none was begun.
 bool JoinSearch() {
     if (!searchBegun) return false;
-    if (search.joinable()) search.join();
+    OsStopBesideFrames(&search);
     searchBegun = false;
     return true;
 }
@@ -260,9 +258,13 @@ void TextStartFontSearch() {
     searchAnswer = FontFound{};
     std::string why;
     // Until TextInit takes its answer, only the search uses SDL_ttf.
-    searchBegun = OsStartBesideFrames(
-        &search, [] { searchFound = OsFindFont(WantedFace(), &searchAnswer); }, &why);
-    // Without a thread, TextInit looks for it itself.
+    search.step = [] {
+        searchFound = OsFindFont(WantedFace(), &searchAnswer);
+        return WorkStep::Done;
+    };
+    search.awaited = true;
+    searchBegun = OsStartBesideFrames(&search, &why);
+    // When it could not start, TextInit looks for it itself.
 }
 
 bool TextInit() {

@@ -125,24 +125,25 @@ bool OsFindFont(const FontWanted& wanted, FontFound* found);
 // frames have moved on (a decode whose ring the audio has not played its way through), or it is over.
 enum class WorkStep { More, Waiting, Done };
 // Work done beside the frame loop, a step at a time: a step is short (a packet of music decoded), so
-// that where the OS has no threads the frame loop can take a few in each frame's spare time.
+// that where the OS has no threads the frame loop can take a few in each frame's spare time. Work
+// done whole (the font search) is one step that answers Done.
 struct BesideFrames {
     std::function<WorkStep()> step;
+    // The frames soon wait for it (the font search): its thread keeps their priority. Other work runs
+    // ahead of its use many times over, on a thread of low priority that takes no time from them.
+    bool awaited = false;
     std::thread thread; // where the OS has threads
     std::atomic<bool> stop{false};
 };
-// Called by PlayAudioFile: takes work->step until it answers Done, on a thread of its own where the OS
-// has threads, else in the frame loop's waits (OsWaitUntil), as many steps as the frame can spare and
-// at least one. False, with *why for Log.txt, when it could not start; no step was then taken.
+// Called by PlayAudioFile and the text's start-up: takes work->step until it answers Done, on a
+// thread of its own where the OS has threads, else the first step at once and the rest in the frame
+// loop's waits (OsWaitUntil), as many steps as the frame can spare and at least one. The first step
+// is always taken, so a whole work is done once it is stopped. False, with *why for Log.txt, when it
+// could not start; no step was then taken. Work stopped may be started again.
 bool OsStartBesideFrames(BesideFrames* work, std::string* why);
-// Takes no step more once it returns, and waits for the step under way (on the work's thread); then
-// work and what its steps use may go. For work started or not, done or not.
+// Takes no step more once it returns (the first aside), and waits for the step under way (on the
+// work's thread); then work and what its steps use may go. For work started or not, done or not.
 void OsStopBesideFrames(BesideFrames* work);
-// Called by the text's start-up: runs work (the font search) beside the frame loop whole, on a thread
-// of its own where the OS has threads (*worker then holds it, to be joined), else whole before it
-// returns. The frames soon wait for it, so its thread keeps the frames' priority. False, with *why for
-// Log.txt, when it could not start; work was then never run.
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why);
 // Called by the frame loop: waits for a retrace due at due, calling pump to handle messages
 // meanwhile. On the desktop it returns at due, on time on a busy machine; in the browser at the
 // page's first animation frame near due (the browser draws only there), never a whole frame early,

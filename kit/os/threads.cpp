@@ -20,34 +20,29 @@ constexpr auto WaitingNap = std::chrono::milliseconds(20);
 } // namespace
 
 bool OsStartBesideFrames(BesideFrames* work, std::string* why) {
-    return OsStartBesideFrames(
-        &work->thread,
-        [work] {
-            // The work runs ahead of its use many times over; it must not take time from the frames.
-            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-            while (!work->stop.load(std::memory_order_acquire)) {
+    work->stop.store(false, std::memory_order_release);
+    try {
+        work->thread = std::thread([work] {
+            if (!work->awaited) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+            // The first step is taken even when the work is stopped at once: a whole work (the font
+            // search) is then done when the stop returns.
+            do {
                 const WorkStep step = work->step();
                 if (step == WorkStep::Done) return;
                 // Far shorter than anything the work waits for (seconds of music played).
                 if (step == WorkStep::Waiting) std::this_thread::sleep_for(WaitingNap);
-            }
-        },
-        why);
-}
-
-void OsStopBesideFrames(BesideFrames* work) {
-    work->stop.store(true, std::memory_order_release);
-    if (work->thread.joinable()) work->thread.join();
-}
-
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
-    try {
-        *worker = std::thread(std::move(work));
+            } while (!work->stop.load(std::memory_order_acquire));
+        });
     } catch (const std::system_error& error) {
         *why = error.what();
         return false;
     }
     return true;
+}
+
+void OsStopBesideFrames(BesideFrames* work) {
+    work->stop.store(true, std::memory_order_release);
+    if (work->thread.joinable()) work->thread.join();
 }
 
 // Short naps while handling messages, then yields through the last stretch.

@@ -111,8 +111,10 @@ bool OsFindFont(const FontWanted&, FontFound* found) {
     return true;
 }
 
-// There is no thread: the retrace wait takes the steps.
+// There is no thread: the first step at once, so that a whole work (the font search) is done when
+// this returns and music starts at once, and the rest in the retrace waits.
 bool OsStartBesideFrames(BesideFrames* work, std::string*) {
+    if (work->step() == WorkStep::Done) return true;
     beside.push_back(work);
     TakeSteps(std::chrono::steady_clock::now() + FewestSteps);
     return true;
@@ -120,12 +122,6 @@ bool OsStartBesideFrames(BesideFrames* work, std::string*) {
 
 void OsStopBesideFrames(BesideFrames* work) {
     beside.erase(std::remove(beside.begin(), beside.end(), work), beside.end());
-}
-
-// Whole work runs at once, before it returns.
-bool OsStartBesideFrames(std::thread*, std::function<void()> work, std::string*) {
-    work();
-    return true;
 }
 
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
