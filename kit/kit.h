@@ -261,6 +261,39 @@ int PlayAudioFile(const char* path, int mode);
 // Called by the soak between games and by tests; the game's scenes only ever change the track.
 void StopMusic();
 
+// ---- Sound effects -----------------------------------------------------------------------------
+// Short sounds mixed over the music, each decoded once when the kit starts from data/sfx/ (a missing
+// or broken file is logged and stays silent). An enhancement: silent in the game as written.
+
+constexpr int EffectJumpCow = 0;
+constexpr int EffectJumpChicken = 1;
+constexpr int EffectLand = 2;
+constexpr int EffectHitLeaf = 3; // a hit by each kind of debris, in the order of the kinds
+constexpr int EffectHitTile = 4;
+constexpr int EffectHitWood = 5;
+constexpr int EffectHitStone = 6;
+constexpr int EffectHitDog = 7;   // the sheepdog touches the animal
+constexpr int EffectBark = 8;     // the sheepdog leaps
+constexpr int EffectDeath = 9;    // the death fade begins
+constexpr int EffectGoal = 10;    // the animal passes the goal
+constexpr int EffectVictory = 11; // the chase is outlasted: the ending
+constexpr int EffectMenuMove = 12;
+constexpr int EffectMenuConfirm = 13;
+constexpr int EffectCount = 14;
+constexpr int MaxEffectVoices = 8; // effects sounding at once
+
+// Called by the stage and the menus where something happens. Starts the effect at once over the
+// music; with all voices busy it takes the place of the one nearest its end, and the same effect
+// asked for twice within a frame sounds once. Changes nothing the game reads and draws no random
+// number, so a game plays the same with effects on or off. Plays nothing while effects are held
+// (below), under "the game as written" (settings key as_written=1), while the player's effects
+// volume (effects_volume, 0 to 10; absent: 0) is 0, or for an effect whose file did not decode.
+void PlayEffect(int effect);
+// Called by whatever runs the stage's frames without a player to hear them (a ghost's simulated
+// frames, the developer tools): true holds every effect until it is called again with false.
+// Returns whether effects were held before, for the caller to put back.
+bool HoldEffects(bool hold);
+
 // ---- Random numbers ----------------------------------------------------------------------------
 
 // MT19937 with the original 1998 seeding; an unseeded generator behaves as if seeded with 4357.
@@ -389,3 +422,7 @@ void WaitForActiveWindow();
 // A millisecond clock for device refresh and the any-key wait.
 std::uint32_t MilliClock();
 void SleepMilliseconds(int ms);
+// Called by the any-key wait between its looks at the devices: sleeps until a message comes (a key,
+// a button, the pointer, the window) or the next retrace is due, whichever is first, and handles the
+// messages. A menu that waits for a key wakes once a retrace, not every millisecond.
+void SleepUntilInput();

@@ -1,5 +1,5 @@
-// Work beside the frames, one way for all of it: the music's decode a step at a time, the font
-// search whole in one step.
+// Work beside the frames, started one way for all of it: the music's decode a step at a time, the
+// font search whole in one step that the frames soon wait for.
 #include "kit/os/os.h"
 
 #include <gtest/gtest.h>
@@ -11,42 +11,41 @@
 
 namespace {
 
-// TextInit stops the font search as soon as it wants the answer, maybe before the search's thread
-// has begun: the search must have run all the same, every time, and again when started again.
-TEST(BesideFrames, AWholeWorkStoppedAtOnceIsDoneAndCanBeStartedAgain) {
+// TextInit waits for the font search as soon as it wants the answer, maybe before the search's
+// thread has begun: the search must have run by then, every time, and again when started again.
+TEST(BesideFrames, AWholeWorkWaitedForIsDoneAndCanBeStartedAgain) {
     BesideFrames work;
     work.awaited = true;
     std::atomic<int> runs{0};
-    work.step = [&] {
-        ++runs;
-        return WorkStep::Done;
-    };
     for (int i = 1; i <= 100; ++i) {
+        work.step = [&] {
+            ++runs;
+            return WorkStep::Done;
+        };
         std::string why;
         ASSERT_TRUE(OsStartBesideFrames(&work, &why)) << why;
-        OsStopBesideFrames(&work);
+        OsFinishBesideFrames(&work);
         ASSERT_EQ(runs.load(), i);
     }
+    OsFinishBesideFrames(&work); // finished already: nothing to wait for
 }
 
-TEST(BesideFrames, SteppedWorkTakesNoStepOnceStopped) {
+TEST(BesideFrames, SteppedWorkStoppedTakesNoStepOnceItHasEnded) {
     BesideFrames work;
-    std::atomic<int> steps{0};
-    work.step = [&] {
-        ++steps;
-        return steps % 2 ? WorkStep::More : WorkStep::Waiting;
+    auto steps = std::make_shared<std::atomic<int>>(0);
+    work.step = [steps] {
+        ++*steps;
+        return *steps % 2 ? WorkStep::More : WorkStep::Waiting;
     };
     std::string why;
     ASSERT_TRUE(OsStartBesideFrames(&work, &why)) << why;
-    while (steps.load() < 3)
+    while (steps->load() < 3)
         std::this_thread::yield();
     OsStopBesideFrames(&work);
-    const int stopped = steps.load();
+    OsWaitForStoppedWork();
+    const int stopped = steps->load();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(steps.load(), stopped);
-    OsStopBesideFrames(&work); // stopping again, or work never started, is nothing
-    BesideFrames never;
-    OsStopBesideFrames(&never);
+    EXPECT_EQ(steps->load(), stopped);
 }
 
 } // namespace

@@ -40,6 +40,9 @@ void PlatformShutdown();
 void PlatformPump();
 // Called by the core while the window is inactive or the game paused: blocks up to ms for a message.
 void PlatformWaitForMessages(int ms);
+// Called by SleepUntilInput (the any-key wait): blocks until a message comes or the next retrace is
+// due, and handles the messages.
+void PlatformWaitForInput();
 // Called by PresentFrame: shows the frame and waits for its retrace. The frame (like any picture
 // shown) stays as it is until the next is shown: the platform may draw it again, when the window is
 // uncovered or resized.
@@ -72,6 +75,8 @@ void PlatformSleep(int ms);
 // tests read it back); the SDL platform does nothing. PlatformNoteMusic is called by audio.cpp,
 // PlatformNoteDebugBreak by RaiseDebugBreak.
 void PlatformNoteMusic(const char* path, int mode);
+// Called by PlayEffect for each effect it starts.
+void PlatformNoteEffect(int effect);
 void PlatformNoteDebugBreak();
 // Called by DrawText with each text it draws (the headless platform keeps the last frame's for tests).
 void PlatformNoteText(int x, int y, const char* text);

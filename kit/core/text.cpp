@@ -65,7 +65,7 @@ struct Glyph {
 };
 std::unordered_map<int, TTF_Font*> fonts;        // by pixel size
 std::unordered_map<std::uint64_t, Glyph> glyphs; // by size << 32 | code point
-// The search TextStartFontSearch began and, once that is stopped (waited for), its answer.
+// The search TextStartFontSearch began and, once it is finished (waited for), its answer.
 bool searchBegun = false;
 BesideFrames search;
 bool searchFound = false;
@@ -86,7 +86,7 @@ FontWanted WantedFace() {
 // False when none was begun.
 bool JoinSearch() {
     if (!searchBegun) return false;
-    OsStopBesideFrames(&search);
+    OsFinishBesideFrames(&search);
     searchBegun = false;
     return true;
 }

@@ -55,7 +55,9 @@ void TakeSteps(std::chrono::steady_clock::time_point until) {
         for (size_t i = 0; i < beside.size();) {
             const WorkStep step = beside[i]->step();
             if (step == WorkStep::Done) {
+                BesideFrames* done = beside[i];
                 beside.erase(beside.begin() + static_cast<std::ptrdiff_t>(i));
+                done->step = nullptr; // what it holds: its owner holds the work itself still
                 continue;
             }
             stepped = stepped || step == WorkStep::More;
@@ -111,17 +113,26 @@ bool OsFindFont(const FontWanted&, FontFound* found) {
     return true;
 }
 
-// There is no thread: the first step at once, so that a whole work (the font search) is done when
-// this returns and music starts at once, and the rest in the retrace waits.
+// There is no thread: the retrace wait takes the steps.
 bool OsStartBesideFrames(BesideFrames* work, std::string*) {
-    if (work->step() == WorkStep::Done) return true;
     beside.push_back(work);
     TakeSteps(std::chrono::steady_clock::now() + FewestSteps);
     return true;
 }
 
+// No step is under way: the step and what it holds go at once.
 void OsStopBesideFrames(BesideFrames* work) {
     beside.erase(std::remove(beside.begin(), beside.end(), work), beside.end());
+    work->step = nullptr;
+}
+
+void OsWaitForStoppedWork() {}
+
+// Steps the start had no time for (other work took it) are taken now.
+void OsFinishBesideFrames(BesideFrames* work) {
+    while (std::find(beside.begin(), beside.end(), work) != beside.end())
+        if (work->step() == WorkStep::Done)
+            beside.erase(std::remove(beside.begin(), beside.end(), work), beside.end());
 }
 
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
