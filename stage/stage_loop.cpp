@@ -330,6 +330,7 @@ void MoveStage(int input) {
         UpdatePlayer(input);
         if (StageMode == StageRun) FollowCamera();
     }
+    if (StageMode == StageRun && Player.x > StageGame.farthestX) StageGame.farthestX = Player.x;
     for (Debris& piece : DebrisArray)
         UpdateDebris(piece);
     PruneDebris();
