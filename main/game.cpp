@@ -155,6 +155,7 @@ int PlayReplayFile(const GameOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     StartExtras();
     BeginStageExtras(replay.animal, false);
+    const std::uint64_t rowsBefore = ChangedRowCount();
     StartReplayPlayback(&replay);
     int scene = RunStage();
     if (scene == BossStage) scene = RunBossStage();
@@ -181,6 +182,13 @@ int PlayReplayFile(const GameOptions& options) {
         if (played.slowestFrame >= 0)
             std::printf("timedemo: slowest frame %.3f ms (frame %d)\n", played.slowestFrameSeconds * 1000.0,
                         played.slowestFrame);
+        // What a yardstick doing the same work must change and send.
+        const std::uint64_t rows = ChangedRowCount() - rowsBefore;
+        if (played.framesPresented > 0)
+            std::printf("timedemo: %.1f %% of the rows changed (%llu of %d frames' %d)\n",
+                        100.0 * static_cast<double>(rows) /
+                            (static_cast<double>(played.framesPresented) * ScreenHeight),
+                        static_cast<unsigned long long>(rows), played.framesPresented, ScreenHeight);
         if (!OutputWritten(stdout, "barnstorm", "the timedemo's figures")) return 1;
     }
     return 0;

@@ -15,7 +15,7 @@
 namespace {
 
 // Far larger than any records file of ours (a few hundred bytes); a larger file is not one.
-constexpr long MaxRecordsBytes = 64 * 1024;
+constexpr std::size_t MaxRecordsBytes = 64 * 1024;
 constexpr const char* Header = "# barnstorm records, written by the game after every game\n";
 constexpr const char* AnimalKeys[CharacterCount] = {"cow", "chicken"};
 
@@ -30,30 +30,21 @@ struct Line {
 enum class Read { Missing, Unreadable, Read };
 
 Read ReadFile(const std::string& path, std::string* text, std::string* why) {
-    text->clear();
-    std::FILE* file = OpenRegularFile(path.c_str(), why);
-    if (!file) {
+    switch (ReadCappedFile(path.c_str(), MaxRecordsBytes, text, why)) {
+    case WholeFile::Read:
+        return Read::Read;
+    case WholeFile::NotOpened: {
         std::error_code error;
         // Not there at all (a link to nowhere included): the file is yet to be made.
         return std::filesystem::exists(path, error) ? Read::Unreadable : Read::Missing;
     }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
-           static_cast<long>(text->size()) <= MaxRecordsBytes)
-        text->append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        *why = std::strerror(error);
-        return Read::Unreadable;
-    }
-    if (static_cast<long>(text->size()) > MaxRecordsBytes) {
+    case WholeFile::TooLarge:
         *why = "larger than " + std::to_string(MaxRecordsBytes) + " bytes, not a records file";
         return Read::Unreadable;
+    case WholeFile::Unreadable:
+        break;
     }
-    return Read::Read;
+    return Read::Unreadable;
 }
 
 // The file's lines, each with its line end as it was ("" for the last line when it has none); a
