@@ -399,6 +399,10 @@ WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* by
 // looks meanwhile. Null otherwise, with *taken when the name is taken, and *why a short phrase.
 // Called by the shell for the replay it records.
 std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why);
+// Replaces the file at path (in one of the player's folders, which must exist) by one holding text,
+// whole or not at all: whenever the program or the machine stops, the file is the old one or the
+// new. False with *why on failure, the old file then untouched. Called by the shell for the records.
+bool ReplaceWholeFile(const char* path, const std::string& text, std::string* why);
 // Whether a file made by CreateNewFile is still open in a running program (a recording under way),
 // rather than left behind by one that stopped.
 bool FileHeldOpen(const char* path);
