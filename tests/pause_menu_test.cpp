@@ -753,4 +753,104 @@ TEST_F(PauseMenuInAGame, AGamePlayedWithRemappedKeysReplaysFrameForFrame) {
     }
 }
 
+// ---- What another part adds, and what every page shows --------------------------------------------
+
+std::string RecordLines() {
+    return "Cow: 3 games, 1 goal\nChicken: 0 games";
+}
+
+TEST_F(PauseMenu, AnotherPartsSwitchAndPageOfLinesAreInTheMenu) {
+    ASSERT_EQ(AddMenuSwitch("menu_test_switch", TranslateLater("テスト用スイッチ")), 0);
+    ASSERT_EQ(AddMenuPage(TranslateLater("テスト用ページ"), RecordLines), 0);
+    ASSERT_EQ(AddMenuSwitch("menu_test_switch", TranslateLater("テスト用スイッチ")), 0) << "once is enough";
+    Press(KeyP);
+    ChooseAndConfirm("テスト用ページ");
+    EXPECT_STREQ(PauseMenuPage(), "lines");
+    EXPECT_STREQ(PauseMenuCursor(), "Cow: 3 games, 1 goal");
+    Press(KeyDownArrow);
+    Press(KeyDownArrow);
+    EXPECT_STREQ(PauseMenuCursor(), Back);
+    Press(KeyEscape);
+    ChooseAndConfirm(OptionsEntry);
+    int switches = 0;
+    const std::string first = PauseMenuCursor();
+    do {
+        switches += std::strcmp(PauseMenuCursor(), "テスト用スイッチ") == 0;
+        Press(KeyDownArrow);
+    } while (PauseMenuCursor() != first);
+    EXPECT_EQ(switches, 1) << "the switch is listed once";
+    Step("テスト用スイッチ", KeyZ);
+    EXPECT_TRUE(EnhancementOn("menu_test_switch"));
+    Step(AsWritten, KeyZ);
+    EXPECT_FALSE(EnhancementOn("menu_test_switch")) << "the game as written turns it off";
+    Step(AsWritten, KeyZ);
+    EXPECT_TRUE(EnhancementOn("menu_test_switch")) << "and gives it back";
+}
+
+// Every page, the question and a key capture, in both languages, with the longest values they show:
+// every text lies inside its panel, and no two texts of a row overlap.
+TEST_F(PauseMenu, EveryTextFitsItsPanelInBothLanguages) {
+    AddMenuSwitch("menu_test_switch", TranslateLater("テスト用スイッチ"));
+    AddMenuPage(TranslateLater("テスト用ページ"), RecordLines);
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 16, SDL_PIXELFORMAT_RGB565);
+    ASSERT_NE(picture, nullptr);
+    // The longest values: a scale the desktop cannot take, a language for the next start.
+    HeadlessSetDesktop(1366, 768, 1366, 728);
+    for (const char* language : {"ja", "en"}) {
+        SCOPED_TRACE(language);
+        ASSERT_EQ(SetSetting("scale", "8"), 0);
+        ASSERT_EQ(SetSetting("language", std::strcmp(language, "ja") == 0 ? "en" : "ja"), 0);
+        ASSERT_EQ(BindControlKey(ControlLeft, 1, KeyWebFavourites), 0);
+        Restart(language);
+        int pictures = 0;
+        auto check = [&](const char* what) {
+            SCOPED_TRACE(what);
+            DrawPauseMenu(picture);
+            ++pictures;
+            const SDL_Rect panel = PauseMenuPanel();
+            ASSERT_GT(panel.w, 0);
+            const std::vector<PauseMenuText>& texts = PauseMenuTexts();
+            ASSERT_FALSE(texts.empty());
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const SDL_Rect& box = texts[i].box;
+                EXPECT_TRUE(box.x >= panel.x && box.y >= panel.y && box.x + box.w <= panel.x + panel.w &&
+                            box.y + box.h <= panel.y + panel.h)
+                    << texts[i].text << " lies outside its panel";
+                for (size_t j = 0; j < i; ++j) {
+                    SDL_Rect overlap;
+                    EXPECT_FALSE(SDL_IntersectRect(&box, &texts[j].box, &overlap))
+                        << texts[i].text << " runs into " << texts[j].text;
+                }
+            }
+        };
+        Press(KeyP);
+        check("the first page");
+        ChooseAndConfirm("テスト用ページ");
+        check("a page of lines");
+        Press(KeyEscape);
+        ChooseAndConfirm(OptionsEntry);
+        for (int i = 0; i < 16; ++i, Press(KeyDownArrow))
+            check(PauseMenuCursor()); // each entry chosen: its value between < and >
+        ChooseAndConfirm(ControlsEntry);
+        for (int i = 0; i < 10; ++i, Press(KeyDownArrow))
+            check(PauseMenuCursor());
+        ChooseEntry("左");
+        Press(KeyRightArrow);
+        Press(KeyZ);
+        check("a key capture");
+        Press(KeyP);
+        check("a key refused");
+        Press(KeyEscape);
+        Press(KeyP);
+        ASSERT_EQ(SetSetting("ask_quit", "1"), 0);
+        Press(KeyEscape);
+        EXPECT_STREQ(PauseMenuPage(), "question");
+        check("the question");
+        Press(KeyX);
+        EXPECT_GT(pictures, 25);
+    }
+    SDL_FreeSurface(picture);
+}
+
 } // namespace

@@ -682,6 +682,8 @@ const char* Hint() {
     if (!pages.empty() && Masked(Chosen())) return Translate("元のままのゲームがオンの間は使われません");
     if (!pages.empty() && Top().kind == PageKind::Controls && Chosen().id == Id::Binding)
         return Translate("←→：キー1・キー2・パッド　Ｚ・Enter：変える　Esc：戻る");
+    if (!pages.empty() && Top().kind == PageKind::First)
+        return Translate("↑↓：選ぶ　Ｚ・Enter：決定　Esc・Ｐ：再開");
     return Translate("↑↓：選ぶ　←→：変える　Ｚ・Enter：決定　Esc：戻る　Ｐ：再開");
 }
 
