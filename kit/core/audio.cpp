@@ -99,7 +99,7 @@ constexpr int GainSteps = static_cast<int>(FadeFrames);
 Sint16 fadeTail[FadeFrames * OutputChannels];
 size_t fadeAt = FadeFrames;
 std::atomic<bool> muted{false};
-bool musicHeld = false;   // HoldMusic: tracks are opened, never decoded
+bool musicHeld = false; // HoldMusic: tracks are opened, never decoded
 // The music's volume in tenths (the options' 0 to 10); at 10 the samples pass untouched.
 std::atomic<int> volumeTenths{FullMusicVolume};
 int gainStep = GainSteps; // GainSteps is full volume, 0 silence; touched only by the mixer
