@@ -470,7 +470,7 @@ void WaitForActiveWindow();
 // A millisecond clock for device refresh and the any-key wait.
 std::uint32_t MilliClock();
 void SleepMilliseconds(int ms);
-// Called by the any-key wait between its looks at the devices: sleeps until a message comes (a key,
-// a button, the pointer, the window) or the next retrace is due, whichever is first, and handles the
-// messages. A menu that waits for a key wakes once a retrace, not every millisecond.
+// Called by the any-key wait between its looks at the devices: sleeps until the next retrace is due,
+// and handles the messages (a key, a button, the pointer, the window) that came meanwhile. A menu
+// that waits for a key wakes once a retrace, not every millisecond, and sees a key within a retrace.
 void SleepUntilInput();
