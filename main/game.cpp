@@ -3,7 +3,10 @@
 #include "assets/assets.h"
 #include "kit/kit.h"
 #include "main/extras.h"
+#include "main/records.h"
 #include "main/replay.h"
+#include "main/replay_link.h"
+#include "main/scoreboard.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
 #include "stage/player.h"
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -28,6 +32,19 @@ ReplayOutcome OutcomeOfStageGame() {
     default:
         return ReplayOutcome::Quit;
     }
+}
+
+// A stage game is over: its replay is finished and named (the records' best runs kept from the
+// pruning whatever their age), the game is counted in the records, and the extras drawn beside it end.
+void EndStageGame() {
+    const std::string replay = EndStageRecording(OutcomeOfStageGame(), ReplaysInRecords());
+    CountedGame counted;
+    counted.animal = Player.character;
+    counted.game = StageGame;
+    counted.replay = replay.empty() ? "" : std::filesystem::path(replay).filename().string();
+    CountGame(counted);
+    EndScoreboardGame();
+    EndStageExtras(replay);
 }
 
 const char* OutcomeText(ReplayOutcome outcome) {
@@ -57,12 +74,13 @@ void RunSceneSequence(int first) {
             // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
             BeginStageRecording(Character);
             BeginStageExtras(Character, true);
+            BeginScoreboardGame(Character);
             scene = RunStage();
-            if (scene != BossStage) EndStageExtras(EndStageRecording(OutcomeOfStageGame()));
+            if (scene != BossStage) EndStageGame();
             break;
         case BossStage:
             scene = RunBossStage();
-            EndStageExtras(EndStageRecording(OutcomeOfStageGame()));
+            EndStageGame();
             break;
         default:
             RaiseDebugBreak();
@@ -94,7 +112,19 @@ int KitScalingOf(ScalingChoice choice) {
 }
 } // namespace
 
+namespace {
+// The extras' switches among the pause menu's options, each off as the game was made.
+void AddExtrasSwitches() {
+    // TRANSLATORS: switches among the pause menu's options, each at most 30 letters at 16 pixels.
+    AddMenuSwitch(ProgressSetting, TranslateLater("ゴールまでの進み具合"));
+    AddMenuSwitch(ResultsSetting, TranslateLater("走り終えたときの結果"));
+    AddMenuSwitch("ghost", TranslateLater("いちばんの走りのゴースト"));
+    AddMenuSwitch("timer", TranslateLater("タイマー"));
+}
+} // namespace
+
 int StartKit(const GameOptions& options) {
+    AddExtrasSwitches();
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
     ChooseScaling(KitScalingOf(options.scaling));
@@ -127,7 +157,7 @@ int PlayReplayFile(const GameOptions& options) {
     const bool timedemo = options.timedemo;
     Replay replay;
     std::string error;
-    if (!ReadReplayFile(path, &replay, &error)) {
+    if (!ReadReplayOrLink(path, &replay, &error)) {
         std::fprintf(stderr, "barnstorm: %s\n", error.c_str());
         return BadReplayExit;
     }

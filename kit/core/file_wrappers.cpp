@@ -18,6 +18,10 @@ std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why) {
     return OsCreateNewFile(path, taken, why);
 }
 
+bool ReplaceWholeFile(const char* path, const std::string& text, std::string* why) {
+    return OsReplaceFile(path, text, why);
+}
+
 WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* bytes, std::string* why) {
     bytes->clear();
     std::FILE* file = OsOpenRegularFile(path, why);
