@@ -111,7 +111,19 @@ int KitScalingOf(ScalingChoice choice) {
 }
 } // namespace
 
+namespace {
+// The extras' switches among the pause menu's options, each off as the game was made.
+void AddExtrasSwitches() {
+    // TRANSLATORS: switches among the pause menu's options, each at most 30 letters at 16 pixels.
+    AddMenuSwitch(ProgressSetting, TranslateLater("ゴールまでの進み具合"));
+    AddMenuSwitch(ResultsSetting, TranslateLater("走り終えたときの結果"));
+    AddMenuSwitch("ghost", TranslateLater("いちばんの走りのゴースト"));
+    AddMenuSwitch("timer", TranslateLater("タイマー"));
+}
+} // namespace
+
 int StartKit(const GameOptions& options) {
+    AddExtrasSwitches();
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
     ChooseScaling(KitScalingOf(options.scaling));
