@@ -119,6 +119,8 @@ void AddExtrasSwitches() {
     AddMenuSwitch(ResultsSetting, TranslateLater("走り終えたときの結果"));
     AddMenuSwitch("ghost", TranslateLater("いちばんの走りのゴースト"));
     AddMenuSwitch("timer", TranslateLater("タイマー"));
+    // TRANSLATORS: the pause menu's page of the records of both animals.
+    AddMenuPage(TranslateLater("記録"), RecordsPageText);
 }
 } // namespace
 
