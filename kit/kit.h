@@ -346,6 +346,14 @@ struct RandomState {
 int GetRandomState(RandomState* state);
 // -1 (and the generator untouched) when next is out of range.
 int SetRandomState(const RandomState* state);
+// The state SeedRandom(seed) and then `draws` numbers drawn leave, worked out aside: the generator
+// itself is untouched. With FindRandomOrigin, what a link to a run writes instead of the 2.5 kB state.
+int RandomStateAfter(std::uint32_t seed, std::uint64_t draws, RandomState* state);
+// The seed and the number of draws since seeding that leave the generator in this state, looked for
+// over at most maxDraws draws back (some 10 ms a million). Returns 0, or -1 when there are none (the
+// state was set from elsewhere, or was seeded longer ago).
+int FindRandomOrigin(const RandomState* state, std::uint64_t maxDraws, std::uint32_t* seed,
+                     std::uint64_t* draws);
 
 // ---- Numbers in text ---------------------------------------------------------------------------
 

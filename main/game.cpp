@@ -5,6 +5,7 @@
 #include "main/extras.h"
 #include "main/records.h"
 #include "main/replay.h"
+#include "main/replay_link.h"
 #include "main/scoreboard.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
@@ -158,7 +159,7 @@ int PlayReplayFile(const GameOptions& options) {
     const bool timedemo = options.timedemo;
     Replay replay;
     std::string error;
-    if (!ReadReplayFile(path, &replay, &error)) {
+    if (!ReadReplayOrLink(path, &replay, &error)) {
         std::fprintf(stderr, "barnstorm: %s\n", error.c_str());
         return BadReplayExit;
     }
