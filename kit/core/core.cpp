@@ -471,6 +471,10 @@ int PumpMessages() {
     return PlatformClosing() ? -1 : 0;
 }
 
+void SetLeavingHandler(void (*handler)()) {
+    OsSetLeavingHandler(handler);
+}
+
 int PresentFrame() {
     if (!started) return -1;
     HoldWhileInactive(false);
