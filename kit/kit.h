@@ -98,6 +98,20 @@ int GetSettingNumber(const char* key, int min, int max, int fallback);
 // written: that is logged once, and the value holds until the game ends.
 int SetSetting(const char* key, const char* value);
 
+// ---- The game as written, and its enhancements ----------------------------------------------------
+// Every enhancement around the game (remapped keys, a question before quitting, sound effects,
+// progress, results, a ghost, a timer, ...) is an option in the settings, absent by default: absent
+// is the game as written. One switch, as_written=1 ("the game as written" in the pause menu's
+// options), turns every one of them off at once without forgetting them; turned off again, the
+// player's own choices are back. Asked by the kit, and by the shell where it draws or plays extras.
+constexpr const char* AsWrittenSetting = "as_written";
+// Whether the enhancement whose setting is key (1 = on, 0 or absent = off) is on: false whenever
+// as_written is 1.
+bool EnhancementOn(const char* key);
+// An enhancement's level (a volume, say): the setting key as a whole number from min to max, or
+// asWritten when it is absent or anything else, and always asWritten while as_written is 1.
+int EnhancementLevel(const char* key, int min, int max, int asWritten);
+
 // ---- The player's folders ----------------------------------------------------------------------
 // Where the game keeps what outlasts a run: the settings (the kit's) and what the game records of
 // its own accord (the shell's replays). On Linux ${XDG_CONFIG_HOME:-~/.config}/barnstorm and

@@ -15,6 +15,7 @@ float CameraX = 0.0f;
 std::int32_t InvincibleFrames = 0;
 std::int32_t FadeCounter = 0;
 double Elapsed = 0.0;
+StageGameRecord StageGame{};
 
 namespace {
 
@@ -235,13 +236,16 @@ void SetBrightness(int v) {
     SetDrawBrightness(v, v, v);
 }
 
-int EndMode(int result) {
+// How a frame ended its mode, for the mode's result and the game's record.
+enum class FrameEnd { GoesOn, Quit, Died, Goal, Ending, IntroOver };
+
+FrameEnd EndMode(FrameEnd end) {
     SetBrightness(255);
     ClearScreen();
-    return result;
+    return end;
 }
 
-int ShowEnding() {
+FrameEnd ShowEnding() {
     LoadAndDrawImage(EndingX, EndingY, "data/ending.bmp", 1);
     PresentFrame();
     WaitRetrace(RetracesAfterEnding);
@@ -249,13 +253,39 @@ int ShowEnding() {
     ClearScreen();
     // A fade that began in the ending's own frame would otherwise leave every later screen dimmed.
     SetBrightness(255);
-    return Title;
+    return FrameEnd::Ending;
 }
 
-// One frame, up to and including its presentation. Returns -1 to go on, else the mode's result.
-int PlayFrame() {
+// The frames of the two runs, counted for the game's record once a frame has read its command.
+void CountFrame() {
+    if (StageMode == StageRun) ++StageGame.runFrames;
+    if (StageMode == BossRun) ++StageGame.chaseFrames;
+}
+
+// The mode's result for how it ended, noted in the game's record when a run ends. Only a run ends
+// the game: a quit in an intro ends the intro alone, and the run that follows notices a closing window.
+int ModeResult(FrameEnd end) {
+    if (IsRun()) {
+        if (end == FrameEnd::Goal) StageGame.reachedGoal = true;
+        if (end == FrameEnd::Quit) StageGame.ending = StageEnding::Quit;
+        if (end == FrameEnd::Died) StageGame.ending = StageEnding::Died;
+        if (end == FrameEnd::Ending) StageGame.ending = StageEnding::Ending;
+    }
+    switch (end) {
+    case FrameEnd::Quit:
+        return Quit;
+    case FrameEnd::Goal:
+        return BossStage;
+    default:
+        return Title;
+    }
+}
+
+// One frame, up to and including its presentation. Returns how it ended the mode, if it did.
+FrameEnd PlayFrame() {
     const StageCommand command = ReadStageCommand();
-    if (command.escape) return Quit;
+    if (command.escape) return FrameEnd::Quit;
+    CountFrame();
     const int input = command.input;
     ClearScreen();
     SpawnDebris();
@@ -281,17 +311,17 @@ int PlayFrame() {
     ContactsAndTimers();
     PruneDebris(); // pieces that touched the animal are gone before the next frame
     if (FadeCounter > 0) SetBrightness(255 - FadeCounter);
-    if (FadeCounter >= FadeEnd) return EndMode(Title);
-    if (Player.x > GoalX) return EndMode(BossStage);
+    if (FadeCounter >= FadeEnd) return EndMode(FrameEnd::Died);
+    if (Player.x > GoalX) return EndMode(FrameEnd::Goal);
     if (StageMode == BossRun && Elapsed > BossRunSeconds) return ShowEnding();
-    if (IsIntro() && Elapsed > IntroWaitSeconds && input != 0) return EndMode(Title);
+    if (IsIntro() && Elapsed > IntroWaitSeconds && input != 0) return EndMode(FrameEnd::IntroOver);
     SetTextSize(CountdownTextSize);
     if (StageMode == BossRun)
         DrawTextFormat(CountdownX, CountdownY, MakeColour(255, 255, 255), "%02d",
                        static_cast<int>(BossRunSeconds - Elapsed));
     PresentFrame();
     if (FadeCounter == 0) Elapsed += FrameTime; // the clock stands still while the animal fades
-    return -1;
+    return FrameEnd::GoesOn;
 }
 
 } // namespace
@@ -319,16 +349,17 @@ int RunStageMode() {
     WindSpeed = StartWind;
     CameraX = 0.0f;
     Elapsed = 0.0;
-    if (PumpMessages() != 0) return Quit;
+    if (PumpMessages() != 0) return ModeResult(FrameEnd::Quit);
     for (;;) {
-        const int result = PlayFrame();
-        if (result >= 0) return result;
-        if (PumpMessages() != 0) return Quit;
+        const FrameEnd end = PlayFrame();
+        if (end != FrameEnd::GoesOn) return ModeResult(end);
+        if (PumpMessages() != 0) return ModeResult(FrameEnd::Quit);
     }
 }
 
 int RunStage() {
     PlayAudioFile("data/way.ogg", PlayOnce);
+    StageGame = StageGameRecord{};
     InitPlayer();
     SheepdogList.clear();
     DebrisArray.clear(); // keeps its capacity
@@ -346,4 +377,27 @@ int RunBossStage() {
     SheepdogList.push_back(NewSheepdog);
     PlayAudioFile("data/boss.ogg", PlayLoop);
     return RunStageMode();
+}
+
+StageTrace TraceStage() {
+    StageTrace trace{};
+    trace.mode = StageMode;
+    trace.player = Player;
+    trace.wind = WindSpeed;
+    trace.cameraX = CameraX;
+    trace.invincible = InvincibleFrames;
+    trace.fade = FadeCounter;
+    trace.debrisCount = static_cast<int>(DebrisArray.size());
+    for (const Debris& piece : DebrisArray) {
+        trace.debrisSumX += piece.x;
+        trace.debrisSumY += piece.y;
+    }
+    trace.hasDog = !SheepdogList.empty();
+    if (trace.hasDog) {
+        const Sheepdog& dog = SheepdogList.front();
+        trace.dogX = dog.x;
+        trace.dogY = dog.y;
+        trace.dogState = dog.state;
+    }
+    return trace;
 }

@@ -5,6 +5,7 @@
 // drawn in a fixed order within a frame: the spawn's, then the wind's, then the sheepdog's.
 #pragma once
 
+#include "stage/player.h"
 #include "stage/stage_state.h"
 
 #include <cstdint>
@@ -14,11 +15,43 @@ extern float CameraX;
 // Frames left in which contacts are not tested after a damaging hit; counts down in every mode.
 extern std::int32_t InvincibleFrames;
 // The running mode's death fade (0 while the animal lives, then 1 up to 255) and its clock in seconds
-// (one FrameTime per presented frame while the animal lives). Both are reset by every mode's set-up;
-// written only by RunStageMode; FadeCounter is read by the shell (a replay's outcome: died or the
-// ending), stage-sim's trace and tests.
+// (one FrameTime per presented frame while the animal lives). Both are reset by every mode's set-up
+// and written only by the stage loop.
 extern std::int32_t FadeCounter;
 extern double Elapsed;
+
+// How a stage game ended. A quit in an intro ends only the intro, so it is no end of the game.
+enum class StageEnding : std::int32_t { Playing, Died, Ending, Quit };
+
+// The stage game under way, or the last one: how it ended and how many frames its two runs played.
+// Started afresh by RunStage; the ending is set when StageRun ends without the goal, or when BossRun
+// ends. The shell reads it once a stage scene has returned (a replay's outcome, the records); the run
+// timer reads it while the game plays.
+struct StageGameRecord {
+    StageEnding ending;       // Playing until the game's last run mode has returned
+    std::int32_t runFrames;   // frames StageRun played, from its first to the goal's or the last
+    std::int32_t chaseFrames; // frames BossRun played, the ending's frame included; 0 before the chase
+    bool reachedGoal;         // StageRun ended at the goal
+};
+extern StageGameRecord StageGame;
+
+// What one line of a stage trace shows: the mode, the animal, the wind, the camera, the timers, the
+// debris as a count and sums of positions (in array order, in double), and the first dog. Read by
+// stage-sim once a frame, and by tests that compare runs frame by frame.
+struct StageTrace {
+    int mode;
+    PlayerRecord player;
+    float wind;
+    float cameraX;
+    std::int32_t invincible;
+    std::int32_t fade;
+    int debrisCount;
+    double debrisSumX, debrisSumY;
+    bool hasDog;
+    float dogX, dogY;
+    std::int32_t dogState;
+};
+StageTrace TraceStage();
 
 constexpr float StartX = 300.0f;  // the animal's x at the start of every mode
 constexpr float GoalX = 10000.0f; // passing it ends StageRun
