@@ -265,7 +265,7 @@ void KeepStageRecordingAsQuit() {
     keptName = name;
     keptCommands = ReplayCommandsRecorded();
     LogLine("replay: the game under way kept as %s, ended where it stands, in case it is not come back to",
-            QuotedText(name).c_str());
+            name.c_str());
     PruneReplays(directory.string(), ReplaysKept, name);
 }
 

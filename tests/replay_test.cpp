@@ -545,7 +545,7 @@ TEST_F(Replays, AGameKeptOnTheWayIsAQuitWhereItStoodAndTheWholeGameReplacesIt) {
     EndStageRecording(ReplayOutcome::Died);
     kept(6, "died");
     EXPECT_EQ(names().size(), 1u) << ::testing::PrintToString(names());
-    EXPECT_NE(ReadWholeFile("Log.txt").find("replay: the game under way kept as \"000001_"), std::string::npos);
+    EXPECT_NE(ReadWholeFile("Log.txt").find("replay: the game under way kept as 000001_"), std::string::npos);
     KitEnd();
     HeadlessReset();
 }

@@ -35,6 +35,7 @@ var BarnstormStore = (function () {
   var applying = false; // HOME written from the store, not by the game
   var channel = null;   // to the page's other tabs
   var problem = null;   // what the player was last told, null while writes go through
+  var unsure = {};      // path: {bytes, stamp} written in a transaction not yet done
 
   function tell(why) {
     if (why === problem) return;
@@ -62,11 +63,14 @@ var BarnstormStore = (function () {
     return typeof path === 'string' && path.indexOf(BarnstormHome + '/') === 0;
   }
 
+  function aPathInHome(key) {
+    return inHome(key) && !/\/\/|\/$|\0|(^|\/)\.\.?(\/|$)/.test(key.slice(BarnstormHome.length));
+  }
+
   // Why an entry of the store is not a file the game wrote, or null when it is one.
   function notAFile(key, value) {
     if (typeof key !== 'string') return 'its name is not a path';
-    if (!inHome(key) || /\/\/|\/$|\0|(^|\/)\.\.?(\/|$)/.test(key.slice(BarnstormHome.length)))
-      return "it is not a path in the player's folders";
+    if (!aPathInHome(key)) return "it is not a path in the player's folders";
     if (!value || typeof value !== 'object' || typeof value.mode !== 'number') return 'it is not a file';
     if (!FS.isFile(value.mode)) return FS.isDir(value.mode) ? 'it is a folder' : 'it is not a file';
     if (!(value.contents instanceof Uint8Array)) return 'its contents are not bytes';
@@ -221,9 +225,21 @@ var BarnstormStore = (function () {
     function record(path, bytes, stamp) {
       if (!(path in before)) before[path] = known[path];
       known[path] = { bytes: bytes, stamp: stamp };
-      written[path] = known[path];
+      written[path] = unsure[path] = known[path];
       if (bytes === null) store.delete(path);
       else store.put({ timestamp: new Date(stamp), mode: FileMode, contents: bytes }, path);
+    }
+    var removing = {};
+    paths.forEach(function (path) { if (local(path) === null) removing[path] = true; });
+    // A new replay whose number another tab's replay has (one this tab did not hear of): the number
+    // of each replay says the order they were played in, so this one takes the next.
+    function numberTaken(path, ours, stored) {
+      if (!isReplay(path) || ours === null || stored !== undefined || !sequenceOf(PATH.basename(path))) return false;
+      var folder = PATH.dirname(path), number = sequenceOf(PATH.basename(path));
+      return (keysRequest.result || []).some(function (key) {
+        return typeof key === 'string' && key !== path && !removing[key] && PATH.dirname(key) === folder &&
+               isReplay(key) && sequenceOf(PATH.basename(key)) === number;
+      });
     }
     paths.forEach(function (path) {
       var ours = local(path);
@@ -234,7 +250,7 @@ var BarnstormStore = (function () {
         var theirs = stored === undefined || foreign ? null : stored.contents;
         var base = known[path] ? known[path].bytes : null;
         var stamp = nextStamp(path, foreign ? null : stored);
-        if (!foreign && (same(theirs, base) || same(theirs, ours))) {
+        if (!foreign && !numberTaken(path, ours, stored) && (same(theirs, base) || same(theirs, ours))) {
           if (!same(theirs, ours)) record(path, ours, stamp);
           else known[path] = { bytes: ours, stamp: stored ? stored.timestamp.getTime() : 0 };
         } else if (ours === null) {
@@ -244,7 +260,8 @@ var BarnstormStore = (function () {
           // Two tabs gave their replays the same number: this tab's takes the next.
           var moved = renumbered(path, keysRequest.result || []);
           record(moved, ours, stamp);
-          written[path] = { bytes: theirs, stamp: stamp, foreign: foreign };
+          // Here the name holds the other tab's replay, or nothing when that is not one of the game's.
+          written[path] = stored && !foreign ? { bytes: theirs, stamp: stored.timestamp.getTime() } : { bytes: null, gone: true };
         } else if (isSettings(path) && !foreign) {
           record(path, mergeSettings(base, ours, theirs), stamp);
         } else {
@@ -256,19 +273,77 @@ var BarnstormStore = (function () {
     transaction.oncomplete = function () {
       Object.keys(written).forEach(function (path) {
         var file = written[path];
-        if (file.foreign) put(path, null, 0);
-        else if (!same(local(path), file.bytes)) put(path, file.bytes, file.stamp);
-        if (channel && !file.foreign && path in before) channel.postMessage({ path: path, bytes: file.bytes, stamp: file.stamp });
+        if (unsure[path] === file) delete unsure[path];
+        forget(path, file.stamp);
+        if (!same(local(path), file.bytes)) put(path, file.bytes, file.stamp);
+        if (channel && !file.gone && path in before) channel.postMessage({ path: path, bytes: file.bytes, stamp: file.stamp });
       });
       tell(null);
       if (Module['onUserFilesSaved']) Module['onUserFilesSaved']();
     };
     transaction.onabort = function () {
-      Object.keys(before).forEach(function (path) { known[path] = before[path]; });
+      Object.keys(before).forEach(function (path) {
+        known[path] = before[path];
+        if (unsure[path] === written[path]) delete unsure[path];
+      });
       paths.forEach(function (path) { changed[path] = true; }); // tried again at the next change
       console.warn('barnstorm: the settings and replays could not be saved:', transaction.error);
       tell(describe(transaction.error));
     };
+  }
+
+  // ---- The journal of a page that goes -----------------------------------------------------------
+  // A page being unloaded (reloaded, closed) is gone before its last transaction is done, and the
+  // browser drops it: what that transaction writes is also put, at once, in the page's
+  // localStorage, which the browser keeps whatever follows (its writes are done before it returns). The next start of the page takes it into
+  // the store as a change of its own, merged as any other.
+  var JournalPrefix = 'barnstorm-journal:' + DatabaseName + ':';
+  function journal() {
+    var files = {};
+    Object.keys(unsure).forEach(function (path) { files[path] = unsure[path]; });
+    Object.keys(changed).forEach(function (path) { files[path] = { bytes: local(path), stamp: nextStamp(path, null) }; });
+    Object.keys(files).forEach(function (path) {
+      var file = files[path];
+      try {
+        localStorage.setItem(JournalPrefix + path,
+                             JSON.stringify({ stamp: file.stamp, bytes: file.bytes && btoa(text(file.bytes)) }));
+      } catch (e) {
+        console.warn('barnstorm: ' + path + ' may not outlast the page:', e);
+      }
+    });
+  }
+  function forget(path, stamp) {
+    try {
+      var entry = JSON.parse(localStorage.getItem(JournalPrefix + path));
+      if (entry && entry.stamp <= stamp) localStorage.removeItem(JournalPrefix + path);
+    } catch (e) {}
+  }
+  // After the store is read: what an earlier page left in the journal and the store does not hold.
+  function takeJournal() {
+    var keys = [];
+    try {
+      for (var i = 0; i < localStorage.length; i++)
+        if (localStorage.key(i).indexOf(JournalPrefix) === 0) keys.push(localStorage.key(i));
+    } catch (e) {
+      return;
+    }
+    keys.forEach(function (key) {
+      var path = key.slice(JournalPrefix.length), entry;
+      try {
+        entry = JSON.parse(localStorage.getItem(key));
+      } catch (e) {}
+      if (!entry || typeof entry.stamp !== 'number' || !aPathInHome(path)) {
+        try { localStorage.removeItem(key); } catch (e) {}
+        return;
+      }
+      var bytes = typeof entry.bytes === 'string' ? bytesOf(atob(entry.bytes)) : null;
+      if (known[path] && known[path].stamp >= entry.stamp || same(bytes, known[path] ? known[path].bytes : null)) {
+        try { localStorage.removeItem(key); } catch (e) {}
+        return;
+      }
+      put(path, bytes, entry.stamp);
+      change(path);
+    });
   }
 
   function change(path) {
@@ -328,6 +403,7 @@ var BarnstormStore = (function () {
           if (!Object.keys(known).some(function (path) { return path.indexOf(folder + '/') === 0; }))
             skip(folder, 'a folder with no file of the game in it');
         });
+        takeJournal();
         done();
       };
       transaction.onabort = function () {
@@ -374,8 +450,11 @@ var BarnstormStore = (function () {
   return {
     load: load,
     change: change,
-    // Now, not after the game's next frame: the page may be going.
-    writeNow: function () { if (scheduled) write(); },
+    // Now, not after the game's next frame, and in the journal too: the page may be going.
+    leave: function () {
+      journal();
+      if (scheduled) write();
+    },
   };
 })();
 
@@ -414,7 +493,12 @@ Module['preRun'].push(function () {
     return result;
   };
   FS.rename = function (from, to) {
+    // This emscripten leaves a file renamed over in its table of names: once the file that took its
+    // place is removed, the old one is found again by its name, though no folder lists it.
+    var replaced = null;
+    try { replaced = FS.lookupPath(to).node; } catch (e) {}
     var result = rename.apply(this, arguments);
+    if (replaced && replaced !== FS.lookupPath(to).node) FS.hashRemoveNode(replaced);
     BarnstormStore.change(from);
     BarnstormStore.change(to);
     return result;
@@ -450,7 +534,7 @@ Module['preRun'].push(function () {
         console.error('barnstorm: the game under way could not be kept:', e);
       }
     }
-    BarnstormStore.writeNow();
+    BarnstormStore.leave();
   }
   document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'hidden') leaving(); });
   window.addEventListener('pagehide', leaving);
