@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "kit/kit.h"
+#include "main/extras.h"
 #include "main/replay.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
@@ -55,12 +56,13 @@ void RunSceneSequence(int first) {
         case Stage:
             // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
             BeginStageRecording(Character);
+            BeginStageExtras(Character, true);
             scene = RunStage();
-            if (scene != BossStage) EndStageRecording(OutcomeOfStageGame());
+            if (scene != BossStage) EndStageExtras(EndStageRecording(OutcomeOfStageGame()));
             break;
         case BossStage:
             scene = RunBossStage();
-            EndStageRecording(OutcomeOfStageGame());
+            EndStageExtras(EndStageRecording(OutcomeOfStageGame()));
             break;
         default:
             RaiseDebugBreak();
@@ -115,6 +117,7 @@ int RunGame(const GameOptions& options) {
     CleanUpReplayDirectory();
     SetLeavingHandler(KeepStageRecordingAsQuit);
     LoadAssets();
+    StartExtras();
     RunSceneSequence(Title);
     KitEnd();
     return 0;
@@ -134,10 +137,13 @@ int PlayReplayFile(const GameOptions& options) {
     RestoreStageStart(replay);
     if (timedemo) SetFramePacing(0);
     const auto start = std::chrono::steady_clock::now();
+    StartExtras();
+    BeginStageExtras(replay.animal, false);
     StartReplayPlayback(&replay);
     int scene = RunStage();
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
+    EndStageExtras("");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const ReplayOutcome outcome = OutcomeOfStageGame();
     const bool closed = IsWindowClosing() != 0;

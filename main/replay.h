@@ -119,8 +119,8 @@ std::string ReplayDirectory();
 void BeginStageRecording(int animal);
 // Finishes the file, names it NNNNNN_YYYY-MM-DD_HH-MM-SS-animal-outcome.replay, NNNNNN one more than
 // the highest number in the directory, and removes all but the latest ReplaysKept replays. A
-// recording whose writing failed is removed instead.
-void EndStageRecording(ReplayOutcome outcome);
+// recording whose writing failed is removed instead. Returns the replay's path, "" when none was kept.
+std::string EndStageRecording(ReplayOutcome outcome);
 // Called when the player may be leaving without closing the window (the page hidden or closed): the
 // game under way is kept at once as a replay of its own that ends in a quit where it stands, named
 // as EndStageRecording would name it. The game goes on recording; when it ends, that replay is

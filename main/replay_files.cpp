@@ -269,8 +269,8 @@ void KeepStageRecordingAsQuit() {
     PruneReplays(directory.string(), ReplaysKept, name);
 }
 
-void EndStageRecording(ReplayOutcome outcome) {
-    if (!ReplayRecording()) return;
+std::string EndStageRecording(ReplayOutcome outcome) {
+    if (!ReplayRecording()) return "";
     // A stage that never read a command (the window closed on the way in) was not played.
     const bool played = ReplayCommandsRecorded() > 0;
     int writeError = 0;
@@ -281,21 +281,25 @@ void EndStageRecording(ReplayOutcome outcome) {
         LogFailure("cannot write " + writingPath, std::error_code(writeError, std::generic_category()));
         fs::remove(writingPath, error);
         writingPath.clear();
-        return;
+        return "";
     }
     if (!played) {
         fs::remove(writingPath, error);
         writingPath.clear();
-        return;
+        return "";
     }
     // The whole game replaces what was kept of it on the way, and takes its number.
     RemoveKeptRecording();
     const fs::path directory = fs::path(writingPath).parent_path();
     const std::string name =
         NameRecording(writingPath, directory, finalStem + "-" + ReplayOutcomeName(outcome), error);
-    if (name.empty())
+    std::string kept;
+    if (name.empty()) {
         LogFailure("cannot name a replay in " + directory.string(), error);
-    else
+    } else {
         PruneReplays(directory.string(), ReplaysKept, name);
+        kept = (directory / name).string();
+    }
     writingPath.clear();
+    return kept;
 }

@@ -10,6 +10,7 @@
 #include "stage/sheepdog.h"
 
 #include <cmath>
+#include <iterator>
 
 float CameraX = 0.0f;
 std::int32_t InvincibleFrames = 0;
@@ -33,17 +34,47 @@ constexpr int LastDraw(int outOf) {
 // Spawns: one frame in two, on a ring of radius 500 to 1000 around the animal. The angle is a random
 // integer divided by 2 pi (not degrees to radians), so it spans some four and a half turns.
 constexpr int SpawnOneFrameIn = 2;
-constexpr int TableEntries = 10; // both tables
-constexpr int DebrisKindTable[TableEntries] = {BigWood, RoofTile, RoofTile, Stone, Stone,
-                                               Stone,   Leaf,     Leaf,     Leaf,  Leaf};
+
+// The spawn table holds each kind as many times as its share, the rarest kind first (ties in kind
+// order): BigWood once, RoofTile twice, Stone three times, Leaf four times. Which entry a draw picks
+// is part of the storm, so the order is too.
+constexpr int SharesInAll() {
+    int entries = 0;
+    for (const DebrisKindRow& row : DebrisKinds)
+        entries += row.spawnShare;
+    return entries;
+}
+constexpr int SpawnTableEntries = SharesInAll();
+struct SpawnTable {
+    int kinds[SpawnTableEntries];
+};
+constexpr SpawnTable MakeSpawnTable() {
+    SpawnTable table{};
+    bool placed[DebrisKindCount] = {};
+    int at = 0;
+    for (int round = 0; round < DebrisKindCount; ++round) {
+        int rarest = -1;
+        for (int kind = 0; kind < DebrisKindCount; ++kind)
+            if (!placed[kind] &&
+                (rarest < 0 || DebrisKinds[kind].spawnShare < DebrisKinds[rarest].spawnShare))
+                rarest = kind;
+        placed[rarest] = true;
+        for (int i = 0; i < DebrisKinds[rarest].spawnShare; ++i)
+            table.kinds[at++] = rarest;
+    }
+    return table;
+}
+constexpr SpawnTable DebrisSpawnTable = MakeSpawnTable();
+
 constexpr int SpawnAngleLast = 179;
 constexpr double SpawnAngleDivisor = 6.283185307179586;
 constexpr int SpawnDistanceMin = 500;
 constexpr int SpawnDistanceSpread = 500;
 
-// The wind changes one frame in 601.
+// The wind changes one frame in 601, to an entry of its table.
 constexpr int WindChangeOneFrameIn = 601;
-constexpr float WindTable[TableEntries] = {800, -800, 500, 500, 500, -500, -500, 200, -200, 0};
+constexpr float WindTable[] = {800, -800, 500, 500, 500, -500, -500, 200, -200, 0};
+constexpr int WindTableEntries = static_cast<int>(std::size(WindTable));
 
 // The camera keeps the animal's screen x between these two during StageRun.
 constexpr double CameraKeepLeft = 200.0;
@@ -117,7 +148,7 @@ bool TruncatesWithin(double v, int low, int high) {
 void SpawnDebris() {
     // The draws come in this order, before the wind's; a replay depends on it.
     if (RandomUpTo(LastDraw(SpawnOneFrameIn)) != 0) return;
-    const int kind = DebrisKindTable[RandomUpTo(LastDraw(TableEntries))];
+    const int kind = DebrisSpawnTable.kinds[RandomUpTo(LastDraw(SpawnTableEntries))];
     const double angle = RandomUpTo(SpawnAngleLast) / SpawnAngleDivisor;
     const float distance = static_cast<float>(RandomUpTo(SpawnDistanceSpread) + SpawnDistanceMin);
     const float y = static_cast<float>(std::sin(angle) * distance);
@@ -129,7 +160,7 @@ void SpawnDebris() {
 
 void ChangeWind() {
     if (RandomUpTo(LastDraw(WindChangeOneFrameIn)) == 0)
-        WindSpeed = WindTable[RandomUpTo(LastDraw(TableEntries))];
+        WindSpeed = WindTable[RandomUpTo(LastDraw(WindTableEntries))];
 }
 
 void FollowCamera() {
@@ -206,12 +237,14 @@ bool Touches(float x, float y) {
 void TestContacts() {
     for (Debris& piece : DebrisArray) {
         if (!Touches(piece.x, piece.y)) continue;
+        PlayEffect(DebrisKinds[piece.kind].hitEffect); // in play, so a kind of the table
         Hit(piece.damage);
         piece.kind = DebrisRemoved;
         if (piece.damage > 0.0f) InvincibleFrames = InvincibleAfterHit;
     }
     for (const Sheepdog& dog : SheepdogList) {
         if (!Touches(dog.x, dog.y)) continue;
+        PlayEffect(EffectHitDog);
         InvincibleFrames = InvincibleAfterHit;
         Hit(SheepdogDamage);
     }
@@ -223,13 +256,19 @@ void ContactsAndTimers() {
         ++FadeCounter;
         return;
     }
+    const bool alive = Player.hitPoints > 0.0f;
     if (InvincibleFrames > 0) {
         --InvincibleFrames;
     } else if (IsRun()) {
         TestContacts();
         if (InvincibleFrames > 0) --InvincibleFrames; // a hit leaves 119 at the end of its frame
     }
-    if (Player.hitPoints <= 0.0f) FadeCounter = 1;
+    if (Player.hitPoints <= 0.0f) {
+        // A boss scene entered at 0 hit points (the goal passed in the death's own frame) fades again
+        // in each of its modes; the death sounded once, when the blow came.
+        if (alive) PlayEffect(EffectDeath);
+        FadeCounter = 1;
+    }
 }
 
 void SetBrightness(int v) {
@@ -247,6 +286,7 @@ FrameEnd EndMode(FrameEnd end) {
 
 FrameEnd ShowEnding() {
     LoadAndDrawImage(EndingX, EndingY, "data/ending.bmp", 1);
+    PlayEffect(EffectVictory);
     PresentFrame();
     WaitRetrace(RetracesAfterEnding);
     WaitAnyKey();
@@ -281,25 +321,26 @@ int ModeResult(FrameEnd end) {
     }
 }
 
-// One frame, up to and including its presentation. Returns how it ended the mode, if it did.
-FrameEnd PlayFrame() {
-    const StageCommand command = ReadStageCommand();
-    if (command.escape) return FrameEnd::Quit;
+// The steps of a frame that move things, from the spawn to the dogs. Drawing comes next.
+void MoveStage(int input) {
     CountFrame();
-    const int input = command.input;
-    ClearScreen();
     SpawnDebris();
     ChangeWind();
     if (IsRun() && FadeCounter == 0) {
         UpdatePlayer(input);
         if (StageMode == StageRun) FollowCamera();
     }
+    if (StageMode == StageRun && Player.x > StageGame.farthestX) StageGame.farthestX = Player.x;
     for (Debris& piece : DebrisArray)
         UpdateDebris(piece);
     PruneDebris();
     for (Sheepdog& dog : SheepdogList)
         UpdateSheepdog(dog, Player.x);
+}
 
+// What a frame draws of the stage, after it has moved and before the contacts: it reads the state
+// and changes none of it.
+void DrawStage() {
     DrawBackground();
     if (IsBossMode()) DrawAt(RancherX, 0.0f, RancherImage, 1);
     DrawAnimal();
@@ -307,21 +348,90 @@ FrameEnd PlayFrame() {
         DrawAt(dog.x, dog.y, SheepdogImages[0], dog.facing);
     DrawDebris();
     DrawTexts();
+}
 
+// The steps after drawing: contacts and timers, and the second pruning, so that pieces that touched
+// the animal are gone before the next frame.
+void SettleStage() {
     ContactsAndTimers();
-    PruneDebris(); // pieces that touched the animal are gone before the next frame
+    PruneDebris();
+}
+
+// Whether the frame ends its mode, tested in this order once it has settled.
+FrameEnd EndOfFrame(int input) {
+    if (FadeCounter >= FadeEnd) return FrameEnd::Died;
+    if (Player.x > GoalX) return FrameEnd::Goal;
+    if (StageMode == BossRun && Elapsed > BossRunSeconds) return FrameEnd::Ending;
+    if (IsIntro() && Elapsed > IntroWaitSeconds && input != 0) return FrameEnd::IntroOver;
+    return FrameEnd::GoesOn;
+}
+
+// After a frame that did not end its mode; the clock stands still while the animal fades.
+void AdvanceClock() {
+    if (FadeCounter == 0) Elapsed += FrameTime;
+}
+
+// One frame, up to and including its presentation. Returns how it ended the mode, if it did.
+FrameEnd PlayFrame() {
+    const StageCommand command = ReadStageCommand();
+    if (command.escape) return FrameEnd::Quit;
+    const int input = command.input;
+    ClearScreen();
+    MoveStage(input);
+    DrawStage();
+    SettleStage();
     if (FadeCounter > 0) SetBrightness(255 - FadeCounter);
-    if (FadeCounter >= FadeEnd) return EndMode(FrameEnd::Died);
-    if (Player.x > GoalX) return EndMode(FrameEnd::Goal);
-    if (StageMode == BossRun && Elapsed > BossRunSeconds) return ShowEnding();
-    if (IsIntro() && Elapsed > IntroWaitSeconds && input != 0) return EndMode(FrameEnd::IntroOver);
+    const FrameEnd end = EndOfFrame(input);
+    if (end == FrameEnd::Ending) return ShowEnding();
+    if (end == FrameEnd::Goal) PlayEffect(EffectGoal);
+    if (end != FrameEnd::GoesOn) return EndMode(end);
     SetTextSize(CountdownTextSize);
     if (StageMode == BossRun)
         DrawTextFormat(CountdownX, CountdownY, MakeColour(255, 255, 255), "%02d",
                        static_cast<int>(BossRunSeconds - Elapsed));
     PresentFrame();
-    if (FadeCounter == 0) Elapsed += FrameTime; // the clock stands still while the animal fades
+    AdvanceClock();
     return FrameEnd::GoesOn;
+}
+
+// The same frame without drawing, presenting or waiting: the steps that change the state, in the
+// same order.
+FrameEnd SimulateFrame(StageCommand command) {
+    if (command.escape) return FrameEnd::Quit;
+    MoveStage(command.input);
+    SettleStage();
+    const FrameEnd end = EndOfFrame(command.input);
+    if (end == FrameEnd::GoesOn) AdvanceClock();
+    return end;
+}
+
+// What every mode's set-up resets: only position, facing, camera, wind and timers start afresh;
+// velocities, jumps, hit points, debris and dogs keep what the previous mode left.
+void BeginMode() {
+    Player.x = StartX;
+    Player.y = 0.0f;
+    Player.facing = 0;
+    FadeCounter = 0;
+    InvincibleFrames = 0;
+    WindSpeed = StartWind;
+    CameraX = 0.0f;
+    Elapsed = 0.0;
+}
+
+// What RunStage sets up before its intro, music aside.
+void BeginStage() {
+    StageGame = StageGameRecord{};
+    InitPlayer();
+    SheepdogList.clear();
+    DebrisArray.clear(); // keeps its capacity
+    StageMode = StageIntro;
+}
+
+// What RunBossStage sets up between its intro and its run, music aside.
+void BeginBossRun() {
+    SheepdogList.clear();
+    StageMode = BossRun;
+    SheepdogList.push_back(NewSheepdog);
 }
 
 } // namespace
@@ -339,16 +449,7 @@ const char* HitPointBar(float hitPoints) {
 int RunStageMode() {
     WaitRetrace(RetracesAtStart);
     SetClearColour(ClearRed, ClearGreen, ClearBlue);
-    // Only position, facing, camera, wind and timers start afresh; velocities, jumps, hit points,
-    // debris and dogs keep what the previous mode left.
-    Player.x = StartX;
-    Player.y = 0.0f;
-    Player.facing = 0;
-    FadeCounter = 0;
-    InvincibleFrames = 0;
-    WindSpeed = StartWind;
-    CameraX = 0.0f;
-    Elapsed = 0.0;
+    BeginMode();
     if (PumpMessages() != 0) return ModeResult(FrameEnd::Quit);
     for (;;) {
         const FrameEnd end = PlayFrame();
@@ -359,11 +460,7 @@ int RunStageMode() {
 
 int RunStage() {
     PlayAudioFile("data/way.ogg", PlayOnce);
-    StageGame = StageGameRecord{};
-    InitPlayer();
-    SheepdogList.clear();
-    DebrisArray.clear(); // keeps its capacity
-    StageMode = StageIntro;
+    BeginStage();
     RunStageMode(); // a quit here ends only the intro; the run notices a closing window at once
     StageMode = StageRun;
     return RunStageMode();
@@ -372,11 +469,41 @@ int RunStage() {
 int RunBossStage() {
     StageMode = BossIntro;
     RunStageMode();
-    SheepdogList.clear();
-    StageMode = BossRun;
-    SheepdogList.push_back(NewSheepdog);
+    BeginBossRun();
     PlayAudioFile("data/boss.ogg", PlayLoop);
     return RunStageMode();
+}
+
+void BeginStageGame() {
+    BeginStage();
+    BeginMode();
+}
+
+StageStep StepStageGame(StageCommand command) {
+    if (StageGame.ending != StageEnding::Playing) return StageStep::GameOver;
+    // A game nobody watches is heard by nobody either: beside the live game it would double its sounds.
+    const bool held = HoldEffects(true);
+    const FrameEnd end = SimulateFrame(command);
+    HoldEffects(held);
+    if (end == FrameEnd::GoesOn) return StageStep::Played;
+    const int result = ModeResult(end);
+    // The next mode, as the scene functions and the scene sequence would choose it.
+    switch (StageMode) {
+    case StageIntro:
+        StageMode = StageRun;
+        break;
+    case StageRun:
+        if (result != BossStage) return StageStep::GameOver;
+        StageMode = BossIntro;
+        break;
+    case BossIntro:
+        BeginBossRun();
+        break;
+    default:
+        return StageStep::GameOver;
+    }
+    BeginMode();
+    return StageStep::ModeOver;
 }
 
 StageTrace TraceStage() {

@@ -5,6 +5,7 @@
 // drawn in a fixed order within a frame: the spawn's, then the wind's, then the sheepdog's.
 #pragma once
 
+#include "input/input.h"
 #include "stage/player.h"
 #include "stage/stage_state.h"
 
@@ -32,6 +33,7 @@ struct StageGameRecord {
     std::int32_t runFrames;   // frames StageRun played, from its first to the goal's or the last
     std::int32_t chaseFrames; // frames BossRun played, the ending's frame included; 0 before the chase
     bool reachedGoal;         // StageRun ended at the goal
+    float farthestX;          // the animal's farthest x after a frame of StageRun (past GoalX at the goal)
 };
 extern StageGameRecord StageGame;
 
@@ -76,6 +78,26 @@ int RunStage();
 // Scene BossStage: BossIntro, then one new sheepdog, the boss music looping, and BossRun. Returns
 // BossRun's result: Title or Quit. Hit points, velocities and debris carry over from the stage.
 int RunBossStage();
+
+// ---- A stage game without drawing -------------------------------------------------------------
+// The ghost's way (and the tests') to play a stage game a frame at a time, as RunStage and
+// RunBossStage play it, with the very steps of a drawn frame in the same order, but drawing nothing,
+// presenting nothing, playing no music and waiting for nothing. Only the state changes: every global
+// of the stage and the kit's generator, as in a drawn game.
+
+// What RunStage does before its intro's first frame: the animal set up from Character, no debris, no
+// dogs, StageIntro set up, the game's record afresh.
+void BeginStageGame();
+// Plays one frame with the command (the command a drawn frame reads at its top). When the frame ends
+// its mode, the next mode is set up at once, as the scene functions and the scene sequence would: a
+// quit in an intro ends the intro; StageRun at the goal leads to BossIntro, BossIntro to BossRun with
+// its dog.
+enum class StageStep {
+    Played,   // the frame played on: a drawn game would have presented it
+    ModeOver, // it ended its mode, and the next one is set up
+    GameOver, // it ended the game (StageGame.ending says how), or the game was over: nothing played
+};
+StageStep StepStageGame(StageCommand command);
 
 // The hit-point bar text: round(hitPoints) full-width squares (UTF-8), halves rounded up; empty for a
 // count below 1, at most FullBarSquares. Points into a static string, so drawing it allocates nothing.

@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr int KeyP = 0x19;
-constexpr int KeyM = 0x32;
-constexpr int KeyPause = 0xC5;
-constexpr int KeyF11 = 0x57;
-
 using Pause = GameInScratchDirectory;
 using KitKeys = HeadlessTest;
 
@@ -233,7 +228,7 @@ TEST_F(KitKeys, MusicNoticeComesAndGoesWhileAMenuWaits) {
         hooks.context = &wait;
         hooks.onSleep = [](void* context) {
             auto& w = *static_cast<Wait*>(context);
-            ++w.sleeps; // a millisecond each, in the title's wait for a key
+            ++w.sleeps; // a retrace each, in the title's wait for a key
             if (w.sleeps == 5) {
                 w.presented = HeadlessPresentedFrames();
                 w.atPress = Text(ShownNotice());

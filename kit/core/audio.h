@@ -28,3 +28,20 @@ bool MusicMuted();
 // takes, and lets it go. Returns the frames decoded, or -1 when PlayAudioFile would have refused it.
 // For the fuzzer and fault tests; the game never calls it.
 long DecodeMusicFile(const char* path);
+// What a vorbisfile error code means, for Log.txt (the music's and the effects' decoding).
+const char* VorbisErrorMeaning(long code);
+// Hold and release the mixer (the device's callback) while the effects start a voice; nothing when no
+// device is open (a test pulls the mix on its own thread).
+void LockMixer();
+void UnlockMixer();
+
+// The sound effects' side of the mixer (effects.cpp, which sits above this module).
+// Called by AudioInit: decodes every effect's file, once; a missing or broken one is logged and stays
+// silent. No voice plays.
+void EffectsInit();
+// Called by AudioShutdown, once the device is closed: every voice stops and the sounds are let go.
+void EffectsShutdown();
+// Called by the mixer with the device locked (or by a test's pull), after the music and its gain:
+// adds the playing voices to out, saturating. With no voice playing it touches nothing, so the
+// output is the music's sample for sample.
+void MixEffects(Sint16* stereo, size_t frames);

@@ -3,7 +3,8 @@
 // kit-headless (kit/platform/headless: no window, no sleeping, devices scripted). Each defines every
 // function below. Drawing, text, images, sound decoding and random numbers are shared; only what
 // touches a window, a clock or a device comes through here. Each says who calls it; "the core" is
-// kit/core/core.cpp, which wraps them in the kit's public calls.
+// the files kit/core/core.h lists (start-up, the pump, the overlays), which wrap them in the kit's
+// public calls.
 #pragma once
 
 #include "kit/kit.h"
@@ -39,6 +40,9 @@ void PlatformShutdown();
 void PlatformPump();
 // Called by the core while the window is inactive or the game paused: blocks up to ms for a message.
 void PlatformWaitForMessages(int ms);
+// Called by SleepUntilInput (the any-key wait): blocks until a message comes or the next retrace is
+// due, and handles the messages.
+void PlatformWaitForInput();
 // Called by PresentFrame: shows the frame and waits for its retrace. The frame (like any picture
 // shown) stays as it is until the next is shown: the platform may draw it again, when the window is
 // uncovered or resized.
@@ -71,6 +75,8 @@ void PlatformSleep(int ms);
 // tests read it back); the SDL platform does nothing. PlatformNoteMusic is called by audio.cpp,
 // PlatformNoteDebugBreak by RaiseDebugBreak.
 void PlatformNoteMusic(const char* path, int mode);
+// Called by PlayEffect for each effect it starts.
+void PlatformNoteEffect(int effect);
 void PlatformNoteDebugBreak();
 // Called by DrawText with each text it draws (the headless platform keeps the last frame's for tests).
 void PlatformNoteText(int x, int y, const char* text);

@@ -11,13 +11,14 @@
 #include <SDL_surface.h>
 
 #include <cstdint>
+#include <vector>
 
 // Hooks that let a test or tool act while the game runs. Each is optional.
 struct HeadlessHooks {
     void* context = nullptr;
     void (*onPresent)(void* context) = nullptr; // after every PresentFrame (frame already counted)
     void (*onRetrace)(void* context) = nullptr; // after each retrace waited by WaitRetrace
-    void (*onSleep)(void* context) = nullptr;   // on every SleepMilliseconds
+    void (*onSleep)(void* context) = nullptr;   // on every SleepMilliseconds and SleepUntilInput
     void (*onPump)(void* context) = nullptr;    // on every pass of the message pump
 };
 
@@ -32,8 +33,9 @@ void HeadlessReleaseAllKeys();
 // Whether the game sees any key down (KeyDownBit in ReadKeyboard's state).
 bool HeadlessAnyKeyDown();
 // One step of answering the input layer's any-key wait, for the sleep hook of a test or tool (that
-// wait is what sleeps): lets go of every key while any is down, since the wait first waits for that,
-// else presses key (Enter, in every caller: it sets no InputState bit, so it steers nothing).
+// wait is what sleeps, a retrace each time): lets go of every key while any is down, since the wait
+// first waits for that, else presses key (Enter, in every caller: it sets no InputState bit, so it
+// steers nothing).
 void HeadlessAnswerAnyKeyWait(int key);
 // Plugs in (or updates) joypad number 1-16; Unplug removes it.
 void HeadlessSetJoypad(int number, const JoypadReading& reading);
@@ -51,6 +53,13 @@ int HeadlessRetraces();
 // What PlayAudioFile was last asked for ("" before any call and after StopMusic).
 const char* HeadlessLastAudioPath();
 int HeadlessLastAudioMode();
+// Every effect PlayEffect started since HeadlessReset, with the frames presented before it (an effect
+// of a stage frame is heard with frame + 1, the frame it belongs to).
+struct HeadlessEffect {
+    int effect;
+    int frame;
+};
+const std::vector<HeadlessEffect>& HeadlessEffectsPlayed();
 int HeadlessDebugBreaks();
 
 // The headless platform opens no sound device; a test pulls what one would play instead.

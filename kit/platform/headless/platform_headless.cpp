@@ -47,6 +47,7 @@ struct State {
     SDL_Surface* shown = nullptr; // the picture on screen: the last frame presented, or the pause overlay
     std::string audioPath;
     int audioMode = 0;
+    std::vector<HeadlessEffect> effects;
     FrameTexts drawing, presentedTexts;
 };
 
@@ -203,10 +204,21 @@ void PlatformSleep(int ms) {
     if (state.hooks.onSleep) state.hooks.onSleep(state.hooks.context);
 }
 
+// Nothing comes while the game waits but what the hook does: each wait lasts to the next retrace.
+void PlatformWaitForInput() {
+    state.millis += RetraceMilliseconds;
+    if (state.hooks.onSleep) state.hooks.onSleep(state.hooks.context);
+}
+
 void PlatformNoteMusic(const char* path, int mode) {
     if (!running) return;
     state.audioPath = path ? path : "";
     state.audioMode = mode;
+}
+
+void PlatformNoteEffect(int effect) {
+    if (!running) return;
+    state.effects.push_back(HeadlessEffect{effect, state.presented});
 }
 
 void PlatformNoteDebugBreak() {
@@ -312,6 +324,9 @@ const char* HeadlessLastAudioPath() {
 }
 int HeadlessLastAudioMode() {
     return state.audioMode;
+}
+const std::vector<HeadlessEffect>& HeadlessEffectsPlayed() {
+    return state.effects;
 }
 std::uint16_t HeadlessShownPixel565(int x, int y) {
     const SDL_Surface* shown = state.shown;
