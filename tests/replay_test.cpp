@@ -522,7 +522,8 @@ TEST_F(Replays, AGameKeptOnTheWayIsAQuitWhereItStoodAndTheWholeGameReplacesIt) {
             if (name.size() > 7 && name.compare(name.size() - 7, 7, ".replay") == 0) replays.push_back(name);
         ASSERT_EQ(replays.size(), 1u) << ::testing::PrintToString(files);
         EXPECT_EQ(replays[0].substr(0, 7), "000001_");
-        EXPECT_NE(replays[0].find(std::string("-cow-") + outcome + ".replay"), std::string::npos) << replays[0];
+        EXPECT_NE(replays[0].find(std::string("-cow-") + outcome + ".replay"), std::string::npos)
+            << replays[0];
         Replay replay;
         std::string error;
         ASSERT_TRUE(ReadReplayFile((ReplayDir() / replays[0]).string().c_str(), &replay, &error)) << error;
