@@ -182,6 +182,22 @@ async function main() {
     await page.close();
     console.log('ok: a de-DE browser reads English');
 
+    // A game that cannot start says why on the page, in the game's words or the page's, the address's
+    // bytes shown as text (never as markup), control characters as '?'.
+    for (const [query, expected] of [
+      ['?seed=%1b[31m<b>x</b>', /^The game stopped: --seed needs a whole number from 0 to 4294967295, not '\\x1b\[31m<b>x<\/b>'$/],
+      ['?replay=missing<i>.replay', /^The replay "missing<i>\.replay" could not be fetched \(404 File not found\)\.$/],
+    ]) {
+      page = await openPage(browser, 'en-US');
+      await page.goto(`${base}/index.html${query}`);
+      await waitUntil(page, 'the page to say why the game stopped', () => /stopped|could not/.test(document.getElementById('status').textContent), 20);
+      const said = await page.evaluate(() => ({ text: document.getElementById('status').textContent,
+                                                 markup: document.getElementById('status').children.length }));
+      if (!expected.test(said.text) || said.markup !== 0) fail(`${query}: the page says ${JSON.stringify(said)}`);
+      await page.close();
+    }
+    console.log('ok: a bad ?seed= and a missing ?replay= are said on the page, escaped');
+
     // The committed whole game, played back in the page at the game's own pace, ends as recorded.
     page = await openPage(browser, 'en-US');
     const replayStart = Date.now();
