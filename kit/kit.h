@@ -142,6 +142,10 @@ int WaitRetrace(int count);
 
 // Frames presented since KitInit. The replay recorder and player tell the frames apart by it.
 std::uint32_t PresentedFrameCount();
+// Rows of the game's frames presented (ScreenHeight a frame) that differed from the frame before,
+// counted since the program started: what a platform sending only the changed rows sends. The
+// timedemo prints their share.
+std::uint64_t ChangedRowCount();
 
 // Called by the shell for --timedemo. 1 (the default) holds 60 frames a second as above. 0 lets
 // PresentFrame show the frame and return at once and WaitRetrace only handle messages, for timing a
@@ -363,11 +367,22 @@ std::string EscapedText(std::string_view text);
 // replay reader.
 std::FILE* OpenRegularFile(const char* path, std::string* why);
 
+// A whole file read into memory, opened as OpenRegularFile opens it and never more than a cap of
+// it: NotOpened (with *why from the opening), TooLarge (it holds more than maxBytes; no more than a
+// block past the cap was read, and *bytes is left empty), Unreadable (a read failed, *why says why)
+// or Read. Called by the kit for the files it reads whole (the settings, the catalogue).
+enum class WholeFile { Read, NotOpened, TooLarge, Unreadable };
+WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* bytes, std::string* why);
+
 // Makes a new file for writing, never one that is there already (two copies of the game can then
 // never write the same file), and holds it until it is closed: FileHeldOpen tells a program that
 // looks meanwhile. Null otherwise, with *taken when the name is taken, and *why a short phrase.
 // Called by the shell for the replay it records.
 std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why);
+// Replaces the file at path (in one of the player's folders, which must exist) by one holding text,
+// whole or not at all: whenever the program or the machine stops, the file is the old one or the
+// new. False with *why on failure, the old file then untouched. Called by the shell for the records.
+bool ReplaceWholeFile(const char* path, const std::string& text, std::string* why);
 // Whether a file made by CreateNewFile is still open in a running program (a recording under way),
 // rather than left behind by one that stopped.
 bool FileHeldOpen(const char* path);

@@ -89,13 +89,18 @@ std::vector<Listed> ListReplays(const std::string& directory, std::error_code& e
 
 } // namespace
 
-void PruneReplays(const std::string& directory, int keep, const std::string& justRecorded) {
+void PruneReplays(const std::string& directory, int keep, const std::string& justRecorded,
+                  const std::vector<std::string>& alsoKept) {
     std::error_code error;
-    const std::vector<Listed> replays = ListReplays(directory, error);
+    std::vector<Listed> replays = ListReplays(directory, error);
     if (error) {
         LogFailure("cannot list " + directory, error);
         return;
     }
+    // The ones kept whatever their age are not among the latest either: those are counted without them.
+    std::erase_if(replays, [&](const Listed& replay) {
+        return std::find(alsoKept.begin(), alsoKept.end(), replay.name) != alsoKept.end();
+    });
     int beyond = static_cast<int>(replays.size()) - keep;
     for (std::size_t i = 0; i < replays.size() && beyond > 0; ++i) {
         if (replays[i].name == justRecorded) continue; // whatever its number, it is the latest
@@ -264,12 +269,12 @@ void KeepStageRecordingAsQuit() {
     }
     keptName = name;
     keptCommands = ReplayCommandsRecorded();
+    // Not pruned here: the game's end prunes, knowing which replays the records keep.
     LogLine("replay: the game under way kept as %s, ended where it stands, in case it is not come back to",
             name.c_str());
-    PruneReplays(directory.string(), ReplaysKept, name);
 }
 
-std::string EndStageRecording(ReplayOutcome outcome) {
+std::string EndStageRecording(ReplayOutcome outcome, const std::vector<std::string>& alsoKept) {
     if (!ReplayRecording()) return "";
     // A stage that never read a command (the window closed on the way in) was not played.
     const bool played = ReplayCommandsRecorded() > 0;
@@ -297,7 +302,7 @@ std::string EndStageRecording(ReplayOutcome outcome) {
     if (name.empty()) {
         LogFailure("cannot name a replay in " + directory.string(), error);
     } else {
-        PruneReplays(directory.string(), ReplaysKept, name);
+        PruneReplays(directory.string(), ReplaysKept, name, alsoKept);
         kept = (directory / name).string();
     }
     writingPath.clear();

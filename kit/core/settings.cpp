@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Far more than any settings file of ours; a larger file is not one.
-constexpr long MaxSettingsBytes = 64 * 1024;
+constexpr size_t MaxSettingsBytes = 64 * 1024;
 constexpr size_t MaxLineLength = 1024;
 
 struct Settings {
@@ -71,31 +71,21 @@ enum class FileState { Read, Missing, Unreadable, TooLarge };
 // The file's bytes, opened without blocking and only when it is a regular file: a FIFO in its
 // place would otherwise hold the game before its window opens. *why says what is wrong.
 FileState ReadSettingsFile(const std::string& path, std::string* text, std::string* why) {
-    text->clear();
-    std::FILE* file = OsOpenRegularFile(path.c_str(), why);
-    if (!file) {
+    switch (ReadCappedFile(path.c_str(), MaxSettingsBytes, text, why)) {
+    case WholeFile::Read:
+        return FileState::Read;
+    case WholeFile::NotOpened: {
         std::error_code error;
         // Not there at all (a link to nowhere included): the file is yet to be made.
         return fs::exists(path, error) ? FileState::Unreadable : FileState::Missing;
     }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text->append(buffer, got);
-        if (static_cast<long>(text->size()) > MaxSettingsBytes) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        *why = std::strerror(readError);
-        return FileState::Unreadable;
-    }
-    if (static_cast<long>(text->size()) > MaxSettingsBytes) {
+    case WholeFile::TooLarge:
         *why = "larger than " + std::to_string(MaxSettingsBytes) + " bytes, not a settings file";
         return FileState::TooLarge;
+    case WholeFile::Unreadable:
+        break;
     }
-    return FileState::Read;
+    return FileState::Unreadable;
 }
 
 // The file's lines, each with its line end as it was ("" for the last line when it has none).
