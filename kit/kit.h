@@ -115,6 +115,32 @@ bool EnhancementOn(const char* key);
 // asWritten when it is absent or anything else, and always asWritten while as_written is 1.
 int EnhancementLevel(const char* key, int min, int max, int asWritten);
 
+// ---- The pause menu ------------------------------------------------------------------------------
+// P, Pause and a pad's Start open the kit's own menu over the dimmed frame: Resume, Options, the
+// pages added below, Quit. The options (music and effects volume, window scale, full screen,
+// scaling, language, the controls, asking before quitting, the switches added below, the game as
+// written) are saved in the settings at once. The game stands still while it is open, as paused.
+//
+// The settings it writes, all absent by default (the game as written): music_volume and
+// effects_volume (0-10; absent: 10 for the music, 0 for the effects, which are then off), ask_quit
+// (1: Escape asks first), confirm_enter_space (1: Enter and Space confirm as Z does), keys.left,
+// keys.right, keys.up, keys.down, keys.jump (one or two key names as kit/keys.h spells them, by a
+// comma: "X,Space"; or none) and pad.left ... pad.jump (a pad button 1-24, or none), language (ja,
+// en: from the next start, below the command line's --language) and as_written (see above).
+//
+// Another part's switch (progress, results, ghost, timer) is one line where that part starts,
+// before the menu first opens: AddMenuSwitch("ghost", TranslateLater("...")) puts the switch of that
+// setting among the options (on: 1), in the catalogue's words, and EnhancementOn("ghost") is then
+// the player's choice. A second call for the same setting only changes the label. The effects'
+// volume has its own entry already: the mixer reads EnhancementLevel("effects_volume", 0, 10, 0).
+// -1 when eight switches are there already.
+int AddMenuSwitch(const char* setting, const char* label);
+// A page made of lines (the records): an entry of the menu's first page, labelled in the catalogue's
+// words, that shows the text the function gives each time it opens, one line per '\n', already
+// translated, as a list the player scrolls. A second call with the same label replaces the function.
+// -1 when eight pages are there already.
+int AddMenuPage(const char* label, std::string (*text)());
+
 // ---- The player's folders ----------------------------------------------------------------------
 // Where the game keeps what outlasts a run: the settings (the kit's) and what the game records of
 // its own accord (the shell's replays). On Linux ${XDG_CONFIG_HOME:-~/.config}/barnstorm and
@@ -326,6 +352,14 @@ struct RandomState {
 int GetRandomState(RandomState* state);
 // -1 (and the generator untouched) when next is out of range.
 int SetRandomState(const RandomState* state);
+// The state SeedRandom(seed) and then `draws` numbers drawn leave, worked out aside: the generator
+// itself is untouched. With FindRandomOrigin, what a link to a run writes instead of the 2.5 kB state.
+int RandomStateAfter(std::uint32_t seed, std::uint64_t draws, RandomState* state);
+// The seed and the number of draws since seeding that leave the generator in this state, looked for
+// over at most maxDraws draws back (some 10 ms a million). Returns 0, or -1 when there are none (the
+// state was set from elsewhere, or was seeded longer ago).
+int FindRandomOrigin(const RandomState* state, std::uint64_t maxDraws, std::uint32_t* seed,
+                     std::uint64_t* draws);
 
 // ---- Numbers in text ---------------------------------------------------------------------------
 
@@ -411,6 +445,7 @@ struct JoypadReading {
 struct MouseReading {
     int buttons;          // bit 0 left, bit 1 right, bit 2 middle, ...
     int insideClientArea; // the pointer lies inside the 640x480 client area, edges included
+    int x, y;             // where, in pixels of the 640x480 picture (the kit's pause menu reads it)
 };
 
 // The byte ReadKeyboard gives a key while it is down (0 while it is up), as DirectInput does.

@@ -5,6 +5,7 @@
 #include "main/extras.h"
 #include "main/records.h"
 #include "main/replay.h"
+#include "main/replay_link.h"
 #include "main/scoreboard.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
@@ -111,7 +112,19 @@ int KitScalingOf(ScalingChoice choice) {
 }
 } // namespace
 
+namespace {
+// The extras' switches among the pause menu's options, each off as the game was made.
+void AddExtrasSwitches() {
+    // TRANSLATORS: switches among the pause menu's options, each at most 30 letters at 16 pixels.
+    AddMenuSwitch(ProgressSetting, TranslateLater("ゴールまでの進み具合"));
+    AddMenuSwitch(ResultsSetting, TranslateLater("走り終えたときの結果"));
+    AddMenuSwitch("ghost", TranslateLater("いちばんの走りのゴースト"));
+    AddMenuSwitch("timer", TranslateLater("タイマー"));
+}
+} // namespace
+
 int StartKit(const GameOptions& options) {
+    AddExtrasSwitches();
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
     ChooseScaling(KitScalingOf(options.scaling));
@@ -145,7 +158,7 @@ int PlayReplayFile(const GameOptions& options) {
     const bool timedemo = options.timedemo;
     Replay replay;
     std::string error;
-    if (!ReadReplayFile(path, &replay, &error)) {
+    if (!ReadReplayOrLink(path, &replay, &error)) {
         std::fprintf(stderr, "barnstorm: %s\n", error.c_str());
         return BadReplayExit;
     }

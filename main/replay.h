@@ -53,6 +53,8 @@ struct Replay {
     // accepts (up to ReplayMaxBytes, some 16 million commands) plays in the same small memory.
     std::shared_ptr<std::FILE> file;
     long commandsAt = 0; // the offset of the first command line
+    // A run read from a link holds its commands here instead (no file): played from here when set.
+    std::shared_ptr<const std::vector<StageCommand>> heldCommands;
 };
 
 // Reads and checks a whole replay file, and keeps it open for the playback. On failure returns false

@@ -141,7 +141,7 @@ endif()
 # --replay: a file that is not a replay is refused before anything runs.
 file(WRITE ${scratch}/not-a.replay "0x4\n0x4\n")
 run_sim(${scratch}/empty.txt out code err --replay ${scratch}/not-a.replay)
-if(NOT code EQUAL 2 OR NOT err MATCHES "^stage-sim: .*not-a.replay: not a barnstorm replay\n$" OR NOT out STREQUAL "")
+if(NOT code EQUAL 2 OR NOT err MATCHES "^stage-sim: .*not-a.replay: not a barnstorm replay, nor a link to a run\n$" OR NOT out STREQUAL "")
   message(SEND_ERROR "--replay of a bad file: exit ${code}, stderr '${err}', stdout '${out}'")
 endif()
 

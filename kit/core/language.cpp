@@ -254,10 +254,16 @@ std::string MessagesLocale(std::string* source) {
 
 void LanguageInit() {
     LanguageShutdown();
+    // The command line's choice, else the one made in the pause menu's options, else the locale's.
+    const char* saved = GetSetting("language", "");
     if (!asked.empty()) {
         chosen = asked == "en" ? Language::English : Language::Japanese;
         LogLine("language: %s, as asked", GetLanguage());
+    } else if (std::strcmp(saved, "ja") == 0 || std::strcmp(saved, "en") == 0) {
+        chosen = std::strcmp(saved, "en") == 0 ? Language::English : Language::Japanese;
+        LogLine("language: %s, as chosen in the options", GetLanguage());
     } else {
+        if (*saved) LogLine("settings: language=%s is neither ja nor en; ignored", QuotedText(saved).c_str());
         std::string source;
         const std::string locale = MessagesLocale(&source);
         chosen = LanguageOfLocale(locale);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -60,7 +61,7 @@ bool ValidKey(const std::string& key) {
            Trimmed(key) == key;
 }
 
-std::pair<std::string, std::string>* Find(const std::string& key) {
+std::pair<std::string, std::string>* Find(std::string_view key) {
     for (auto& entry : settings.entries)
         if (entry.first == key) return &entry;
     return nullptr;
