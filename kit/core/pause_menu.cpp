@@ -405,6 +405,7 @@ void Adjust(const Entry& entry, int step) {
                    std::to_string(std::clamp(GetSettingNumber(EffectsVolumeSetting, 0, MaxVolume, 0) + step,
                                              0, MaxVolume))
                        .c_str());
+        PlayEffect(EffectMenuConfirm); // the new level, heard
         break;
     case Id::WindowScale:
         SetWindowScale(std::clamp(CurrentDisplay().scale + step, 1, MaxMenuScale));
@@ -444,6 +445,9 @@ void Adjust(const Entry& entry, int step) {
 
 // Z, Enter, Space, the pad's south button or a click: the entry under the cursor is chosen.
 void Activate(const Entry& entry) {
+    // A choice sounds (the effects volume's own entry sounds at its new level instead).
+    if (entry.id != Id::Line && entry.id != Id::ColumnTitles && entry.id != Id::EffectsVolume)
+        PlayEffect(EffectMenuConfirm);
     switch (entry.id) {
     case Id::Resume:
         Close();
@@ -495,7 +499,9 @@ void Activate(const Entry& entry) {
 }
 
 void MoveCursor(int step) {
+    const int was = Top().list.cursor;
     MoveMenuCursor(&Top().list, step, Choosable);
+    if (Top().list.cursor != was) PlayEffect(EffectMenuMove);
     changed = true;
 }
 
