@@ -193,8 +193,8 @@ std::string NextLanguage() {
 std::string KeyLabel(int code) {
     if (code == 0) return "-";
     switch (code) {
-    // TRANSLATORS: the arrow keys on the controls page, in 16-pixel text, at most 12 letters.
     case KeyLeftArrow:
+        // TRANSLATORS: the arrow keys on the controls page, in 16-pixel text, at most 12 letters.
         return Translate("←");
     case KeyRightArrow:
         return Translate("→");
