@@ -147,6 +147,7 @@ int RunGame(const GameOptions& options) {
             options.seedGiven ? "given with --seed" : "from the clock");
     SeedRandom(static_cast<int>(seed));
     CleanUpReplayDirectory();
+    SetLeavingHandler(KeepStageRecordingAsQuit);
     LoadAssets();
     StartExtras();
     RunSceneSequence(Title);
