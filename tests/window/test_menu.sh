@@ -13,11 +13,6 @@ settings="$XDG_CONFIG_HOME/barnstorm/settings.conf"
 menu_open() { above "$(region_fraction 80 16 450 172 '#101628')" 0.9; }
 menu_closed() { ! menu_open; }
 
-expect_exit() {
-  wait_exit
-  [ "$EXIT_CODE" = "$1" ] || fail "$2: exit code $EXIT_CODE, expected $1"
-  echo "ok: $2"
-}
 
 start_game
 wait_for "the title screen" on_title
