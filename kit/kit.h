@@ -75,6 +75,12 @@ int KitEnd();
 // window is active again (or closing), so the game stands still.
 int PumpMessages();
 
+// Called by the shell once, after KitInit: handler runs when the player may be leaving without the
+// window being closed (the browser's tab hidden, reloaded or closed, after which the page may be
+// dropped without another word). It keeps what must outlast that, at once: the game under way. On
+// the desktop it is never called: closing the window ends the game through PumpMessages.
+void SetLeavingHandler(void (*handler)());
+
 // ---- Settings ----------------------------------------------------------------------------------
 // The player's choices that outlast a run (the display, the scale, ...), kept as key=value lines in
 // settings.conf in the player's folder for settings (see below). KitInit reads the file afresh; a file that
