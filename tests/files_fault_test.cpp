@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -316,6 +317,61 @@ TEST_F(Regressions, HeadersThatClaimTooMuchAreRefusedAndSaySo) {
     const std::string log = ReadWholeFile("Log.txt");
     EXPECT_EQ(Count(log, "claims more than"), 2) << log;
     EXPECT_EQ(Count(log, "rate-of-four-billion.ogg\" has no playable stream"), 1) << log;
+}
+
+// The bytes this process has read from files so far, by the kernel's count.
+long long BytesRead() {
+    std::istringstream io(ReadWholeFile("/proc/self/io"));
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar: ", 0) == 0) return std::stoll(line.substr(7));
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// Junk after a music file's last page is named as such, never taken for a file cut short, and costs
+// nothing to open: the decoder never searches through it (it once did, backwards, in time that grew
+// with the square of its size: 38 s before the first frame for 100 MB).
+TEST_F(Regressions, MusicWithTrailingJunkPlaysWholeAndReadsNoneOfTheJunk) {
+    const std::string music = ReadWholeFile(SourcePath("data/title.ogg"));
+    const std::string junk(10 << 20, '\x5a');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* told; // in Log.txt, or null for nothing
+    } cases[] = {
+        {"whole", music, nullptr},
+        {"a megabyte of junk", music + junk.substr(0, 1 << 20), "has 1048576 bytes of trailing junk"},
+        {"ten megabytes of junk", music + junk, "has 10485760 bytes of trailing junk"},
+        {"a page of its own after junk", music + junk.substr(0, 1000) + music.substr(0, 4096),
+         "has 5096 bytes of trailing junk"},
+        {"cut in a page", music.substr(0, music.size() / 2), "is cut short"},
+        {"cut between pages", music.substr(0, music.find("OggS", music.size() / 2)), "is cut short"},
+    };
+    long wholeFrames = 0;
+    long long wholeRead = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile(std::string(c.name) + ".ogg", c.bytes);
+        const long long before = BytesRead();
+        const long frames = DecodeMusicFile(path.c_str());
+        const long long read = BytesRead() - before;
+        const std::string log = ReadWholeFile("Log.txt");
+        const std::string named = "music \"" + path + "\" ";
+        EXPECT_EQ(Count(log, named), c.told ? 1 : 0) << log;
+        if (c.told) {
+            EXPECT_EQ(Count(log, named + c.told), 1) << log;
+        }
+        if (c.bytes.size() == music.size()) {
+            wholeFrames = frames;
+            wholeRead = read;
+        } else if (c.bytes.size() > music.size()) {
+            EXPECT_EQ(Count(log, named + "is cut short"), 0) << log;
+            EXPECT_EQ(frames, wholeFrames) << "the whole piece plays";
+            EXPECT_LT(read - wholeRead, 64 * 1024)
+                << "read beyond the pages: a block at most, whatever follows";
+        }
+    }
+    EXPECT_GT(wholeFrames, 44100 * 50);
 }
 
 // Three copies of the game started in one directory: the third moves the second's log aside rather

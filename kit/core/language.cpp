@@ -60,13 +60,18 @@ enum class CatalogueRead { Read, Absent, Refused };
 // otherwise hold the game before its window opens.
 CatalogueRead ReadFile(const std::string& path, std::vector<char>* bytes, std::string* error) {
     std::string why;
-    std::FILE* file = OsOpenRegularFile(path.c_str(), &why);
+    std::FILE* file = OpenGuardedFile(path.c_str(), MaxCatalogueBytes, &why);
     if (!file) {
+        const std::filesystem::path name(reinterpret_cast<const char8_t*>(path.c_str()));
         std::error_code unknown;
-        const std::filesystem::file_status status = std::filesystem::status(
-            std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), unknown);
+        const std::filesystem::file_status status = std::filesystem::status(name, unknown);
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
             *error = "is not a regular file";
+            return CatalogueRead::Refused;
+        }
+        const std::uintmax_t size = std::filesystem::file_size(name, unknown);
+        if (!unknown && size > static_cast<std::uintmax_t>(MaxCatalogueBytes)) {
+            *error = "is too large";
             return CatalogueRead::Refused;
         }
         *error = "cannot be opened";

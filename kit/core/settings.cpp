@@ -4,6 +4,7 @@
 // temporary file renamed over the old one. Comments, blank lines and keys of others stay as they
 // were, and a second copy of the game running beside this one keeps what it saved meanwhile.
 #include "kit/core/settings.h"
+#include "kit/core/files.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
 
@@ -72,11 +73,15 @@ enum class FileState { Read, Missing, Unreadable, TooLarge };
 // place would otherwise hold the game before its window opens. *why says what is wrong.
 FileState ReadSettingsFile(const std::string& path, std::string* text, std::string* why) {
     text->clear();
-    std::FILE* file = OsOpenRegularFile(path.c_str(), why);
+    std::FILE* file = OpenGuardedFile(path.c_str(), MaxSettingsBytes, why);
     if (!file) {
         std::error_code error;
         // Not there at all (a link to nowhere included): the file is yet to be made.
-        return fs::exists(path, error) ? FileState::Unreadable : FileState::Missing;
+        if (!fs::exists(path, error)) return FileState::Missing;
+        const std::uintmax_t size = fs::file_size(path, error);
+        if (error || size <= static_cast<std::uintmax_t>(MaxSettingsBytes)) return FileState::Unreadable;
+        *why = "larger than " + std::to_string(MaxSettingsBytes) + " bytes, not a settings file";
+        return FileState::TooLarge;
     }
     char buffer[4096];
     size_t got = 0;

@@ -74,7 +74,7 @@ enum class InstalledFolder {
 // Called by PathsInit and the language: where the installed game keeps that folder, ending in a
 // separator, or "" when it cannot be known.
 std::string OsInstalledFolder(InstalledFolder folder);
-// Called by OpenGameFile: opens a file for reading only when it is a regular file, and without
+// Called by OpenGuardedFile: opens a file for reading only when it is a regular file, and without
 // waiting on the way (opening a FIFO or a device must not hold the game). Null with *why otherwise.
 std::FILE* OsOpenRegularFile(const char* path, std::string* why);
 // Called by LogOpen: a log at path, appended to, only ever a regular file and never reached through

@@ -7,9 +7,12 @@
 #include "kit/core/scaling.h"
 #include "kit/platform/headless/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,6 +210,27 @@ void PlatformNoteMusic(const char* path, int mode) {
     if (!running) return;
     state.audioPath = path ? path : "";
     state.audioMode = mode;
+}
+
+namespace {
+std::mutex guardedLock;
+std::vector<std::string> guardedFiles; // in the order first guarded
+} // namespace
+
+void PlatformNoteFileGuarded(const char* path) {
+    const std::lock_guard<std::mutex> lock(guardedLock);
+    if (path && std::find(guardedFiles.begin(), guardedFiles.end(), path) == guardedFiles.end())
+        guardedFiles.emplace_back(path);
+}
+
+std::vector<std::string> HeadlessGuardedFiles() {
+    const std::lock_guard<std::mutex> lock(guardedLock);
+    return guardedFiles;
+}
+
+void HeadlessForgetGuardedFiles() {
+    const std::lock_guard<std::mutex> lock(guardedLock);
+    guardedFiles.clear();
 }
 
 void PlatformNoteDebugBreak() {
