@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+struct SDL_Window;
+
 // ---- The process -------------------------------------------------------------------------------
 
 // Called by KitPrepareProcess, first thing in main: makes the process safe to run whatever state it
@@ -35,6 +37,22 @@ const char* OsProgramName();
 // in it.
 bool OsDebuggerAttached();
 void OsBreakIntoDebugger();
+
+// Called by the SDL platform before SDL starts: every way the system asks a process to end, which
+// would otherwise end it on the spot (the recording of a stage left half written), asks the game to
+// end as closing its window does instead: on Unix the signals whose default is to end it (TERM, INT,
+// HUP: the terminal closed, QUIT, USR1, USR2, ALRM; PIPE is ignored from the start, a write to
+// nobody failing instead); on Windows the console's Ctrl+C, Ctrl+Break and its window closed.
+void OsCatchEndRequests();
+// What asked the game to end ("SIGHUP", "the console window closed"), or null while nothing has.
+const char* OsEndRequested();
+// Called by the SDL platform once the window has opened: watches for the display going away (an X
+// server that ends or drops the connection) so that the game ends as if closed rather than being
+// ended where it stands by the display's library; OsDisplayLost tells when it has gone.
+void OsWatchDisplay(SDL_Window* window);
+bool OsDisplayLost();
+// Called by KitEnd's platform shut-down: the game has ended (a console closing waits for that).
+void OsEndServed();
 
 // Called by KitInit before any library starts: XDG variables that hold a relative path leave the
 // environment, as the XDG base directory rules say to ignore them (libpulse would make its folders

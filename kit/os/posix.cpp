@@ -79,7 +79,43 @@ FontFit FitOf(FcPattern* face, const FontWanted& wanted) {
     return fixedPitch ? FontFit::FixedPitchReadable : FontFit::Readable;
 }
 
+// The signals that end a process unless it says otherwise, and their names for Log.txt.
+struct EndSignal {
+    int number;
+    const char* name;
+};
+constexpr EndSignal EndSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},   {SIGHUP, "SIGHUP"},
+                                    {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+                                    {SIGALRM, "SIGALRM"}};
+volatile std::sig_atomic_t endSignal = 0;
+
+extern "C" void NoteEndSignal(int number) {
+    endSignal = number;
+}
+
 } // namespace
+
+void OsCatchEndRequests() {
+    struct sigaction caught {};
+    caught.sa_handler = NoteEndSignal;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    for (const EndSignal& end : EndSignals) {
+        struct sigaction before {};
+        // One the game was started with ignored (nohup) stays ignored.
+        if (sigaction(end.number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(end.number, &caught, nullptr);
+    }
+}
+
+const char* OsEndRequested() {
+    const int number = endSignal;
+    for (const EndSignal& end : EndSignals)
+        if (end.number == number) return end.name;
+    return nullptr;
+}
+
+void OsEndServed() {}
 
 void OsHardenProcess() {
     // Started with a standard stream closed, the next file the game opens (the display connection,

@@ -149,3 +149,19 @@ void OsCatchLibraryMessages() {}
 std::vector<std::string> OsReleaseLibraryMessages() {
     return {};
 }
+
+// A page is ended by closing its tab, which the page itself handles (kit/os/web.js); no signal and no
+// display connection comes to the game.
+void OsCatchEndRequests() {}
+
+const char* OsEndRequested() {
+    return nullptr;
+}
+
+void OsWatchDisplay(SDL_Window*) {}
+
+bool OsDisplayLost() {
+    return false;
+}
+
+void OsEndServed() {}

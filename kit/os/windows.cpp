@@ -396,3 +396,66 @@ void OsCatchLibraryMessages() {}
 std::vector<std::string> OsReleaseLibraryMessages() {
     return {};
 }
+
+namespace {
+
+// The console event that asked the game to end (-1: none yet); handled on a thread Windows starts.
+std::atomic<int> consoleEvent{-1};
+// Set once the game has ended: Windows ends the process as soon as the handler of a console that
+// closes returns, so the handler waits for the recording to be finished first.
+HANDLE gameEnded = nullptr;
+// Windows gives a closing console's process five seconds in all.
+constexpr DWORD LongestEndingMs = 4500;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        consoleEvent = static_cast<int>(event);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        consoleEvent = static_cast<int>(event);
+        if (gameEnded) WaitForSingleObject(gameEnded, LongestEndingMs);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+void OsCatchEndRequests() {
+    if (!gameEnded) gameEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+const char* OsEndRequested() {
+    switch (consoleEvent.load()) {
+    case CTRL_C_EVENT:
+        return "Ctrl+C in the console";
+    case CTRL_BREAK_EVENT:
+        return "Ctrl+Break in the console";
+    case CTRL_CLOSE_EVENT:
+        return "the console window closed";
+    case CTRL_LOGOFF_EVENT:
+        return "the user signing out";
+    case CTRL_SHUTDOWN_EVENT:
+        return "Windows shutting down";
+    default:
+        return nullptr;
+    }
+}
+
+// Windows keeps the desktop for as long as the session lasts; its end comes as a console event or
+// as the window's own close.
+void OsWatchDisplay(SDL_Window*) {}
+
+bool OsDisplayLost() {
+    return false;
+}
+
+void OsEndServed() {
+    if (gameEnded) SetEvent(gameEnded);
+}

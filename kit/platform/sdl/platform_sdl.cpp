@@ -168,10 +168,27 @@ int FittingScale(int scale) {
     return fits;
 }
 
+// What asks the game to end besides its window's close: a signal or a console event, or the display
+// gone. It ends the same way, its stage recording finished as a quit, and Log.txt says what it was.
+void SeeEndRequests() {
+    if (closing) return;
+    if (const char* request = OsEndRequested()) {
+        closing = true;
+        LogLine("%s asked the game to end: ending as when its window is closed", request);
+    } else if (OsDisplayLost()) {
+        closing = true;
+        const char* display = SDL_getenv("DISPLAY");
+        LogLine("the display went away (the X server of DISPLAY %s closed the connection): ending as when "
+                "the window is closed",
+                QuotedText(display ? display : "").c_str());
+    }
+}
+
 void PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+    SeeEndRequests();
 }
 
 // Waits for the next retrace of the timer, handling messages meanwhile. A game that fell more than a
@@ -409,6 +426,9 @@ int PlatformInit(DisplayMode* mode) {
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", WaylandAppId, 0);
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The kit catches every request to end, SIGTERM and SIGINT among them, itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    OsCatchEndRequests();
     // The joypads start after the first frame (PlatformStartLateDevices): finding them walks the
     // system's input devices, which the first frame need not wait for.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -449,6 +469,7 @@ int PlatformInit(DisplayMode* mode) {
     // wake-ups on time. Where the system refuses, the game runs as it is.
     if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) != 0)
         LogLine("frame thread keeps its normal priority (%s)", SDL_GetError());
+    OsWatchDisplay(window);
     closing = false;
     focused = true;
     minimised = false;
@@ -475,11 +496,19 @@ void PlatformShutdown() {
         CloseJoypad(joypads[n]);
         joypads[n] = Joypad{};
     }
+    onScreen = nullptr;
+    // With the display gone, SDL's closing of the window would wait for ever for the display to say
+    // it is unmapped; the window goes with the process instead.
+    if (OsDisplayLost()) {
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+        OsEndServed();
+        return;
+    }
     DropSharpTexture();
     DestroyWindowAndRenderer();
-    onScreen = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     SDL_Quit();
+    OsEndServed();
 }
 
 void PlatformPump() {
@@ -488,10 +517,8 @@ void PlatformPump() {
 
 void PlatformWaitForMessages(int ms) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms)) {
-        HandleEvent(event);
-        PumpEvents();
-    }
+    if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
+    PumpEvents();
     // The pacing timer must not count the time spent standing still.
     anchor = Clock::now();
     retraceIndex = 0;
