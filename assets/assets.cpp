@@ -19,6 +19,15 @@ ImageHandle CharacterSelectImage = InvalidImage;
 ImageHandle SelectFrameImage = InvalidImage;
 int BackgroundWidth = 0;
 
+namespace {
+
+// The debris pictures load in this order, after the blood's; a new kind goes at the end.
+constexpr int DebrisLoadOrder[] = {Leaf, Stone, RoofTile, BigWood};
+static_assert(sizeof DebrisLoadOrder / sizeof DebrisLoadOrder[0] == DebrisKindCount,
+              "every kind of debris has its place in the loading order");
+
+} // namespace
+
 // The order is part of the game: handles are numbered as pictures load, and file names keep the
 // letter case of the files in data/.
 int LoadAssets() {
@@ -28,10 +37,8 @@ int LoadAssets() {
     AnimalImages[Cow] = LoadImage("data/caw.bmp", 0);
     AnimalImages[Chicken] = LoadImage("data/NIWATORI.bmp", 0);
     DebrisImages[BloodImageIndex] = LoadImage("data/blood.bmp", 0);
-    DebrisImages[Leaf] = LoadImage("data/leaf.bmp", 0);
-    DebrisImages[Stone] = LoadImage("data/stone.bmp", 0);
-    DebrisImages[RoofTile] = LoadImage("data/KAWARA.bmp", 0);
-    DebrisImages[BigWood] = LoadImage("data/bigwood.bmp", 0);
+    for (int kind : DebrisLoadOrder)
+        DebrisImages[kind] = LoadImage(DebrisKinds[kind].picture, 0);
     LoadImageStrip("data/dog.bmp", SheepdogFrameCount, SheepdogFrameCount, 1, SheepdogFrameSize,
                    SheepdogFrameSize, SheepdogImages, 0);
     BackgroundImage = LoadImage("data/back-1.bmp", 0);

@@ -23,11 +23,32 @@ constexpr int CharacterCount = 2;
 // stage when it sets up the player. It keeps its value from one play to the next.
 extern int Character;
 
-// The kinds of flying debris, as Debris::kind values and as the index of DebrisImages.
+// The kinds of flying debris, as Debris::kind values and as the index of DebrisKinds and
+// DebrisImages.
 enum DebrisKind : std::int32_t {
     Leaf = 0, // harmless: vanishes on contact without a hit
     RoofTile = 1,
     BigWood = 2,
     Stone = 3,
 };
-constexpr int DebrisKindCount = 4;
+
+// Everything a kind of debris is, in one row: the picture the catalogue loads for it, what the motion
+// law flies it with, what it costs the animal, and its share of the storm.
+struct DebrisKindRow {
+    const char* picture; // under data/, letter case as in the folder
+    float mass;
+    float drag;
+    float damage;   // hit points lost on contact; a piece without damage starts no invincibility
+    int spawnShare; // entries in the spawn table, whose every entry is as likely as any other
+};
+
+// By DebrisKind. Roof tiles and stones fly alike (the same drag / mass) and differ only in damage.
+// A new kind is a new row (and a new DebrisKind); it changes the storm, so replays of the old one
+// no longer play back (the replay's stage revision says so).
+constexpr DebrisKindRow DebrisKinds[] = {
+    {"data/leaf.bmp", 0.01f, 0.0001f, 0.0f, 4},  // Leaf
+    {"data/KAWARA.bmp", 1.0f, 0.001f, 1.0f, 2},  // RoofTile
+    {"data/bigwood.bmp", 7.0f, 0.001f, 4.0f, 1}, // BigWood
+    {"data/stone.bmp", 0.1f, 0.0001f, 0.1f, 3},  // Stone
+};
+constexpr int DebrisKindCount = static_cast<int>(sizeof DebrisKinds / sizeof DebrisKinds[0]);

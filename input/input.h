@@ -3,6 +3,8 @@
 // It keeps no history: each query reports the devices as they are at that moment.
 #pragma once
 
+#include "kit/keys.h"
+
 #include <cstdint>
 
 // ---- InputState bits ---------------------------------------------------------------------------
@@ -30,29 +32,7 @@ constexpr int JoypadButtonsRead = 24;
 constexpr int InputKeyboardSource = 0x1000;
 constexpr int InputPad1WithKeyboard = InputKeyboardSource | 1;
 
-// ---- DirectInput scan codes the game and its maps name ------------------------------------------
-constexpr int KeyEscape = 0x01;
-constexpr int KeyQ = 0x10;
-constexpr int KeyW = 0x11;
-constexpr int KeyEnter = 0x1C;
-constexpr int KeyA = 0x1E;
-constexpr int KeyS = 0x1F;
-constexpr int KeyD = 0x20;
-constexpr int KeyZ = 0x2C;
-constexpr int KeyX = 0x2D;
-constexpr int KeyC = 0x2E;
-constexpr int KeySpace = 0x39;
-constexpr int KeyCapsLock = 0x3A;
-constexpr int KeyPad8 = 0x48;
-constexpr int KeyPad4 = 0x4B;
-constexpr int KeyPad6 = 0x4D;
-constexpr int KeyPad2 = 0x50;
-constexpr int KeyKana = 0x70;
-constexpr int KeyKanji = 0x94;
-constexpr int KeyUpArrow = 0xC8;
-constexpr int KeyLeftArrow = 0xCB;
-constexpr int KeyRightArrow = 0xCD;
-constexpr int KeyDownArrow = 0xD0;
+// The keys (KeyEscape, KeyZ, KeyLeftArrow, ...), DirectInput scan codes: kit/keys.h.
 
 // ---- Joypad axes -------------------------------------------------------------------------------
 constexpr int AxisRange = 1000;              // axes read -1000 to 1000

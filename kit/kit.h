@@ -1,10 +1,13 @@
-// The kit: barnstorm's multimedia layer. The game sees only this header; everything behind it
-// (SDL2, SDL_ttf, vorbisfile, fontconfig) stays inside kit/.
+// The kit: barnstorm's multimedia layer. The game sees only this header (and the list of keys it
+// includes, kit/keys.h); everything behind it (SDL2, SDL_ttf, vorbisfile, fontconfig) stays inside
+// kit/.
 //
 // Conventions: operations return 0 for success and -1 for failure unless stated otherwise.
 // Colours are 0-255 per channel. Screen coordinates are pixels of the 640x480 back buffer,
 // x to the right, y downward.
 #pragma once
+
+#include "kit/keys.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -92,6 +95,20 @@ int GetSettingNumber(const char* key, int min, int max, int fallback);
 // written: that is logged once, and the value holds until the game ends.
 int SetSetting(const char* key, const char* value);
 
+// ---- The game as written, and its enhancements ----------------------------------------------------
+// Every enhancement around the game (remapped keys, a question before quitting, sound effects,
+// progress, results, a ghost, a timer, ...) is an option in the settings, absent by default: absent
+// is the game as written. One switch, as_written=1 ("the game as written" in the pause menu's
+// options), turns every one of them off at once without forgetting them; turned off again, the
+// player's own choices are back. Asked by the kit, and by the shell where it draws or plays extras.
+constexpr const char* AsWrittenSetting = "as_written";
+// Whether the enhancement whose setting is key (1 = on, 0 or absent = off) is on: false whenever
+// as_written is 1.
+bool EnhancementOn(const char* key);
+// An enhancement's level (a volume, say): the setting key as a whole number from min to max, or
+// asWritten when it is absent or anything else, and always asWritten while as_written is 1.
+int EnhancementLevel(const char* key, int min, int max, int asWritten);
+
 // ---- The player's folders ----------------------------------------------------------------------
 // Where the game keeps what outlasts a run: the settings (the kit's) and what the game records of
 // its own accord (the shell's replays). On Linux ${XDG_CONFIG_HOME:-~/.config}/barnstorm and
@@ -150,6 +167,9 @@ int DrawImageRotatedF(float x, float y, double scale, double angle, ImageHandle 
 // Called by the stage loop for its fades. Scales the colours of every image and text drawn
 // afterwards by r/255, g/255, b/255.
 int SetDrawBrightness(int r, int g, int b);
+// The brightness set last, for the stage's save of its state (the fade's dimming carries from one
+// frame to the next).
+int GetDrawBrightness(int* r, int* g, int* b);
 
 // ---- Images ------------------------------------------------------------------------------------
 // Loaded once, by LoadAssets (the picture catalogue), except the ending's picture.
@@ -190,6 +210,29 @@ int DrawTextFormat(int x, int y, Colour colour, const char* format, ...)
 #endif
     ;
 
+// ---- Drawing beside the game -------------------------------------------------------------------
+// The shell's extras (a progress bar, a result, a ghost, a timer) are drawn by the kit on its own
+// copy of each frame presented, never into the back buffer: the game's frames, its traces and every
+// test that reads the back buffer stay as they are. A frame the decorator draws nothing on is shown
+// as the game drew it.
+
+// Called by the shell, once: the function the kit calls at each PresentFrame, after the game's frame
+// is kept and before it is shown (null: none). It draws with the Decorate calls below alone, and
+// draws nothing when no extra is on. It may read the game's state; it must change none of it.
+using FrameDecorator = void (*)();
+void SetFrameDecorator(FrameDecorator decorator);
+// Inside the decorator only (elsewhere they draw nothing and return -1). Coordinates are pixels of
+// the 640x480 picture; the game's text size and brightness do not apply. Texts are UTF-8, already
+// translated (Translate), in the kit's font at a pixel size of their own.
+int DecorateText(int x, int y, int size, const char* text, Colour colour);
+// A filled box, alpha 0 (invisible) to 255 (opaque) over what is beneath.
+int DecorateBox(int x, int y, int width, int height, Colour colour, int alpha);
+// An image centred on (x, y), scaled, turned by angle radians and mirrored as DrawImageRotatedF
+// draws it, its transparent colour left out, at alpha 0 to 255 (the ghost: half-transparent).
+int DecorateImage(float x, float y, double scale, double angle, ImageHandle image, int mirror, int alpha);
+// The width DecorateText would take for the text at that size (0 with no font); anywhere.
+int DecorationTextWidth(int size, const char* text);
+
 // ---- Translation -------------------------------------------------------------------------------
 
 // The text to draw for a text as written: its translation in the catalogue of the language KitInit
@@ -217,6 +260,39 @@ int PlayAudioFile(const char* path, int mode);
 // Stops and frees the music, ramped down to silence over a few milliseconds as at a change of track.
 // Called by the soak between games and by tests; the game's scenes only ever change the track.
 void StopMusic();
+
+// ---- Sound effects -----------------------------------------------------------------------------
+// Short sounds mixed over the music, each decoded once when the kit starts from data/sfx/ (a missing
+// or broken file is logged and stays silent). An enhancement: silent in the game as written.
+
+constexpr int EffectJumpCow = 0;
+constexpr int EffectJumpChicken = 1;
+constexpr int EffectLand = 2;
+constexpr int EffectHitLeaf = 3; // a hit by each kind of debris, in the order of the kinds
+constexpr int EffectHitTile = 4;
+constexpr int EffectHitWood = 5;
+constexpr int EffectHitStone = 6;
+constexpr int EffectHitDog = 7;   // the sheepdog touches the animal
+constexpr int EffectBark = 8;     // the sheepdog leaps
+constexpr int EffectDeath = 9;    // the death fade begins
+constexpr int EffectGoal = 10;    // the animal passes the goal
+constexpr int EffectVictory = 11; // the chase is outlasted: the ending
+constexpr int EffectMenuMove = 12;
+constexpr int EffectMenuConfirm = 13;
+constexpr int EffectCount = 14;
+constexpr int MaxEffectVoices = 8; // effects sounding at once
+
+// Called by the stage and the menus where something happens. Starts the effect at once over the
+// music; with all voices busy it takes the place of the one nearest its end, and the same effect
+// asked for twice within a frame sounds once. Changes nothing the game reads and draws no random
+// number, so a game plays the same with effects on or off. Plays nothing while effects are held
+// (below), under "the game as written" (settings key as_written=1), while the player's effects
+// volume (effects_volume, 0 to 10; absent: 0) is 0, or for an effect whose file did not decode.
+void PlayEffect(int effect);
+// Called by whatever runs the stage's frames without a player to hear them (a ghost's simulated
+// frames, the developer tools): true holds every effect until it is called again with false.
+// Returns whether effects were held before, for the caller to put back.
+bool HoldEffects(bool hold);
 
 // ---- Random numbers ----------------------------------------------------------------------------
 
@@ -299,12 +375,11 @@ bool OutputWritten(std::FILE* stream, const char* program, const char* output = 
                    std::FILE* err = stderr);
 
 // ---- Device state, for the input layer ---------------------------------------------------------
-// Keys are DirectInput scan codes (0-255). Joypads are numbered from 1 in the order they were
-// attached, at most 16; a joypad that is removed frees its number without renumbering the others.
+// Keys are DirectInput scan codes (0-255, kit/keys.h names them). Joypads are numbered from 1 in the order
+// they were attached, at most 16; a joypad that is removed frees its number without renumbering the others.
 // Called by the input layer (input/) unless noted; tests and tools read them too.
 
 constexpr int MaxJoypads = 16;
-constexpr int KeyCount = 256;
 
 struct JoypadReading {
     int axisX;             // raw stick position, -32768 to 32767; negative is left

@@ -17,10 +17,16 @@ namespace {
 
 constexpr int BadReplayExit = 2;
 
-// How a stage game ended, from the scene its last stage scene returned.
-ReplayOutcome OutcomeOf(int scene) {
-    if (scene == Quit) return ReplayOutcome::Quit;
-    return FadeCounter >= FadeEnd ? ReplayOutcome::Died : ReplayOutcome::Ending;
+// How the stage game that just returned ended, as the stage says.
+ReplayOutcome OutcomeOfStageGame() {
+    switch (StageGame.ending) {
+    case StageEnding::Died:
+        return ReplayOutcome::Died;
+    case StageEnding::Ending:
+        return ReplayOutcome::Ending;
+    default:
+        return ReplayOutcome::Quit;
+    }
 }
 
 const char* OutcomeText(ReplayOutcome outcome) {
@@ -50,11 +56,11 @@ void RunSceneSequence(int first) {
             // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
             BeginStageRecording(Character);
             scene = RunStage();
-            if (scene != BossStage) EndStageRecording(OutcomeOf(scene));
+            if (scene != BossStage) EndStageRecording(OutcomeOfStageGame());
             break;
         case BossStage:
             scene = RunBossStage();
-            EndStageRecording(OutcomeOf(scene));
+            EndStageRecording(OutcomeOfStageGame());
             break;
         default:
             RaiseDebugBreak();
@@ -132,7 +138,7 @@ int PlayReplayFile(const GameOptions& options) {
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const ReplayOutcome outcome = OutcomeOf(scene);
+    const ReplayOutcome outcome = OutcomeOfStageGame();
     const bool closed = IsWindowClosing() != 0;
     KitEnd();
     if (played.stopped || closed) return 0;

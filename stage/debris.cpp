@@ -11,20 +11,6 @@ std::vector<Debris> DebrisArray;
 
 namespace {
 
-struct KindConstants {
-    float mass;
-    float drag;
-    float damage;
-};
-
-// By DebrisKind. Roof tiles and stones fly alike (the same drag / mass) and differ only in damage.
-constexpr KindConstants Kinds[DebrisKindCount] = {
-    {0.01f, 0.0001f, 0.0f}, // Leaf
-    {1.0f, 0.001f, 1.0f},   // RoofTile
-    {7.0f, 0.001f, 4.0f},   // BigWood
-    {0.1f, 0.0001f, 0.1f},  // Stone
-};
-
 // A flip that looks random from piece to piece yet costs no draw from the game's generator, whose
 // sequence the spawns and the wind must follow exactly: the low bit of a well-mixed hash of the spawn
 // point's two floats (mixed by the 32-bit finaliser of MurmurHash3, so neighbouring points differ).
@@ -48,9 +34,9 @@ void InitDebris(Debris& record, int kind, float x, float y) {
     record.y = y;
     record.mirror = MirrorFor(x, y);
     if (kind >= 0 && kind < DebrisKindCount) {
-        record.mass = Kinds[kind].mass;
-        record.drag = Kinds[kind].drag;
-        record.damage = Kinds[kind].damage;
+        record.mass = DebrisKinds[kind].mass;
+        record.drag = DebrisKinds[kind].drag;
+        record.damage = DebrisKinds[kind].damage;
     } else {
         // Only kinds from the spawn table come here. Anything else must not fly with a garbage mass:
         // it is marked at once and leaves with the next pruning.

@@ -10,11 +10,13 @@
 #include "stage/sheepdog.h"
 
 #include <cmath>
+#include <iterator>
 
 float CameraX = 0.0f;
 std::int32_t InvincibleFrames = 0;
 std::int32_t FadeCounter = 0;
 double Elapsed = 0.0;
+StageGameRecord StageGame{};
 
 namespace {
 
@@ -32,17 +34,47 @@ constexpr int LastDraw(int outOf) {
 // Spawns: one frame in two, on a ring of radius 500 to 1000 around the animal. The angle is a random
 // integer divided by 2 pi (not degrees to radians), so it spans some four and a half turns.
 constexpr int SpawnOneFrameIn = 2;
-constexpr int TableEntries = 10; // both tables
-constexpr int DebrisKindTable[TableEntries] = {BigWood, RoofTile, RoofTile, Stone, Stone,
-                                               Stone,   Leaf,     Leaf,     Leaf,  Leaf};
+
+// The spawn table holds each kind as many times as its share, the rarest kind first (ties in kind
+// order): BigWood once, RoofTile twice, Stone three times, Leaf four times. Which entry a draw picks
+// is part of the storm, so the order is too.
+constexpr int SharesInAll() {
+    int entries = 0;
+    for (const DebrisKindRow& row : DebrisKinds)
+        entries += row.spawnShare;
+    return entries;
+}
+constexpr int SpawnTableEntries = SharesInAll();
+struct SpawnTable {
+    int kinds[SpawnTableEntries];
+};
+constexpr SpawnTable MakeSpawnTable() {
+    SpawnTable table{};
+    bool placed[DebrisKindCount] = {};
+    int at = 0;
+    for (int round = 0; round < DebrisKindCount; ++round) {
+        int rarest = -1;
+        for (int kind = 0; kind < DebrisKindCount; ++kind)
+            if (!placed[kind] &&
+                (rarest < 0 || DebrisKinds[kind].spawnShare < DebrisKinds[rarest].spawnShare))
+                rarest = kind;
+        placed[rarest] = true;
+        for (int i = 0; i < DebrisKinds[rarest].spawnShare; ++i)
+            table.kinds[at++] = rarest;
+    }
+    return table;
+}
+constexpr SpawnTable DebrisSpawnTable = MakeSpawnTable();
+
 constexpr int SpawnAngleLast = 179;
 constexpr double SpawnAngleDivisor = 6.283185307179586;
 constexpr int SpawnDistanceMin = 500;
 constexpr int SpawnDistanceSpread = 500;
 
-// The wind changes one frame in 601.
+// The wind changes one frame in 601, to an entry of its table.
 constexpr int WindChangeOneFrameIn = 601;
-constexpr float WindTable[TableEntries] = {800, -800, 500, 500, 500, -500, -500, 200, -200, 0};
+constexpr float WindTable[] = {800, -800, 500, 500, 500, -500, -500, 200, -200, 0};
+constexpr int WindTableEntries = static_cast<int>(std::size(WindTable));
 
 // The camera keeps the animal's screen x between these two during StageRun.
 constexpr double CameraKeepLeft = 200.0;
@@ -116,7 +148,7 @@ bool TruncatesWithin(double v, int low, int high) {
 void SpawnDebris() {
     // The draws come in this order, before the wind's; a replay depends on it.
     if (RandomUpTo(LastDraw(SpawnOneFrameIn)) != 0) return;
-    const int kind = DebrisKindTable[RandomUpTo(LastDraw(TableEntries))];
+    const int kind = DebrisSpawnTable.kinds[RandomUpTo(LastDraw(SpawnTableEntries))];
     const double angle = RandomUpTo(SpawnAngleLast) / SpawnAngleDivisor;
     const float distance = static_cast<float>(RandomUpTo(SpawnDistanceSpread) + SpawnDistanceMin);
     const float y = static_cast<float>(std::sin(angle) * distance);
@@ -128,7 +160,7 @@ void SpawnDebris() {
 
 void ChangeWind() {
     if (RandomUpTo(LastDraw(WindChangeOneFrameIn)) == 0)
-        WindSpeed = WindTable[RandomUpTo(LastDraw(TableEntries))];
+        WindSpeed = WindTable[RandomUpTo(LastDraw(WindTableEntries))];
 }
 
 void FollowCamera() {
@@ -235,13 +267,16 @@ void SetBrightness(int v) {
     SetDrawBrightness(v, v, v);
 }
 
-int EndMode(int result) {
+// How a frame ended its mode, for the mode's result and the game's record.
+enum class FrameEnd { GoesOn, Quit, Died, Goal, Ending, IntroOver };
+
+FrameEnd EndMode(FrameEnd end) {
     SetBrightness(255);
     ClearScreen();
-    return result;
+    return end;
 }
 
-int ShowEnding() {
+FrameEnd ShowEnding() {
     LoadAndDrawImage(EndingX, EndingY, "data/ending.bmp", 1);
     PresentFrame();
     WaitRetrace(RetracesAfterEnding);
@@ -249,15 +284,37 @@ int ShowEnding() {
     ClearScreen();
     // A fade that began in the ending's own frame would otherwise leave every later screen dimmed.
     SetBrightness(255);
-    return Title;
+    return FrameEnd::Ending;
 }
 
-// One frame, up to and including its presentation. Returns -1 to go on, else the mode's result.
-int PlayFrame() {
-    const StageCommand command = ReadStageCommand();
-    if (command.escape) return Quit;
-    const int input = command.input;
-    ClearScreen();
+// The frames of the two runs, counted for the game's record once a frame has read its command.
+void CountFrame() {
+    if (StageMode == StageRun) ++StageGame.runFrames;
+    if (StageMode == BossRun) ++StageGame.chaseFrames;
+}
+
+// The mode's result for how it ended, noted in the game's record when a run ends. Only a run ends
+// the game: a quit in an intro ends the intro alone, and the run that follows notices a closing window.
+int ModeResult(FrameEnd end) {
+    if (IsRun()) {
+        if (end == FrameEnd::Goal) StageGame.reachedGoal = true;
+        if (end == FrameEnd::Quit) StageGame.ending = StageEnding::Quit;
+        if (end == FrameEnd::Died) StageGame.ending = StageEnding::Died;
+        if (end == FrameEnd::Ending) StageGame.ending = StageEnding::Ending;
+    }
+    switch (end) {
+    case FrameEnd::Quit:
+        return Quit;
+    case FrameEnd::Goal:
+        return BossStage;
+    default:
+        return Title;
+    }
+}
+
+// The steps of a frame that move things, from the spawn to the dogs. Drawing comes next.
+void MoveStage(int input) {
+    CountFrame();
     SpawnDebris();
     ChangeWind();
     if (IsRun() && FadeCounter == 0) {
@@ -269,7 +326,11 @@ int PlayFrame() {
     PruneDebris();
     for (Sheepdog& dog : SheepdogList)
         UpdateSheepdog(dog, Player.x);
+}
 
+// What a frame draws of the stage, after it has moved and before the contacts: it reads the state
+// and changes none of it.
+void DrawStage() {
     DrawBackground();
     if (IsBossMode()) DrawAt(RancherX, 0.0f, RancherImage, 1);
     DrawAnimal();
@@ -277,21 +338,89 @@ int PlayFrame() {
         DrawAt(dog.x, dog.y, SheepdogImages[0], dog.facing);
     DrawDebris();
     DrawTexts();
+}
 
+// The steps after drawing: contacts and timers, and the second pruning, so that pieces that touched
+// the animal are gone before the next frame.
+void SettleStage() {
     ContactsAndTimers();
-    PruneDebris(); // pieces that touched the animal are gone before the next frame
+    PruneDebris();
+}
+
+// Whether the frame ends its mode, tested in this order once it has settled.
+FrameEnd EndOfFrame(int input) {
+    if (FadeCounter >= FadeEnd) return FrameEnd::Died;
+    if (Player.x > GoalX) return FrameEnd::Goal;
+    if (StageMode == BossRun && Elapsed > BossRunSeconds) return FrameEnd::Ending;
+    if (IsIntro() && Elapsed > IntroWaitSeconds && input != 0) return FrameEnd::IntroOver;
+    return FrameEnd::GoesOn;
+}
+
+// After a frame that did not end its mode; the clock stands still while the animal fades.
+void AdvanceClock() {
+    if (FadeCounter == 0) Elapsed += FrameTime;
+}
+
+// One frame, up to and including its presentation. Returns how it ended the mode, if it did.
+FrameEnd PlayFrame() {
+    const StageCommand command = ReadStageCommand();
+    if (command.escape) return FrameEnd::Quit;
+    const int input = command.input;
+    ClearScreen();
+    MoveStage(input);
+    DrawStage();
+    SettleStage();
     if (FadeCounter > 0) SetBrightness(255 - FadeCounter);
-    if (FadeCounter >= FadeEnd) return EndMode(Title);
-    if (Player.x > GoalX) return EndMode(BossStage);
-    if (StageMode == BossRun && Elapsed > BossRunSeconds) return ShowEnding();
-    if (IsIntro() && Elapsed > IntroWaitSeconds && input != 0) return EndMode(Title);
+    const FrameEnd end = EndOfFrame(input);
+    if (end == FrameEnd::Ending) return ShowEnding();
+    if (end != FrameEnd::GoesOn) return EndMode(end);
     SetTextSize(CountdownTextSize);
     if (StageMode == BossRun)
         DrawTextFormat(CountdownX, CountdownY, MakeColour(255, 255, 255), "%02d",
                        static_cast<int>(BossRunSeconds - Elapsed));
     PresentFrame();
-    if (FadeCounter == 0) Elapsed += FrameTime; // the clock stands still while the animal fades
-    return -1;
+    AdvanceClock();
+    return FrameEnd::GoesOn;
+}
+
+// The same frame without drawing, presenting or waiting: the steps that change the state, in the
+// same order.
+FrameEnd SimulateFrame(StageCommand command) {
+    if (command.escape) return FrameEnd::Quit;
+    MoveStage(command.input);
+    SettleStage();
+    const FrameEnd end = EndOfFrame(command.input);
+    if (end == FrameEnd::GoesOn) AdvanceClock();
+    return end;
+}
+
+// What every mode's set-up resets: only position, facing, camera, wind and timers start afresh;
+// velocities, jumps, hit points, debris and dogs keep what the previous mode left.
+void BeginMode() {
+    Player.x = StartX;
+    Player.y = 0.0f;
+    Player.facing = 0;
+    FadeCounter = 0;
+    InvincibleFrames = 0;
+    WindSpeed = StartWind;
+    CameraX = 0.0f;
+    Elapsed = 0.0;
+}
+
+// What RunStage sets up before its intro, music aside.
+void BeginStage() {
+    StageGame = StageGameRecord{};
+    InitPlayer();
+    SheepdogList.clear();
+    DebrisArray.clear(); // keeps its capacity
+    StageMode = StageIntro;
+}
+
+// What RunBossStage sets up between its intro and its run, music aside.
+void BeginBossRun() {
+    SheepdogList.clear();
+    StageMode = BossRun;
+    SheepdogList.push_back(NewSheepdog);
 }
 
 } // namespace
@@ -309,30 +438,18 @@ const char* HitPointBar(float hitPoints) {
 int RunStageMode() {
     WaitRetrace(RetracesAtStart);
     SetClearColour(ClearRed, ClearGreen, ClearBlue);
-    // Only position, facing, camera, wind and timers start afresh; velocities, jumps, hit points,
-    // debris and dogs keep what the previous mode left.
-    Player.x = StartX;
-    Player.y = 0.0f;
-    Player.facing = 0;
-    FadeCounter = 0;
-    InvincibleFrames = 0;
-    WindSpeed = StartWind;
-    CameraX = 0.0f;
-    Elapsed = 0.0;
-    if (PumpMessages() != 0) return Quit;
+    BeginMode();
+    if (PumpMessages() != 0) return ModeResult(FrameEnd::Quit);
     for (;;) {
-        const int result = PlayFrame();
-        if (result >= 0) return result;
-        if (PumpMessages() != 0) return Quit;
+        const FrameEnd end = PlayFrame();
+        if (end != FrameEnd::GoesOn) return ModeResult(end);
+        if (PumpMessages() != 0) return ModeResult(FrameEnd::Quit);
     }
 }
 
 int RunStage() {
     PlayAudioFile("data/way.ogg", PlayOnce);
-    InitPlayer();
-    SheepdogList.clear();
-    DebrisArray.clear(); // keeps its capacity
-    StageMode = StageIntro;
+    BeginStage();
     RunStageMode(); // a quit here ends only the intro; the run notices a closing window at once
     StageMode = StageRun;
     return RunStageMode();
@@ -341,9 +458,59 @@ int RunStage() {
 int RunBossStage() {
     StageMode = BossIntro;
     RunStageMode();
-    SheepdogList.clear();
-    StageMode = BossRun;
-    SheepdogList.push_back(NewSheepdog);
+    BeginBossRun();
     PlayAudioFile("data/boss.ogg", PlayLoop);
     return RunStageMode();
+}
+
+void BeginStageGame() {
+    BeginStage();
+    BeginMode();
+}
+
+StageStep StepStageGame(StageCommand command) {
+    if (StageGame.ending != StageEnding::Playing) return StageStep::GameOver;
+    const FrameEnd end = SimulateFrame(command);
+    if (end == FrameEnd::GoesOn) return StageStep::Played;
+    const int result = ModeResult(end);
+    // The next mode, as the scene functions and the scene sequence would choose it.
+    switch (StageMode) {
+    case StageIntro:
+        StageMode = StageRun;
+        break;
+    case StageRun:
+        if (result != BossStage) return StageStep::GameOver;
+        StageMode = BossIntro;
+        break;
+    case BossIntro:
+        BeginBossRun();
+        break;
+    default:
+        return StageStep::GameOver;
+    }
+    BeginMode();
+    return StageStep::ModeOver;
+}
+
+StageTrace TraceStage() {
+    StageTrace trace{};
+    trace.mode = StageMode;
+    trace.player = Player;
+    trace.wind = WindSpeed;
+    trace.cameraX = CameraX;
+    trace.invincible = InvincibleFrames;
+    trace.fade = FadeCounter;
+    trace.debrisCount = static_cast<int>(DebrisArray.size());
+    for (const Debris& piece : DebrisArray) {
+        trace.debrisSumX += piece.x;
+        trace.debrisSumY += piece.y;
+    }
+    trace.hasDog = !SheepdogList.empty();
+    if (trace.hasDog) {
+        const Sheepdog& dog = SheepdogList.front();
+        trace.dogX = dog.x;
+        trace.dogY = dog.y;
+        trace.dogState = dog.state;
+    }
+    return trace;
 }

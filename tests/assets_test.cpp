@@ -1,6 +1,7 @@
-// The game's own pictures and music: every file the game names is there under its exact name,
-// decodes, and fits how the game draws or plays it. And the catalogue that loads them.
+// The game's own pictures, music and sound effects: every file the game names is there under its
+// exact name, decodes, and fits how the game draws or plays it. And the catalogue that loads them.
 #include "assets/assets.h"
+#include "kit/core/effects.h"
 #include "main/game.h"
 #include "test_support.h"
 
@@ -186,6 +187,35 @@ TEST(GameFiles, MusicStartsEndsAndLoopsWithoutAClick) {
                 << "the step from the last sample to the first";
         }
     }
+}
+
+// Every sound effect the kit plays: there under its exact name, decodes to a short sound at the
+// mixer's rate (mono, the same on both sides, or stereo), and starts and ends at silence, since it
+// starts and stops over the music at any moment: a step there would click.
+TEST(GameFiles, EverySoundEffectIsThereShortAndStartsAndEndsAtSilence) {
+    constexpr int Silent = 64;
+    constexpr double LongestSeconds = 3.0; // the victory phrase is the longest, under two seconds
+    const std::set<std::string> present = FilesIn(SourcePath("data/sfx"));
+    std::set<std::string> named;
+    for (int e = 0; e < EffectCount; ++e) {
+        const std::string path = EffectFile(e);
+        SCOPED_TRACE(path);
+        const std::string name = path.substr(path.rfind('/') + 1);
+        named.insert(name);
+        ASSERT_TRUE(present.count(name)) << "missing, or its letter case differs";
+        const Decoded decoded = DecodeMusic(("sfx/" + name).c_str());
+        ASSERT_TRUE(decoded.ok) << "decoding failed";
+        EXPECT_EQ(decoded.rate, 44100);
+        EXPECT_LE(decoded.channels, 2);
+        const size_t n = decoded.samples.size();
+        ASSERT_GT(n, 0u);
+        EXPECT_LE(static_cast<double>(n) / decoded.channels / 44100, LongestSeconds);
+        for (int c = 0; c < decoded.channels; ++c) {
+            EXPECT_LE(std::abs(decoded.samples[c]), Silent) << "first sample";
+            EXPECT_LE(std::abs(decoded.samples[n - decoded.channels + c]), Silent) << "last sample";
+        }
+    }
+    EXPECT_EQ(named, present) << "every file in data/sfx is one the kit plays";
 }
 
 class Catalogue : public HeadlessTest {

@@ -111,7 +111,6 @@ TEST_F(AudioTest, APieceLongerThanTheRingPlaysAsDecoded) {
 // M mutes: the music ramps down over the fade's length and is silent after; M again brings it back
 // where it has got to meanwhile, ramped up the same way. Held, M is no input for the game.
 TEST_F(AudioTest, MuteRampsTheMusicDownAndBackWhileItRunsOn) {
-    constexpr int KeyM = 0x32;
     constexpr int Muted = 44100;
     const Samples reference = Fresh("data/title.ogg", PlayLoop, IntoTheTrack, Muted + Compared);
     Fresh("data/title.ogg", PlayLoop, IntoTheTrack, 0);
@@ -136,7 +135,6 @@ TEST_F(AudioTest, MuteRampsTheMusicDownAndBackWhileItRunsOn) {
 // Mute outlasts the run: M writes mute=1 to the settings, and the next start plays nothing from its
 // first sample; M again writes mute=0 and the music plays at the next start.
 TEST_F(AudioTest, MuteIsRememberedInTheSettings) {
-    constexpr int KeyM = 0x32;
     for (const char* saved : {"1", "0"}) {
         SCOPED_TRACE(saved);
         HeadlessSetKey(KeyM, true);

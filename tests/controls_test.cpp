@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr int KeyP = 0x19;
-constexpr int KeyM = 0x32;
-constexpr int KeyPause = 0xC5;
-constexpr int KeyF11 = 0x57;
-
 using Pause = GameInScratchDirectory;
 using KitKeys = HeadlessTest;
 

@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr int KeyF11 = 0x57;
-constexpr int KeyLeftAlt = 0x38;
-constexpr int KeyRightAlt = 0xB8;
-constexpr int KeyPadEnter = 0x9C;
-
 using KitKeysTest = HeadlessTest;
 
 TEST_F(KitKeysTest, ChordsSwitchTheDisplayAndOtherKeysReachTheGame) {

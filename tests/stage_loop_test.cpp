@@ -694,6 +694,55 @@ TEST_F(StageLoopTest, EscapeTappedInTheIntroEndsOnlyTheIntro) {
     EXPECT_EQ(HeadlessPresentedFrames(), 80);
 }
 
+// The stage tells the shell how its game ended and how long each run took, counted in the frames
+// that played (the goal's frame, the last frame of a fade and the ending's frame included); a quit in
+// an intro is no end of the game.
+TEST_F(StageLoopTest, TheStageSaysHowItsGameEnded) {
+    struct Case {
+        const char* name;
+        int dieAtRunFrame;   // hit points go to 0 once this run frame is presented (0: never)
+        int closeAtRunFrame; // the window closes then (0: never)
+        bool quitInIntro;    // Escape in the intro, let go before the run
+        StageEnding ending;
+        int runFrames, chaseFrames;
+        bool reachedGoal;
+    };
+    const Case cases[] = {
+        // A fade begins in the frame after the hit points fell and ends 254 frames later.
+        {"died in the run", 100, 0, false, StageEnding::Died, 100 + 1 + 254, 0, false},
+        // From x 300 at 6 a frame the 1617th frame passes 10000; the 3602nd chase frame shows the ending.
+        {"the ending", 0, 0, false, StageEnding::Ending, 1617, 3602, true},
+        {"the ending after a quit in the intro", 0, 0, true, StageEnding::Ending, 1617, 3602, true},
+        {"closed in the run", 0, 40, false, StageEnding::Quit, 40, 0, false},
+    };
+    for (const Case& c : cases) {
+        int runFrame = 0;
+        Hold(KeyRightArrow, true); // walks right from the run's first frame, and ends the intro
+        onFrame = [&](int frame) {
+            DebrisArray.clear();
+            if (StageMode == StageIntro && c.quitInIntro) Hold(KeyEscape, frame == 30);
+            if (StageMode != StageRun) return;
+            ++runFrame;
+            if (runFrame == c.dieAtRunFrame) Player.hitPoints = 0.0f;
+            if (runFrame == c.closeAtRunFrame) HeadlessRequestClose();
+        };
+        onRetrace = [&] { Hold(KeyEscape, false); };
+        int scene = RunStage();
+        EXPECT_EQ(StageGame.ending, scene == BossStage ? StageEnding::Playing : c.ending) << c.name;
+        if (scene == BossStage) {
+            onFrame = [&](int) { DebrisArray.clear(); };
+            scene = RunBossStage();
+        }
+        EXPECT_EQ(scene, c.ending == StageEnding::Quit ? Quit : Title) << c.name;
+        EXPECT_EQ(StageGame.ending, c.ending) << c.name;
+        EXPECT_EQ(StageGame.runFrames, c.runFrames) << c.name;
+        EXPECT_EQ(StageGame.chaseFrames, c.chaseFrames) << c.name;
+        EXPECT_EQ(StageGame.reachedGoal, c.reachedGoal) << c.name;
+        HeadlessReset();
+        SetUp();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -32,9 +32,7 @@
 #include "kit/platform/headless/headless.h"
 #include "main/game.h"
 #include "main/replay.h"
-#include "stage/debris.h"
 #include "stage/player.h"
-#include "stage/sheepdog.h"
 #include "stage/stage_loop.h"
 
 #include <climits>
@@ -180,23 +178,17 @@ StageCommand NextCommand(StageCommand) {
 const StageCommandSource ScriptSource = {NextCommand, true};
 
 void PrintTrace(int frame) {
-    const PlayerRecord& p = Player;
-    double sumX = 0.0, sumY = 0.0;
-    for (const Debris& piece : DebrisArray) {
-        sumX += piece.x;
-        sumY += piece.y;
-    }
-    std::printf("F %d %d %.9g %.9g %.9g %.9g %.9g %d %d %d %.9g %.9g %d %d %d %.9g %.9g ", frame, StageMode,
+    const StageTrace t = TraceStage();
+    const PlayerRecord& p = t.player;
+    std::printf("F %d %d %.9g %.9g %.9g %.9g %.9g %d %d %d %.9g %.9g %d %d %d %.9g %.9g ", frame, t.mode,
                 static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.vx),
                 static_cast<double>(p.vy), static_cast<double>(p.hitPoints), p.jumpsLeft, p.cooldownLeft,
-                p.facing, static_cast<double>(WindSpeed), static_cast<double>(CameraX), InvincibleFrames,
-                FadeCounter, static_cast<int>(DebrisArray.size()), sumX, sumY);
-    if (SheepdogList.empty()) {
+                p.facing, static_cast<double>(t.wind), static_cast<double>(t.cameraX), t.invincible, t.fade,
+                t.debrisCount, t.debrisSumX, t.debrisSumY);
+    if (t.hasDog)
+        std::printf("%.9g %.9g %d\n", static_cast<double>(t.dogX), static_cast<double>(t.dogY), t.dogState);
+    else
         std::printf("- - -\n");
-    } else {
-        const Sheepdog& dog = SheepdogList.front();
-        std::printf("%.9g %.9g %d\n", static_cast<double>(dog.x), static_cast<double>(dog.y), dog.state);
-    }
 }
 
 void OnPresent(void*) {

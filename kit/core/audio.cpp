@@ -191,6 +191,7 @@ void Mix(Sint16* out, size_t frames) {
     PlayMusic(out, frames);
     MixFade(out, frames);
     ApplyGain(out, frames);
+    MixEffects(out, frames); // after the gain: muting is the music's, not the effects'
 }
 
 // How many buffers the device has asked for; shut-down counts them to know its fade has gone out.
@@ -200,6 +201,8 @@ void Callback(void*, Uint8* stream, int length) {
     callbacks.fetch_add(1, std::memory_order_release);
     Mix(reinterpret_cast<Sint16*>(stream), static_cast<size_t>(length) / (sizeof(Sint16) * OutputChannels));
 }
+
+} // namespace
 
 // What a vorbisfile error code means, for Log.txt.
 const char* VorbisErrorMeaning(long code) {
@@ -232,6 +235,8 @@ const char* VorbisErrorMeaning(long code) {
         return "an unknown decoder error";
     }
 }
+
+namespace {
 
 // A decode under way: it owns the stream, and converts rate and channel count when the file differs
 // from the output.
@@ -388,6 +393,15 @@ void LogLibraryMessages() {
 void AudioInit() {
     fadeAt = FadeFrames;
     gainStep = muted.load() ? 0 : GainSteps;
+    EffectsInit();
+}
+
+void LockMixer() {
+    if (device) SDL_LockAudioDevice(device);
+}
+
+void UnlockMixer() {
+    if (device) SDL_UnlockAudioDevice(device);
 }
 
 bool AudioOpenDevice() {
@@ -459,6 +473,7 @@ void AudioShutdown() {
     if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = 0;
     audioStarted = false;
+    EffectsShutdown();
 }
 
 namespace {
@@ -466,17 +481,10 @@ namespace {
 // Far larger than any music of LongestMusicSeconds at the highest rate Vorbis encodes stereo at.
 constexpr long MaxMusicBytes = 128L * 1024 * 1024;
 
-// How the file's Ogg pages lie in it, walked from its start a page header at a time. The decoder is
-// handed the pages alone: what trails the last one (junk appended, a download's padding) would have it
-// search backwards for a last page through all of it, in time that grows with the square of its size,
-// on the frame loop's thread before the first frame.
-struct OggPages {
-    long end = 0;          // where the decoder's stream ends: after the last page, or the file's end
-    long trailing = 0;     // bytes after the last page that are no page at all
-    bool closed = false;   // the last page closes its stream
-    bool cutShort = false; // the last page runs past the file's end (a broken download, a full disk)
-};
-
+// The pages are walked from the file's start, a page header at a time, and the decoder is handed them
+// alone: what trails the last one (junk appended, a download's padding) would have it search
+// backwards for a last page through all of it, in time that grows with the square of its size, on
+// the frame loop's thread before the first frame.
 OggPages WalkPages(std::FILE* file, long size) {
     constexpr long PageHeaderBytes = 27;
     constexpr unsigned char EndOfStream = 0x04;
@@ -547,26 +555,37 @@ long TellPages(void* source) {
     return static_cast<PagesStream*>(source)->at;
 }
 
+} // namespace
+
+int OpenOggFile(const char* path, long maxBytes, OggVorbis_File* decoder, OggPages* pages, std::string* why) {
+    std::FILE* raw = OpenGameFile(path, maxBytes, why);
+    if (!raw) return OggNotOpened;
+    std::fseek(raw, 0, SEEK_END);
+    *pages = WalkPages(raw, std::ftell(raw));
+    auto* stream = new PagesStream{raw, pages->end};
+    const ov_callbacks calls{ReadPages, SeekPages, ClosePages, TellPages};
+    const int status = ov_open_callbacks(stream, decoder, nullptr, 0, calls);
+    if (status != 0) ClosePages(stream); // a failed open leaves it to the caller, and has nothing to clear
+    return status;
+}
+
+namespace {
+
 // Opens the file and sizes its buffer: everything PlayAudioFile does before the decode starts. On
 // success *file holds the open stream (Decode takes it over); on failure it logs why.
 std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, int* channels) {
     if (!path) return nullptr;
     std::string reason;
-    std::FILE* raw = OpenGameFile(path, MaxMusicBytes, &reason);
-    if (!raw) {
+    OggPages pages;
+    auto decoder = std::make_unique<OggVorbis_File>();
+    const int status = OpenOggFile(path, MaxMusicBytes, decoder.get(), &pages, &reason);
+    if (status == OggNotOpened) {
         LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason.c_str());
         return nullptr;
     }
-    std::fseek(raw, 0, SEEK_END);
-    const OggPages pages = WalkPages(raw, std::ftell(raw));
-    auto* stream = new PagesStream{raw, pages.end};
-    auto decoder = std::make_unique<OggVorbis_File>();
-    const ov_callbacks calls{ReadPages, SeekPages, ClosePages, TellPages};
-    const int status = ov_open_callbacks(stream, decoder.get(), nullptr, 0, calls);
     if (status != 0) {
         LogFileFailure(path, "music \"%s\" could not be opened: %s (vorbisfile error %d)", path,
                        VorbisErrorMeaning(status), status);
-        ClosePages(stream); // a failed open leaves it to the caller, and has nothing to clear
         return nullptr;
     }
     VorbisFile opened(decoder.release()); // from here on, ov_clear closes the stream

@@ -1,8 +1,16 @@
-// What the core (core.cpp: start-up, the pump, pacing, the kit's own keys and the pause) offers the
-// rest of the kit: the platforms hand it every key and pad button before the game sees them.
+// The core of the kit: the calls that go through the platform seam, one file a job.
+//   startup.cpp        KitInit and KitEnd, and why a start failed
+//   pump.cpp           the message pump, frame pacing, device queries, the kit's own keys, pad layouts
+//   overlays.cpp       the kit's copy of the frame shown, with the pause and the notice drawn over it
+//   escaping.cpp       text escaped before it reaches a terminal or Log.txt
+//   file_wrappers.cpp  the kit's file calls, over the OS layer
+// The first part below is what the platforms call (each hands the core every key and pad button
+// before the game sees them); the second is what the core's own files call of each other.
 #pragma once
 
 #include "kit/core/scaling.h"
+
+#include <SDL.h>
 
 #include <cstdint>
 
@@ -36,3 +44,31 @@ void SetStartFailure(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// Between the core's files.
+
+// startup.cpp: true between a KitInit that succeeded and KitEnd. The pump, the keys and the overlays
+// do nothing of their own outside it.
+bool KitStarted();
+
+// pump.cpp, called by KitInit once the window is open: the first frame presented is the first
+// again, no frame is counted yet and no key is held for the kit.
+void PumpStart();
+
+// overlays.cpp. Called by KitInit once the back buffer exists (OverlaysStart: a blank copy of the
+// frame, no notice, no pause) and by KitEnd (OverlaysEnd: the kit's pictures freed).
+void OverlaysStart();
+void OverlaysEnd();
+// Called by PresentFrame with the game's frame: kept in the kit's copy row by row, the moment noted
+// (a notice due now waits for the next frame rather than showing at once), and the picture to hand
+// the platform returned: the copy (the frame itself when there is none), with the notice over it
+// when one is due.
+SDL_Surface* KeepPresentedFrame(SDL_Surface* frame);
+// Called by the pump between frames: puts a notice up or takes it down while the game waits.
+void RefreshNotice();
+// Called by the pump: holds while paused, the window's messages handled all the while.
+void HoldWhilePaused();
+// Called by the kit's keys: P, Pause and a pad's Start; M's notice (a text as written, translated
+// when drawn) for about two seconds.
+void TogglePause();
+void ShowNotice(const char* asWritten);

@@ -23,6 +23,11 @@ struct Image {
 SDL_Surface* backBuffer = nullptr;
 SDL_Renderer* softwareRenderer = nullptr; // draws scaled/rotated images into the back buffer
 std::vector<Image> images;
+// The same for the kit's own pictures (the extras over the frame): a renderer of their own, since a
+// renderer draws into one surface, and its textures by image handle.
+SDL_Renderer* ownRenderer = nullptr;
+SDL_Surface* ownRendererTarget = nullptr;
+std::vector<SDL_Texture*> ownTextures;
 SDL_Colour clearColour{0, 0, 0, 255};
 SDL_Colour transparentColour{0, 0, 0, 255};
 int brightR = 255, brightG = 255, brightB = 255;
@@ -237,6 +242,58 @@ int Clamp255(int v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+void DropOwnRenderer() {
+    for (SDL_Texture* texture : ownTextures)
+        if (texture) SDL_DestroyTexture(texture);
+    ownTextures.clear();
+    if (ownRenderer) SDL_DestroyRenderer(ownRenderer);
+    ownRenderer = nullptr;
+    ownRendererTarget = nullptr;
+}
+
+SDL_Texture* OwnTexture(SDL_Surface* target, ImageHandle handle, const Image& image) {
+    if (ownRendererTarget != target) {
+        DropOwnRenderer();
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        ownRenderer = SDL_CreateSoftwareRenderer(target);
+        if (!ownRenderer) return nullptr;
+        ownRendererTarget = target;
+    }
+    if (ownTextures.size() <= static_cast<size_t>(handle))
+        ownTextures.resize(static_cast<size_t>(handle) + 1);
+    SDL_Texture*& texture = ownTextures[static_cast<size_t>(handle)];
+    if (!texture) texture = SDL_CreateTextureFromSurface(ownRenderer, image.surface);
+    return texture;
+}
+
+// Unturned and unscaled: a blit with the colour key and the alpha, the picture's own draw state put
+// back as the game's drawing expects it.
+void BlitWithAlpha(const Image& image, SDL_Surface* target, float x, float y, int mirror, int alpha,
+                   SDL_Rect* drawn) {
+    SDL_Surface* source = mirror ? image.mirrored : image.surface;
+    Uint8 r, g, b;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    Uint32 key = 0;
+    SDL_GetSurfaceColorMod(source, &r, &g, &b);
+    SDL_GetSurfaceBlendMode(source, &blend);
+    const SDL_bool keyed = SDL_HasColorKey(source);
+    SDL_GetColorKey(source, &key);
+    if (!keyed)
+        SDL_SetColorKey(source, SDL_TRUE,
+                        To565(transparentColour.r, transparentColour.g, transparentColour.b));
+    SDL_SetSurfaceColorMod(source, 255, 255, 255);
+    SDL_SetSurfaceAlphaMod(source, static_cast<Uint8>(alpha));
+    SDL_SetSurfaceBlendMode(source, alpha < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_Rect destination{static_cast<int>(std::floor(x - source->w / 2.0 + 0.5)),
+                         static_cast<int>(std::floor(y - source->h / 2.0 + 0.5)), source->w, source->h};
+    SDL_BlitSurface(source, nullptr, target, &destination); // leaves destination clipped to the target
+    *drawn = destination;
+    SDL_SetSurfaceAlphaMod(source, 255);
+    SDL_SetSurfaceBlendMode(source, blend);
+    SDL_SetSurfaceColorMod(source, r, g, b);
+    if (!keyed) SDL_SetColorKey(source, SDL_FALSE, key);
+}
+
 } // namespace
 
 SDL_Surface* LoadGameBmp(const char* path, const char* kind) {
@@ -263,6 +320,38 @@ SDL_Surface* LoadGameBmp(const char* path, const char* kind) {
     return loaded;
 }
 
+int DrawImageOn(SDL_Surface* target, float x, float y, double scale, double angle, ImageHandle handle,
+                int mirror, int alpha, SDL_Rect* drawn) {
+    *drawn = SDL_Rect{0, 0, 0, 0};
+    Image* image = Lookup(handle);
+    if (!image || !target) return -1;
+    alpha = Clamp255(alpha);
+    if (scale == 1.0 && angle == 0.0) {
+        BlitWithAlpha(*image, target, x, y, mirror, alpha, drawn);
+        return 0;
+    }
+    // As for the back buffer: a turned picture's bounding box, (w + h) * scale on a side, must stay small.
+    const double side = (image->surface->w + image->surface->h) * std::fabs(scale);
+    if (!(side * side <= static_cast<double>(MaxPicturePixels))) return -1;
+    SDL_Texture* texture = OwnTexture(target, handle, *image);
+    if (!texture) return -1;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
+    const float w = static_cast<float>(image->surface->w * scale),
+                h = static_cast<float>(image->surface->h * scale);
+    const SDL_FRect destination{x - w / 2, y - h / 2, w, h};
+    SDL_RenderCopyExF(ownRenderer, texture, nullptr, &destination, angle * 180.0 / M_PI, nullptr,
+                      mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_RenderFlush(ownRenderer);
+    // Whatever the angle, the picture stays within a square of its diagonal, at most (w + h) a side.
+    const int half = static_cast<int>(std::ceil(side / 2)) + 1;
+    SDL_Rect box{static_cast<int>(std::floor(x)) - half, static_cast<int>(std::floor(y)) - half, 2 * half,
+                 2 * half};
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    if (!SDL_IntersectRect(&box, &whole, drawn)) *drawn = SDL_Rect{0, 0, 0, 0};
+    return 0;
+}
+
 SDL_Surface* BackBuffer() {
     return backBuffer;
 }
@@ -284,6 +373,7 @@ bool DrawingInit() {
 }
 
 void DrawingShutdown() {
+    DropOwnRenderer();
     for (Image& image : images)
         FreeImage(image);
     images.clear();
@@ -314,6 +404,11 @@ int SetDrawBrightness(int r, int g, int b) {
     brightR = Clamp255(r);
     brightG = Clamp255(g);
     brightB = Clamp255(b);
+    return 0;
+}
+
+int GetDrawBrightness(int* r, int* g, int* b) {
+    BrightnessOf(r, g, b);
     return 0;
 }
 

@@ -27,3 +27,12 @@ void TextShutdown();
 // own, untouched by the game's text size and brightness. TextWidth is the width it would take.
 int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour);
 int TextWidth(int size, const char* text);
+// The height of a line of text at that size: the rows DrawTextOn may touch below y (0 with no font).
+int TextHeight(int size);
+
+// An image drawn on a picture of the kit's own (the shell's extras over the frame), centred on (x, y),
+// scaled, turned and mirrored as DrawImageRotatedF draws it, its transparent colour left out, at
+// alpha of 255 and untouched by the game's brightness. *drawn: the rectangle it may have touched,
+// within the target. -1 (nothing drawn) for an invalid handle.
+int DrawImageOn(SDL_Surface* target, float x, float y, double scale, double angle, int image, int mirror,
+                int alpha, SDL_Rect* drawn);

@@ -3,7 +3,8 @@
 // kit-headless (kit/platform/headless: no window, no sleeping, devices scripted). Each defines every
 // function below. Drawing, text, images, sound decoding and random numbers are shared; only what
 // touches a window, a clock or a device comes through here. Each says who calls it; "the core" is
-// kit/core/core.cpp, which wraps them in the kit's public calls.
+// the files kit/core/core.h lists (start-up, the pump, the overlays), which wrap them in the kit's
+// public calls.
 #pragma once
 
 #include "kit/kit.h"
@@ -71,6 +72,8 @@ void PlatformSleep(int ms);
 // tests read it back); the SDL platform does nothing. PlatformNoteMusic is called by audio.cpp,
 // PlatformNoteDebugBreak by RaiseDebugBreak.
 void PlatformNoteMusic(const char* path, int mode);
+// Called by PlayEffect for each effect it starts.
+void PlatformNoteEffect(int effect);
 // Called by OpenGuardedFile with every file the kit is about to read, whether it passes or not (the
 // headless platform lists them, so that a test can check that every file the game opens was).
 void PlatformNoteFileGuarded(const char* path);

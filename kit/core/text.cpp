@@ -397,6 +397,12 @@ int TextWidth(int size, const char* text) {
     return width;
 }
 
+int TextHeight(int size) {
+    if (size <= 0 || !ttfStarted || fontPath.empty()) return 0;
+    TTF_Font* font = FontOfSize(size);
+    return font ? TTF_FontHeight(font) : 0;
+}
+
 int GetTextWidth(const char* text) {
     return TextWidth(textSize, text);
 }

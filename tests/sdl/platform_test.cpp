@@ -207,7 +207,6 @@ TEST_F(Quit, TheFadeReachesTheDeviceBeforeItCloses) {
 using Keyboard = GameInScratchDirectory;
 
 TEST_F(Keyboard, TheKanjiKeyAtTheBackquotesPlaceIsALockKey) {
-    constexpr int KeyBackquote = 0x29;
     struct Case {
         const char* key;
         SDL_Scancode scancode;
@@ -255,7 +254,6 @@ TEST_F(Keyboard, TheKanjiKeyAtTheBackquotesPlaceIsALockKey) {
 // on an Xvfb of its own, whose keyboard layout the test switches with setxkbmap and whose keys it
 // presses with xdotool (XTEST), as a Japanese and a US keyboard would.
 TEST(KeyboardOnX11, DISABLED_ZenkakuHankakuIsALockKeyWhileTheBackquoteEndsTheWait) {
-    constexpr int KeyBackquote = 0x29;
     struct Case {
         const char* layout;
         const char* keysym;       // what the layout has at X keycode 49

@@ -53,6 +53,13 @@ int HeadlessRetraces();
 // What PlayAudioFile was last asked for ("" before any call and after StopMusic).
 const char* HeadlessLastAudioPath();
 int HeadlessLastAudioMode();
+// Every effect PlayEffect started since HeadlessReset, with the frames presented before it (an effect
+// of a stage frame is heard with frame + 1, the frame it belongs to).
+struct HeadlessEffect {
+    int effect;
+    int frame;
+};
+const std::vector<HeadlessEffect>& HeadlessEffectsPlayed();
 int HeadlessDebugBreaks();
 // Every file the kit's file guards were asked to open since the process started (or the last
 // Forget), as the kit named it, whether they let it through or not; HeadlessReset keeps the list.

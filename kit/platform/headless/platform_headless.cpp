@@ -50,6 +50,7 @@ struct State {
     SDL_Surface* shown = nullptr; // the picture on screen: the last frame presented, or the pause overlay
     std::string audioPath;
     int audioMode = 0;
+    std::vector<HeadlessEffect> effects;
     FrameTexts drawing, presentedTexts;
 };
 
@@ -212,6 +213,11 @@ void PlatformNoteMusic(const char* path, int mode) {
     state.audioMode = mode;
 }
 
+void PlatformNoteEffect(int effect) {
+    if (!running) return;
+    state.effects.push_back(HeadlessEffect{effect, state.presented});
+}
+
 namespace {
 std::mutex guardedLock;
 std::vector<std::string> guardedFiles; // in the order first guarded
@@ -336,6 +342,9 @@ const char* HeadlessLastAudioPath() {
 }
 int HeadlessLastAudioMode() {
     return state.audioMode;
+}
+const std::vector<HeadlessEffect>& HeadlessEffectsPlayed() {
+    return state.effects;
 }
 std::uint16_t HeadlessShownPixel565(int x, int y) {
     const SDL_Surface* shown = state.shown;

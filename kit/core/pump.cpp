@@ -1,0 +1,199 @@
+// The message pump and what goes with it: presenting a frame, the retrace wait and frame pacing, the
+// device queries, the kit's own keys and the pads' button layouts. The game calls the public calls
+// here (PumpMessages, PresentFrame, WaitRetrace, ReadKeyboard, ...) every frame; the platforms call
+// TakeKitKey, PadStartPressed and ButtonsByLayout from their event handling; KitInit calls PumpStart.
+#include "kit/core/audio.h"
+#include "kit/core/core.h"
+#include "kit/core/display.h"
+#include "kit/core/draw.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/core/settings.h"
+#include "kit/kit.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+bool presentedOnce = false;
+std::uint32_t presentedFrames = 0;
+bool framePacing = true;
+
+bool altDown[2] = {false, false}; // left, right
+bool takenDown[KeyCount] = {};    // keys whose press the kit took: their release is the kit's too
+
+// Both platforms are running the same loop; while the window is inactive nothing but the message
+// pump may run, so every pumping, input, waiting or drawing call starts here. A pause holds there
+// too, except just before a frame is presented: that frame is shown first.
+void HoldWhileInactive(bool mayPause = true) {
+    if (!KitStarted()) return;
+    while (!PlatformClosing() && !PlatformActive())
+        PlatformWaitForMessages(10);
+    if (mayPause) HoldWhilePaused();
+}
+
+void ToggleMute() {
+    SetMusicMuted(!MusicMuted());
+    LogLine(MusicMuted() ? "music muted" : "music on");
+    SetSetting("mute", MusicMuted() ? "1" : "0");
+    // TRANSLATORS: a notice at the top of the screen for two seconds after M, in 16-pixel text.
+    ShowNotice(MusicMuted() ? TranslateLater("音楽オフ") : TranslateLater("音楽オン"));
+}
+
+// The kit's own keys and what they do; withAlt: only while an Alt key is held. Adding a key of the
+// kit's is one line here.
+struct KitKey {
+    int code;
+    bool withAlt;
+    void (*act)();
+};
+const KitKey KitKeys[] = {
+    {KeyPause, false, TogglePause},     {KeyP, false, TogglePause},
+    {KeyM, false, ToggleMute},          {KeyF11, false, ToggleFullscreen},
+    {KeyEnter, true, ToggleFullscreen}, {KeyPadEnter, true, ToggleFullscreen},
+};
+
+} // namespace
+
+void PumpStart() {
+    presentedOnce = false;
+    altDown[0] = altDown[1] = false;
+    std::memset(takenDown, 0, sizeof takenDown);
+    presentedFrames = 0;
+}
+
+bool TakeKitKey(int code, bool down, bool repeat) {
+    if (code <= 0 || code >= KeyCount) return false;
+    // Alt begins the window chords, so it never reaches the game: a press of Alt alone must not end
+    // a wait for any key before the Enter of Alt+Enter comes.
+    if (code == KeyLeftAlt || code == KeyRightAlt) {
+        altDown[code == KeyRightAlt] = down;
+        return true;
+    }
+    if (!down && takenDown[code]) {
+        takenDown[code] = false;
+        return true;
+    }
+    for (const KitKey& key : KitKeys) {
+        if (key.code != code || (key.withAlt && !altDown[0] && !altDown[1])) continue;
+        if (down) {
+            takenDown[code] = true;
+            if (!repeat && KitStarted()) key.act();
+        }
+        return true;
+    }
+    return false;
+}
+
+void PadStartPressed() {
+    TogglePause();
+}
+
+std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t notButtons, bool southHeld) {
+    raw &= ~notButtons;
+    std::uint32_t buttons = raw & ~1u;
+    if (southRaw > 0) {
+        buttons &= ~(1u << southRaw);
+        if (raw & 1u) buttons |= 1u << southRaw;
+    }
+    return southHeld ? buttons | 1u : buttons;
+}
+
+void WaitForActiveWindow() {
+    HoldWhileInactive();
+}
+
+int PumpMessages() {
+    if (!KitStarted()) return -1;
+    HoldWhileInactive();
+    PlatformPump();
+    RefreshNotice();
+    return PlatformClosing() ? -1 : 0;
+}
+
+int PresentFrame() {
+    if (!KitStarted()) return -1;
+    HoldWhileInactive(false);
+    ++presentedFrames; // counted before a headless hook runs inside present
+    PlatformPresent(KeepPresentedFrame(BackBuffer()));
+    if (!presentedOnce) {
+        // Wall-clock time, so that start-up can be measured from outside, from the moment of exec.
+        presentedOnce = true;
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        LogLine("first frame presented at %.6f s after the epoch",
+                std::chrono::duration<double>(now).count());
+        // What the first frame did not wait for. The title's music, started before it, begins now.
+        PlatformStartLateDevices();
+        if (PlatformOpensAudioDevice) AudioOpenDevice();
+    }
+    HoldWhilePaused();
+    return 0;
+}
+
+int WaitRetrace(int count) {
+    if (!KitStarted()) return -1;
+    for (int i = 0; i < count; ++i) {
+        // Once the window is closing no frame is left to pace: the scenes that see it on their way
+        // out (each waits before it looks) must not hold the window open for their waits.
+        if (PlatformClosing()) break;
+        HoldWhileInactive();
+        if (framePacing)
+            PlatformWaitRetrace();
+        else
+            PlatformPump();
+        RefreshNotice();
+    }
+    return 0;
+}
+
+std::uint32_t PresentedFrameCount() {
+    return presentedFrames;
+}
+
+int SetFramePacing(int paced) {
+    framePacing = paced != 0;
+    return 0;
+}
+
+bool FramePacing() {
+    return framePacing;
+}
+
+int ReadKeyboard(std::uint8_t keys[KeyCount]) {
+    return KitStarted() ? PlatformReadKeyboard(keys) : -1;
+}
+std::uint32_t KeyboardEventCount() {
+    return KitStarted() ? PlatformKeyboardEvents() : 0;
+}
+int GetJoypadCount() {
+    // The highest number plugged in: a pad keeps its number when one below it is pulled out.
+    for (int n = MaxJoypads; KitStarted() && n >= 1; --n)
+        if (PlatformJoypadAttached(n)) return n;
+    return 0;
+}
+int ReadJoypad(int number, JoypadReading* reading) {
+    return KitStarted() && reading ? PlatformReadJoypad(number, reading) : -1;
+}
+std::uint32_t JoypadEventCount(int number) {
+    return KitStarted() ? PlatformJoypadEvents(number) : 0;
+}
+int ReadMouse(MouseReading* reading) {
+    return KitStarted() && reading ? PlatformReadMouse(reading) : -1;
+}
+int IsWindowActive() {
+    return KitStarted() && PlatformActive() ? 1 : 0;
+}
+int IsWindowClosing() {
+    return KitStarted() && PlatformClosing() ? 1 : 0;
+}
+std::uint32_t MilliClock() {
+    return KitStarted() ? PlatformMillis() : SDL_GetTicks();
+}
+
+void SleepMilliseconds(int ms) {
+    if (KitStarted())
+        PlatformSleep(ms);
+    else
+        SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
+}

@@ -1,0 +1,119 @@
+// Start-up and shut-down: KitInit and KitEnd, which the shell (main/) calls once a run and the tests
+// and tools call around each game they play, with the calls that come before them
+// (KitPrepareProcess, ChangeWindowMode) and why a start failed (KitStartFailure).
+#include "kit/core/audio.h"
+#include "kit/core/core.h"
+#include "kit/core/display.h"
+#include "kit/core/draw.h"
+#include "kit/core/files.h"
+#include "kit/core/language.h"
+#include "kit/core/log.h"
+#include "kit/core/platform.h"
+#include "kit/core/settings.h"
+#include "kit/kit.h"
+#include "kit/os/os.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool started = false; // between a KitInit that succeeded and KitEnd
+bool windowed = true;
+std::string startFailure;
+
+} // namespace
+
+bool KitStarted() {
+    return started;
+}
+
+void RaiseDebugBreak() {
+    PlatformNoteDebugBreak();
+    if (OsDebuggerAttached()) {
+        OsBreakIntoDebugger();
+        return;
+    }
+    LogLine("debug break: a state that cannot occur was reached; carrying on");
+}
+
+void KitPrepareProcess() {
+    OsHardenProcess();
+}
+
+int ChangeWindowMode(int windowedMode) {
+    windowed = windowedMode != 0;
+    return 0;
+}
+
+void SetStartFailure(const char* format, ...) {
+    if (!startFailure.empty()) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    startFailure = text;
+}
+
+const char* KitStartFailure() {
+    return startFailure.c_str();
+}
+
+int KitInit() {
+    if (started) return 0;
+    startFailure.clear();
+    LogOpen();
+    LogLine("barnstorm starting on the %s platform", PlatformName);
+    for (const auto& [name, dropped] : OsIgnoreRelativeUserFolders()) {
+        const bool list = std::string_view(name).ends_with("_DIRS");
+        LogLine("%s%s%s %s: ignored, as the XDG base directory rules say", name.c_str(), list ? ": " : "=",
+                QuotedText(dropped).c_str(),
+                !list                                    ? "is not an absolute path"
+                : dropped.find(':') == std::string::npos ? "is not absolute"
+                                                         : "are not absolute");
+    }
+    PathsInit();
+    LanguageInit();
+    if (!DrawingInit()) {
+        LogLine("could not make the back buffer: %s", SDL_GetError());
+        SetStartFailure("could not make the picture's back buffer (%s)", SDL_GetError());
+        LogClose();
+        return -1;
+    }
+    SettingsLoad();
+    SetMusicMuted(GetSettingNumber("mute", 0, 1, 0) == 1);
+    DisplayMode mode = StartingDisplay(windowed);
+    TextStartFontSearch();
+    if (PlatformInit(&mode) != 0) {
+        TextShutdown();
+        DrawingShutdown();
+        SetStartFailure("the window could not be opened");
+        LogLine("the kit could not start: %s", startFailure.c_str());
+        LogClose();
+        return -1;
+    }
+    started = true;
+    DisplayStarted(mode);
+    PumpStart();
+    OverlaysStart();
+    if (!TextInit()) LogLine("no font: texts will not be drawn");
+    AudioInit();
+    LogLine("started");
+    return 0;
+}
+
+int KitEnd() {
+    if (!started) return -1;
+    AudioShutdown();
+    TextShutdown();
+    DrawingShutdown();
+    LanguageShutdown();
+    PlatformShutdown();
+    OverlaysEnd();
+    started = false;
+    LogLine("shut down");
+    LogClose();
+    return 0;
+}
