@@ -81,8 +81,12 @@ class FileGuards : public ::testing::Test {
         fs::current_path(home);
         SetLocaleDirectory(nullptr);
     }
+    // data/ and every folder in it, the settings' and the catalogue's.
     std::vector<fs::path> Folders() const {
-        return {dir / "data", dir / "data/en", dir / "config/barnstorm", dir / "locale/en/LC_MESSAGES"};
+        std::vector<fs::path> folders{dir / "data", dir / "config/barnstorm", dir / "locale/en/LC_MESSAGES"};
+        for (const auto& entry : fs::recursive_directory_iterator(dir / "data"))
+            if (entry.is_directory()) folders.push_back(entry.path());
+        return folders;
     }
     // Starts the game in English (so that the catalogue and the English pictures are read too) and
     // closes its window once the title is shown; whether the title was reached.
@@ -123,8 +127,9 @@ TEST_F(FileGuards, EveryFileOpenedAtStartIsGuardedAndSurvivesEachHostileForm) {
     std::set<fs::path> guarded;
     for (const std::string& name : HeadlessGuardedFiles())
         guarded.insert((dir / name).lexically_normal()); // a relative name is the working directory's
-    for (const char* expected : {"data/icon.bmp", "data/title.ogg", "data/en/title.bmp", "data/start.bmp",
-                                 "config/barnstorm/settings.conf", "locale/en/LC_MESSAGES/barnstorm.mo"})
+    for (const char* expected :
+         {"data/icon.bmp", "data/title.ogg", "data/en/title.bmp", "data/start.bmp", "data/sfx/jump-cow.ogg",
+          "config/barnstorm/settings.conf", "locale/en/LC_MESSAGES/barnstorm.mo"})
         EXPECT_TRUE(opened.count(dir / expected)) << expected << " was not seen opened: the watch is broken";
     for (const fs::path& file : opened)
         EXPECT_TRUE(guarded.count(file)) << file << " was opened past the file guards";

@@ -334,18 +334,25 @@ long long BytesRead() {
 TEST_F(Regressions, MusicWithTrailingJunkPlaysWholeAndReadsNoneOfTheJunk) {
     const std::string music = ReadWholeFile(SourcePath("data/title.ogg"));
     const std::string junk(10 << 20, '\x5a');
+    const size_t half = music.size() / 2;
+    enum class Plays { Whole, Less, Some };
     struct Case {
         const char* name;
         std::string bytes;
         const char* told; // in Log.txt, or null for nothing
+        Plays plays;      // all of the piece, less than all, or what it can (the whole file itself)
     } cases[] = {
-        {"whole", music, nullptr},
-        {"a megabyte of junk", music + junk.substr(0, 1 << 20), "has 1048576 bytes of trailing junk"},
-        {"ten megabytes of junk", music + junk, "has 10485760 bytes of trailing junk"},
-        {"a page of its own after junk", music + junk.substr(0, 1000) + music.substr(0, 4096),
-         "has 5096 bytes of trailing junk"},
-        {"cut in a page", music.substr(0, music.size() / 2), "is cut short"},
-        {"cut between pages", music.substr(0, music.find("OggS", music.size() / 2)), "is cut short"},
+        {"whole", music, nullptr, Plays::Some},
+        {"a megabyte of junk", music + junk.substr(0, 1 << 20), "has 1048576 bytes of trailing junk",
+         Plays::Whole},
+        {"ten megabytes of junk", music + junk, "has 10485760 bytes of trailing junk", Plays::Whole},
+        {"a page after junk further on than a page's length", music + junk + music.substr(0, 4096),
+         "has 10489856 bytes of trailing junk", Plays::Whole},
+        // The decoder finds its way past damage within the stream, as it always did.
+        {"junk within the stream", music.substr(0, half) + junk.substr(0, 4096) + music.substr(half), nullptr,
+         Plays::Less},
+        {"cut in a page", music.substr(0, half), "is cut short", Plays::Less},
+        {"cut between pages", music.substr(0, music.find("OggS", half)), "is cut short", Plays::Less},
     };
     long wholeFrames = 0;
     long long wholeRead = 0;
@@ -357,18 +364,27 @@ TEST_F(Regressions, MusicWithTrailingJunkPlaysWholeAndReadsNoneOfTheJunk) {
         const long long read = BytesRead() - before;
         const std::string log = ReadWholeFile("Log.txt");
         const std::string named = "music \"" + path + "\" ";
-        EXPECT_EQ(Count(log, named), c.told ? 1 : 0) << log;
         if (c.told) {
+            EXPECT_EQ(Count(log, named), 1) << log;
             EXPECT_EQ(Count(log, named + c.told), 1) << log;
+        } else {
+            EXPECT_EQ(Count(log, named + "has"), 0) << log;
+            EXPECT_EQ(Count(log, named + "is cut short"), 0) << log;
         }
-        if (c.bytes.size() == music.size()) {
+        switch (c.plays) {
+        case Plays::Some:
             wholeFrames = frames;
             wholeRead = read;
-        } else if (c.bytes.size() > music.size()) {
-            EXPECT_EQ(Count(log, named + "is cut short"), 0) << log;
+            break;
+        case Plays::Whole:
             EXPECT_EQ(frames, wholeFrames) << "the whole piece plays";
-            EXPECT_LT(read - wholeRead, 64 * 1024)
-                << "read beyond the pages: a block at most, whatever follows";
+            // A page's greatest length, looked through for a page that might follow damage.
+            EXPECT_LT(read - wholeRead, 80 * 1024) << "read beyond the pages, whatever follows them";
+            break;
+        case Plays::Less:
+            EXPECT_GT(frames, 44100 * 25);
+            EXPECT_LT(frames, wholeFrames);
+            break;
         }
     }
     EXPECT_GT(wholeFrames, 44100 * 50);

@@ -485,6 +485,19 @@ constexpr long MaxMusicBytes = 128L * 1024 * 1024;
 // alone: what trails the last one (junk appended, a download's padding) would have it search
 // backwards for a last page through all of it, in time that grows with the square of its size, on
 // the frame loop's thread before the first frame.
+// Where the next page starts in the file from at, looked for no further than a page's greatest length
+// ahead (damage within the stream: the decoder finds the same page again, past a hole); -1 when none
+// starts there, and the rest is taken for what trails the stream.
+long NextPageWithin(std::FILE* file, long at, long size) {
+    constexpr long MaxPageBytes = 27 + 255 + 255 * 255;
+    std::vector<unsigned char> ahead(static_cast<size_t>(std::min(size - at, MaxPageBytes + 5)));
+    if (std::fseek(file, at, SEEK_SET) != 0) return -1;
+    const size_t got = std::fread(ahead.data(), 1, ahead.size(), file);
+    for (size_t i = 1; i + 5 <= got; ++i)
+        if (std::memcmp(&ahead[i], "OggS", 5) == 0) return at + static_cast<long>(i); // "OggS", version 0
+    return -1;
+}
+
 OggPages WalkPages(std::FILE* file, long size) {
     constexpr long PageHeaderBytes = 27;
     constexpr unsigned char EndOfStream = 0x04;
@@ -497,6 +510,11 @@ OggPages WalkPages(std::FILE* file, long size) {
             std::fread(header, 1, static_cast<size_t>(std::min<long>(left, sizeof header)), file);
         const bool page = got >= 4 && std::memcmp(header, "OggS", 4) == 0 && (got < 5 || header[4] == 0);
         if (!page) {
+            const long next = NextPageWithin(file, at, size);
+            if (next > at) {
+                at = next;
+                continue;
+            }
             pages.trailing = size - at;
             break;
         }

@@ -80,7 +80,8 @@ std::vector<Sint16> Decode(const char* path) {
         return {};
     }
     if (pages.trailing > 0)
-        LogFileFailure(path, "sound effect \"%s\" has %ld bytes of trailing junk after its last page (ignored)",
+        LogFileFailure(path,
+                       "sound effect \"%s\" has %ld bytes of trailing junk after its last page (ignored)",
                        path, pages.trailing);
     std::unique_ptr<OggVorbis_File, int (*)(OggVorbis_File*)> closer(&file, ov_clear);
     const vorbis_info* info = ov_info(&file, -1);
