@@ -390,6 +390,30 @@ TEST_F(Regressions, MusicWithTrailingJunkPlaysWholeAndReadsNoneOfTheJunk) {
     EXPECT_GT(wholeFrames, 44100 * 50);
 }
 
+// Bytes from outside reach Log.txt escaped, whatever line brings them and whether or not its caller
+// quoted them: the locale's variable, the settings' folder, a device's name.
+TEST(LogFile, EveryByteFromOutsideReachesItEscaped) {
+    const fs::path home = fs::current_path();
+    const fs::path dir = ScratchDirectory();
+    fs::current_path(dir);
+    const std::string hostileFolder = (dir / "conf\x1b[31m").string();
+    setenv("XDG_CONFIG_HOME", hostileFolder.c_str(), 1);
+    fs::create_directories(hostileFolder + "/barnstorm/settings.conf"); // unreadable: logged with its path
+    setenv("LC_ALL", "\x1b]0;owned\x07ja", 1);
+    ASSERT_EQ(KitInit(), 0);
+    LogLine("a pad named %s", "\x9b"
+                              "31mpad\xe2\x80\xae");
+    KitEnd();
+    unsetenv("LC_ALL");
+    fs::current_path(home);
+    const std::string log = ReadWholeFile((dir / "Log.txt").string());
+    for (const char byte : log)
+        EXPECT_TRUE(byte == '\n' || (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f)) << log;
+    EXPECT_EQ(log.find("\x9b"), std::string::npos) << "C1 controls start escape sequences too";
+    for (const char* escaped : {"LC_ALL=\\x1b]0;owned\\x07ja", "conf\\x1b[31m", "\\x9b31mpad\\u202e"})
+        EXPECT_NE(log.find(escaped), std::string::npos) << escaped << " in\n" << log;
+}
+
 // Three copies of the game started in one directory: the third moves the second's log aside rather
 // than over the first's, which both are still writing.
 TEST(LogFile, ACopyStartedBesideTwoRunningOnesThrowsNoLogAway) {

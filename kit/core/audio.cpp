@@ -376,18 +376,6 @@ void StopCurrent() {
     if (device) SDL_UnlockAudioDevice(device);
 }
 
-// The first lines the sound libraries said while starting, in Log.txt rather than on the player's
-// terminal (a start without a sound card makes two dozen "ALSA lib ..." lines).
-constexpr size_t LibraryLinesLogged = 3;
-
-void LogLibraryMessages() {
-    const std::vector<std::string> lines = OsReleaseLibraryMessages();
-    for (size_t i = 0; i < lines.size() && i < LibraryLinesLogged; ++i)
-        LogLine("the sound libraries said: %s", lines[i].c_str());
-    if (lines.size() > LibraryLinesLogged)
-        LogLine("the sound libraries said %zu more lines like these", lines.size() - LibraryLinesLogged);
-}
-
 } // namespace
 
 void AudioInit() {
@@ -408,7 +396,7 @@ bool AudioOpenDevice() {
     if (audioStarted) return device != 0;
     OsCatchLibraryMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LogLibraryMessages();
+        LogLibraryMessages("sound");
         LogLine("no sound: audio could not start: %s", SDL_GetError());
         return false;
     }
@@ -420,7 +408,7 @@ bool AudioOpenDevice() {
     want.callback = Callback;
     audioStarted = true;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    LogLibraryMessages();
+    LogLibraryMessages("sound");
     if (!device) {
         // The audio subsystem stays up until shut-down: quitting it joins a device-watching thread
         // that sleeps in tenths of a second, which would hold up the first screen.

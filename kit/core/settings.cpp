@@ -314,3 +314,11 @@ int MakeUserFolder(const char* path, char* why, int size) {
         std::snprintf(why, static_cast<size_t>(size), "%s", path ? failure.c_str() : "no folder");
     return -1;
 }
+
+const char* UserFolderAsShown(int kind) {
+    return OsUserFolderAsShown(kind == UserFolderSettings ? UserFolderKind::Settings : UserFolderKind::State);
+}
+
+const char* ManualAsShown() {
+    return OsManualAsShown();
+}

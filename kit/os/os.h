@@ -59,12 +59,15 @@ void OsEndServed();
 // in the working directory). For Log.txt, each variable changed and what was taken out of it (the
 // whole value, or the relative entries of a list such as XDG_DATA_DIRS).
 std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders();
-// Called by AudioOpenDevice around the sound libraries' start: what they write on stderr meanwhile
-// ("ALSA lib ..." by the dozen, libpulse's "Failed to create secure directory") is caught instead of
-// reaching the player's terminal, and handed back, line by line (control characters as '?'), when
-// the catch ends.
+// Called around the libraries' start (KitInit's fonts and video, AudioOpenDevice's sound): what they
+// write on stderr meanwhile ("ALSA lib ..." by the dozen, libpulse's "Failed to create secure
+// directory", libwayland's "XDG_RUNTIME_DIR is invalid") is caught instead of reaching the player's
+// terminal, and handed back, line by line as they wrote it (Log.txt escapes it), when the catch ends.
 void OsCatchLibraryMessages();
 std::vector<std::string> OsReleaseLibraryMessages();
+// Writes a line of the game's own (ending in its line end) on stderr, the player's terminal, even
+// while the libraries' messages are caught.
+void OsSayOnTerminal(const std::string& line);
 
 // ---- The user's folders ------------------------------------------------------------------------
 
@@ -75,6 +78,14 @@ enum class UserFolderKind {
 // Called by the settings and by UserFolder (kit/kit.h): the game's own folder of that kind
 // (".../barnstorm", not made here), or "" when the user has no home to keep it in.
 std::string OsUserFolder(UserFolderKind kind);
+// The folder of that kind as the OS's players would write it in a message or the help, ending in its
+// separator ("${XDG_CONFIG_HOME:-~/.config}/barnstorm/", "%APPDATA%\\barnstorm\\"); and where they read
+// more of the game ("man 6 barnstorm", "README.txt beside barnstorm.exe").
+const char* OsUserFolderAsShown(UserFolderKind kind);
+const char* OsManualAsShown();
+// What a player does about the font when no face with the game's glyphs is found, for Log.txt
+// ("install fonts-ipafont-gothic").
+const char* OsFontAdvice();
 // Makes a folder and every missing parent, each made here open to the user alone. True when the
 // folder is there afterwards; otherwise *why says what stopped it.
 bool OsMakeFolder(const std::string& path, std::string* why);

@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -31,7 +32,7 @@ constexpr const char* XdgFolderLists[] = {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
 constexpr size_t LibraryLinesKept = 64;
 constexpr size_t LibraryLineLength = 160;
 
-int savedStderr = -1;
+std::atomic<int> savedStderr{-1}; // the terminal's stderr while the libraries' messages are caught
 std::FILE* libraryMessages = nullptr;
 
 // The XDG base directory rules: a relative path in an XDG variable is to be ignored.
@@ -167,6 +168,20 @@ std::string OsUserFolder(UserFolderKind kind) {
     return std::string(home) + (settings ? "/.config" : "/.local/state") + GameFolder;
 }
 
+const char* OsUserFolderAsShown(UserFolderKind kind) {
+    return kind == UserFolderKind::Settings ? "${XDG_CONFIG_HOME:-~/.config}/barnstorm/"
+                                            : "${XDG_STATE_HOME:-~/.local/state}/barnstorm/";
+}
+
+const char* OsManualAsShown() {
+    return "man 6 barnstorm";
+}
+
+// Debian's package of the face the game ships on the other systems.
+const char* OsFontAdvice() {
+    return "install fonts-ipafont-gothic";
+}
+
 std::string OsInstalledFolder(InstalledFolder folder) {
     // Debian's games policy: the game in <prefix>/games, its data in <prefix>/share/games/barnstorm,
     // its catalogues in <prefix>/share/locale (cmake/Packaging.cmake installs them so).
@@ -275,7 +290,7 @@ std::vector<std::string> OsReleaseLibraryMessages() {
     for (int c = 0; c != EOF && lines.size() < LibraryLinesKept;) {
         c = std::fgetc(libraryMessages);
         if (c != EOF && c != '\n') {
-            if (line.size() < LibraryLineLength) line += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+            if (line.size() < LibraryLineLength) line += static_cast<char>(c); // the log escapes it
             continue;
         }
         if (!line.empty()) lines.push_back(line);
@@ -284,4 +299,16 @@ std::vector<std::string> OsReleaseLibraryMessages() {
     std::fclose(libraryMessages);
     libraryMessages = nullptr;
     return lines;
+}
+
+void OsSayOnTerminal(const std::string& line) {
+    std::fflush(stderr);
+    const int caught = savedStderr.load();
+    const int fd = caught >= 0 ? caught : STDERR_FILENO;
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t wrote = write(fd, line.data() + done, line.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return;
+        done += static_cast<size_t>(wrote);
+    }
 }

@@ -165,3 +165,22 @@ bool OsDisplayLost() {
 }
 
 void OsEndServed() {}
+
+// The page keeps its folders in the browser's storage for the site, and explains itself.
+const char* OsUserFolderAsShown(UserFolderKind kind) {
+    return kind == UserFolderKind::Settings ? "the browser's storage for this site: .config/barnstorm/"
+                                            : "the browser's storage for this site: .local/state/barnstorm/";
+}
+
+const char* OsManualAsShown() {
+    return "the page's own help";
+}
+
+// The page brings its font; none missing is the page's fault, not the player's.
+const char* OsFontAdvice() {
+    return "the page's font did not load: reload the page";
+}
+
+void OsSayOnTerminal(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+}

@@ -248,6 +248,20 @@ bool OsReplaceFile(const std::string& path, const std::string& text, std::string
     return whole;
 }
 
+// SDL_GetPrefPath's folder, one for both kinds, as Explorer's address bar takes it.
+const char* OsUserFolderAsShown(UserFolderKind) {
+    return "%APPDATA%\\barnstorm\\";
+}
+
+const char* OsManualAsShown() {
+    return "README.txt beside barnstorm.exe";
+}
+
+// The zip brings IPAGothic in its fonts folder, for a Windows without MS Gothic.
+const char* OsFontAdvice() {
+    return "keep the fonts folder from the zip beside barnstorm.exe, or install MS Gothic";
+}
+
 std::string OsInstalledFolder(InstalledFolder folder) {
     // Unpacked from the zip: data\ and locale\ beside barnstorm.exe, wherever that is.
     const std::string executable = ExecutableFolder();
@@ -458,4 +472,9 @@ bool OsDisplayLost() {
 
 void OsEndServed() {
     if (gameEnded) SetEvent(gameEnded);
+}
+
+void OsSayOnTerminal(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
 }

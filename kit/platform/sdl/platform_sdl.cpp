@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -385,17 +386,57 @@ bool OpenPresenting() {
     return true;
 }
 
-// The reason a player needs when no display could be reached: usually none is set (a console, a
-// service) or the one set is gone.
-void NoDisplayFailure() {
+bool IsSet(const char* value) {
+    return value && *value;
+}
+
+// Why one video driver the player asked for by name found no display.
+std::string WhyDriverFailed(const std::string& driver) {
     const char* display = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland))
+    if (SDL_strcasecmp(driver.c_str(), "x11") == 0)
+        return IsSet(display) ? "cannot connect to DISPLAY " + QuotedText(display) : "DISPLAY is not set";
+    if (SDL_strcasecmp(driver.c_str(), "wayland") == 0) {
+        if (IsSet(wayland)) return "cannot connect to WAYLAND_DISPLAY " + QuotedText(wayland);
+        return IsSet(SDL_getenv("XDG_RUNTIME_DIR"))
+                   ? "WAYLAND_DISPLAY is not set, and there is no wayland-0 in XDG_RUNTIME_DIR"
+                   : "WAYLAND_DISPLAY and XDG_RUNTIME_DIR are not set";
+    }
+    std::string known;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        if (SDL_strcasecmp(driver.c_str(), SDL_GetVideoDriver(i)) == 0) return "it could not start";
+        known += (known.empty() ? "" : ", ") + std::string(SDL_GetVideoDriver(i));
+    }
+    return "SDL has no video driver of that name (it has " + known + ")";
+}
+
+// The reason a player needs when no display could be reached: usually none is set (a console, a
+// service) or the one set is gone; or the driver the player asked for, whatever else is set.
+void NoDisplayFailure() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* display = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (IsSet(asked)) {
+        std::string why;
+        const std::string list = asked;
+        for (size_t at = 0; at <= list.size();) { // SDL takes a list: each was tried, and failed
+            const size_t end = std::min(list.find(',', at), list.size());
+            const std::string driver = list.substr(at, end - at);
+            const bool several = list.find(',') != std::string::npos;
+            if (!driver.empty())
+                why += (why.empty() ? "" : "; ") + (several ? EscapedText(driver) + ": " : "") +
+                       WhyDriverFailed(driver);
+            at = end + 1;
+        }
+        SetStartFailure("no display (SDL_VIDEODRIVER asks for %s: %s)", QuotedText(asked).c_str(),
+                        why.c_str());
+    } else if (!IsSet(display) && !IsSet(wayland)) {
         SetStartFailure("no display (DISPLAY is not set)");
-    else if (display && *display)
-        SetStartFailure("no display (cannot connect to DISPLAY \"%.64s\")", display);
-    else
-        SetStartFailure("no display (cannot connect to WAYLAND_DISPLAY \"%.64s\")", wayland);
+    } else if (IsSet(display)) {
+        SetStartFailure("no display (cannot connect to DISPLAY %s)", QuotedText(display).c_str());
+    } else {
+        SetStartFailure("no display (cannot connect to WAYLAND_DISPLAY %s)", QuotedText(wayland).c_str());
+    }
 }
 
 } // namespace
