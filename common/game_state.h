@@ -5,6 +5,8 @@
 // input -> common, kit.
 #pragma once
 
+#include "kit/kit.h"
+
 #include <cstdint>
 
 // A scene function's result names the next screen.
@@ -40,15 +42,16 @@ struct DebrisKindRow {
     float drag;
     float damage;   // hit points lost on contact; a piece without damage starts no invincibility
     int spawnShare; // entries in the spawn table, whose every entry is as likely as any other
+    int hitEffect;  // the kit's sound effect when it touches the animal
 };
 
 // By DebrisKind. Roof tiles and stones fly alike (the same drag / mass) and differ only in damage.
 // A new kind is a new row (and a new DebrisKind); it changes the storm, so replays of the old one
 // no longer play back (the replay's stage revision says so).
 constexpr DebrisKindRow DebrisKinds[] = {
-    {"data/leaf.bmp", 0.01f, 0.0001f, 0.0f, 4},  // Leaf
-    {"data/KAWARA.bmp", 1.0f, 0.001f, 1.0f, 2},  // RoofTile
-    {"data/bigwood.bmp", 7.0f, 0.001f, 4.0f, 1}, // BigWood
-    {"data/stone.bmp", 0.1f, 0.0001f, 0.1f, 3},  // Stone
+    {"data/leaf.bmp", 0.01f, 0.0001f, 0.0f, 4, EffectHitLeaf},  // Leaf
+    {"data/KAWARA.bmp", 1.0f, 0.001f, 1.0f, 2, EffectHitTile},  // RoofTile
+    {"data/bigwood.bmp", 7.0f, 0.001f, 4.0f, 1, EffectHitWood}, // BigWood
+    {"data/stone.bmp", 0.1f, 0.0001f, 0.1f, 3, EffectHitStone}, // Stone
 };
 constexpr int DebrisKindCount = static_cast<int>(sizeof DebrisKinds / sizeof DebrisKinds[0]);

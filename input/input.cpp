@@ -220,12 +220,12 @@ int WaitAnyKey() {
         return PumpMessages() == 0 ? KeyEnter : 0; // a replay waits for nobody
     // Everything that counts must first be let go, so a key held from before does not end the wait.
     while (PumpMessages() == 0 && CheckAnyInput() != 0)
-        SleepMilliseconds(1);
+        SleepUntilInput();
     int pressed = 0;
     while (PumpMessages() == 0) {
         pressed = CheckAnyInput();
         if (pressed != 0) break;
-        SleepMilliseconds(1);
+        SleepUntilInput();
     }
     return IsWindowClosing() ? 0 : pressed;
 }

@@ -141,6 +141,10 @@ int WaitRetrace(int count);
 
 // Frames presented since KitInit. The replay recorder and player tell the frames apart by it.
 std::uint32_t PresentedFrameCount();
+// Rows of the game's frames presented (ScreenHeight a frame) that differed from the frame before,
+// counted since the program started: what a platform sending only the changed rows sends. The
+// timedemo prints their share.
+std::uint64_t ChangedRowCount();
 
 // Called by the shell for --timedemo. 1 (the default) holds 60 frames a second as above. 0 lets
 // PresentFrame show the frame and return at once and WaitRetrace only handle messages, for timing a
@@ -424,3 +428,7 @@ void WaitForActiveWindow();
 // A millisecond clock for device refresh and the any-key wait.
 std::uint32_t MilliClock();
 void SleepMilliseconds(int ms);
+// Called by the any-key wait between its looks at the devices: sleeps until a message comes (a key,
+// a button, the pointer, the window) or the next retrace is due, whichever is first, and handles the
+// messages. A menu that waits for a key wakes once a retrace, not every millisecond.
+void SleepUntilInput();

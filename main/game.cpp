@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "kit/kit.h"
+#include "main/extras.h"
 #include "main/replay.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
@@ -55,12 +56,13 @@ void RunSceneSequence(int first) {
         case Stage:
             // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
             BeginStageRecording(Character);
+            BeginStageExtras(Character, true);
             scene = RunStage();
-            if (scene != BossStage) EndStageRecording(OutcomeOfStageGame());
+            if (scene != BossStage) EndStageExtras(EndStageRecording(OutcomeOfStageGame()));
             break;
         case BossStage:
             scene = RunBossStage();
-            EndStageRecording(OutcomeOfStageGame());
+            EndStageExtras(EndStageRecording(OutcomeOfStageGame()));
             break;
         default:
             RaiseDebugBreak();
@@ -114,6 +116,7 @@ int RunGame(const GameOptions& options) {
     SeedRandom(static_cast<int>(seed));
     CleanUpReplayDirectory();
     LoadAssets();
+    StartExtras();
     RunSceneSequence(Title);
     KitEnd();
     return 0;
@@ -133,10 +136,14 @@ int PlayReplayFile(const GameOptions& options) {
     RestoreStageStart(replay);
     if (timedemo) SetFramePacing(0);
     const auto start = std::chrono::steady_clock::now();
+    StartExtras();
+    BeginStageExtras(replay.animal, false);
+    const std::uint64_t rowsBefore = ChangedRowCount();
     StartReplayPlayback(&replay);
     int scene = RunStage();
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
+    EndStageExtras("");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const ReplayOutcome outcome = OutcomeOfStageGame();
     const bool closed = IsWindowClosing() != 0;
@@ -158,6 +165,13 @@ int PlayReplayFile(const GameOptions& options) {
         if (played.slowestFrame >= 0)
             std::printf("timedemo: slowest frame %.3f ms (frame %d)\n", played.slowestFrameSeconds * 1000.0,
                         played.slowestFrame);
+        // What a yardstick doing the same work must change and send.
+        const std::uint64_t rows = ChangedRowCount() - rowsBefore;
+        if (played.framesPresented > 0)
+            std::printf("timedemo: %.1f %% of the rows changed (%llu of %d frames' %d)\n",
+                        100.0 * static_cast<double>(rows) /
+                            (static_cast<double>(played.framesPresented) * ScreenHeight),
+                        static_cast<unsigned long long>(rows), played.framesPresented, ScreenHeight);
         if (!OutputWritten(stdout, "barnstorm", "the timedemo's figures")) return 1;
     }
     return 0;

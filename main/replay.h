@@ -117,8 +117,8 @@ std::string ReplayDirectory();
 void BeginStageRecording(int animal);
 // Finishes the file, names it NNNNNN_YYYY-MM-DD_HH-MM-SS-animal-outcome.replay, NNNNNN one more than
 // the highest number in the directory, and removes all but the latest ReplaysKept replays. A
-// recording whose writing failed is removed instead.
-void EndStageRecording(ReplayOutcome outcome);
+// recording whose writing failed is removed instead. Returns the replay's path, "" when none was kept.
+std::string EndStageRecording(ReplayOutcome outcome);
 // Removes the oldest replays beyond keep, by their numbers (a clock set back or forward changes
 // nothing; replays without a number, from older versions, are the oldest, by the time they were
 // written), never justRecorded; other files stay.

@@ -180,8 +180,8 @@ std::error_code RenameOntoClaimedName(const std::string& from, const fs::path& t
 
 } // namespace
 
-void EndStageRecording(ReplayOutcome outcome) {
-    if (!ReplayRecording()) return;
+std::string EndStageRecording(ReplayOutcome outcome) {
+    if (!ReplayRecording()) return "";
     // A stage that never read a command (the window closed on the way in) was not played.
     const bool played = ReplayCommandsRecorded() > 0;
     int writeError = 0;
@@ -191,12 +191,12 @@ void EndStageRecording(ReplayOutcome outcome) {
         LogFailure("cannot write " + writingPath, std::error_code(writeError, std::generic_category()));
         fs::remove(writingPath, error);
         writingPath.clear();
-        return;
+        return "";
     }
     if (!played) {
         fs::remove(writingPath, error);
         writingPath.clear();
-        return;
+        return "";
     }
     // Named with the next number of the directory; a name another copy took meanwhile is never
     // replaced (a hard link fails where the name is taken), the next number is tried instead. Where
@@ -217,11 +217,14 @@ void EndStageRecording(ReplayOutcome outcome) {
         if (error && error != std::errc::file_exists)
             error = RenameOntoClaimedName(writingPath, directory / name);
     }
+    std::string kept;
     if (error) {
         LogFailure("cannot name " + (directory / name).string(), error);
     } else {
         fs::remove(writingPath, error);
         PruneReplays(directory.string(), ReplaysKept, name);
+        kept = (directory / name).string();
     }
     writingPath.clear();
+    return kept;
 }

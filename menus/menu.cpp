@@ -9,11 +9,16 @@ MenuAnswer MenuStep(const TwoEntryMenu& menu, int* cursor) {
     WaitAnyKey();
     if (IsKeyDown(KeyEscape)) return MenuAnswer::Escape;
     const int input = ReadInputState(InputPad1WithKeyboard);
-    if (input & InputButton1) return MenuAnswer::Confirm;
+    if (input & InputButton1) {
+        PlayEffect(EffectMenuConfirm);
+        return MenuAnswer::Confirm;
+    }
+    const int was = *cursor;
     if (*cursor == menu.first) {
         if (input & menu.towardsSecond) *cursor = menu.second;
     } else if (*cursor == menu.second) {
         if (input & menu.towardsFirst) *cursor = menu.first;
     }
+    if (*cursor != was) PlayEffect(EffectMenuMove);
     return PumpMessages() != 0 ? MenuAnswer::Closing : MenuAnswer::Again;
 }

@@ -24,7 +24,7 @@ void AdvanceBody(float& x, float& y, float& vx, float& vy, float mass, float dra
     y = static_cast<float>(static_cast<double>(y) + static_cast<double>(newVy) * FrameTime);
 }
 
-void JumpOrLand(const JumpingBody& body, bool jumpAsked) {
+JumpCase JumpOrLand(const JumpingBody& body, bool jumpAsked) {
     if (body.cooldownLeft == 0 && body.jumpsLeft != 0 && jumpAsked) {
         body.jumpsLeft -= 1;
         body.vy = body.jumpSpeed;
@@ -32,13 +32,16 @@ void JumpOrLand(const JumpingBody& body, bool jumpAsked) {
         body.y =
             static_cast<float>(static_cast<double>(body.y) + static_cast<double>(body.jumpSpeed) * FrameTime);
         if (body.cooldownLeft != 0) body.cooldownLeft -= 1;
-    } else if (body.y <= 0.0f) {
+        return JumpCase::Jumped;
+    }
+    if (body.y <= 0.0f) {
         body.y = 0.0f;
         body.cooldownLeft = 0;
         body.vx = 0.0f;
         body.jumpsLeft = body.maxJumps;
         body.vy = 0.0f;
-    } else if (body.cooldownLeft != 0) {
-        body.cooldownLeft -= 1;
+        return JumpCase::OnTheGround;
     }
+    if (body.cooldownLeft != 0) body.cooldownLeft -= 1;
+    return JumpCase::InTheAir;
 }

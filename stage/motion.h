@@ -37,8 +37,10 @@ struct JumpingBody {
 // After the frame's flight step: a jump when one is allowed and asked for (even from below the
 // ground), otherwise a landing when at or below the ground, otherwise the cooldown runs down.
 // The jump is tested first so that a body coming down with the button held takes off again at once,
-// and it raises y in its own frame so that the next frame finds the body in the air.
-void JumpOrLand(const JumpingBody& body, bool jumpAsked);
+// and it raises y in its own frame so that the next frame finds the body in the air. Returns the case
+// taken, for the sound of it (a landing is taken every frame the body stands).
+enum class JumpCase { Jumped, OnTheGround, InTheAir };
+JumpCase JumpOrLand(const JumpingBody& body, bool jumpAsked);
 
 template <class Record> JumpingBody JumpingBodyOf(Record& r) {
     return {r.y, r.vx, r.vy, r.jumpsLeft, r.cooldownLeft, r.jumpSpeed, r.maxJumps, r.jumpCooldown};

@@ -64,6 +64,16 @@ void UpdatePlayer(int input) {
             Player.x = PlayerBossRightX;
     }
     // On the ground the wind does not push the animal at all.
-    if (Player.y > 0.0f) AdvanceBody(Player, WindSpeed);
-    JumpOrLand(JumpingBodyOf(Player), (input & InputButton1) != 0);
+    const bool inTheAir = Player.y > 0.0f;
+    if (inTheAir) AdvanceBody(Player, WindSpeed);
+    switch (JumpOrLand(JumpingBodyOf(Player), (input & InputButton1) != 0)) {
+    case JumpCase::Jumped:
+        PlayEffect(Player.character == Cow ? EffectJumpCow : EffectJumpChicken);
+        break;
+    case JumpCase::OnTheGround:
+        if (inTheAir) PlayEffect(EffectLand); // the frame it comes down, not every frame it stands
+        break;
+    case JumpCase::InTheAir:
+        break;
+    }
 }

@@ -79,7 +79,8 @@ void UpdateSheepdog(Sheepdog& dog, float playerX) {
     if (command & InputLeft) dog.x = dog.x - DogStep;
     if (command & InputRight) dog.x = dog.x + DogStep;
     if (dog.y > 0.0f) AdvanceBody(dog, WindSpeed);
-    JumpOrLand(JumpingBodyOf(dog), (command & InputButton1) != 0);
+    if (JumpOrLand(JumpingBodyOf(dog), (command & InputButton1) != 0) == JumpCase::Jumped)
+        PlayEffect(EffectBark);
     dog.stateFrames += 1;
     Transition(dog);
 }

@@ -237,12 +237,14 @@ bool Touches(float x, float y) {
 void TestContacts() {
     for (Debris& piece : DebrisArray) {
         if (!Touches(piece.x, piece.y)) continue;
+        PlayEffect(DebrisKinds[piece.kind].hitEffect); // in play, so a kind of the table
         Hit(piece.damage);
         piece.kind = DebrisRemoved;
         if (piece.damage > 0.0f) InvincibleFrames = InvincibleAfterHit;
     }
     for (const Sheepdog& dog : SheepdogList) {
         if (!Touches(dog.x, dog.y)) continue;
+        PlayEffect(EffectHitDog);
         InvincibleFrames = InvincibleAfterHit;
         Hit(SheepdogDamage);
     }
@@ -254,13 +256,19 @@ void ContactsAndTimers() {
         ++FadeCounter;
         return;
     }
+    const bool alive = Player.hitPoints > 0.0f;
     if (InvincibleFrames > 0) {
         --InvincibleFrames;
     } else if (IsRun()) {
         TestContacts();
         if (InvincibleFrames > 0) --InvincibleFrames; // a hit leaves 119 at the end of its frame
     }
-    if (Player.hitPoints <= 0.0f) FadeCounter = 1;
+    if (Player.hitPoints <= 0.0f) {
+        // A boss scene entered at 0 hit points (the goal passed in the death's own frame) fades again
+        // in each of its modes; the death sounded once, when the blow came.
+        if (alive) PlayEffect(EffectDeath);
+        FadeCounter = 1;
+    }
 }
 
 void SetBrightness(int v) {
@@ -278,6 +286,7 @@ FrameEnd EndMode(FrameEnd end) {
 
 FrameEnd ShowEnding() {
     LoadAndDrawImage(EndingX, EndingY, "data/ending.bmp", 1);
+    PlayEffect(EffectVictory);
     PresentFrame();
     WaitRetrace(RetracesAfterEnding);
     WaitAnyKey();
@@ -321,6 +330,7 @@ void MoveStage(int input) {
         UpdatePlayer(input);
         if (StageMode == StageRun) FollowCamera();
     }
+    if (StageMode == StageRun && Player.x > StageGame.farthestX) StageGame.farthestX = Player.x;
     for (Debris& piece : DebrisArray)
         UpdateDebris(piece);
     PruneDebris();
@@ -373,6 +383,7 @@ FrameEnd PlayFrame() {
     if (FadeCounter > 0) SetBrightness(255 - FadeCounter);
     const FrameEnd end = EndOfFrame(input);
     if (end == FrameEnd::Ending) return ShowEnding();
+    if (end == FrameEnd::Goal) PlayEffect(EffectGoal);
     if (end != FrameEnd::GoesOn) return EndMode(end);
     SetTextSize(CountdownTextSize);
     if (StageMode == BossRun)
@@ -470,7 +481,10 @@ void BeginStageGame() {
 
 StageStep StepStageGame(StageCommand command) {
     if (StageGame.ending != StageEnding::Playing) return StageStep::GameOver;
+    // A game nobody watches is heard by nobody either: beside the live game it would double its sounds.
+    const bool held = HoldEffects(true);
     const FrameEnd end = SimulateFrame(command);
+    HoldEffects(held);
     if (end == FrameEnd::GoesOn) return StageStep::Played;
     const int result = ModeResult(end);
     // The next mode, as the scene functions and the scene sequence would choose it.

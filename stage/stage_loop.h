@@ -33,6 +33,7 @@ struct StageGameRecord {
     std::int32_t runFrames;   // frames StageRun played, from its first to the goal's or the last
     std::int32_t chaseFrames; // frames BossRun played, the ending's frame included; 0 before the chase
     bool reachedGoal;         // StageRun ended at the goal
+    float farthestX;          // the animal's farthest x after a frame of StageRun (past GoalX at the goal)
 };
 extern StageGameRecord StageGame;
 

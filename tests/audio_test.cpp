@@ -153,4 +153,41 @@ TEST_F(AudioTest, MuteIsRememberedInTheSettings) {
     }
 }
 
+// The chase's loop, heard past its end twice over: the loop goes on from its own first frame with no
+// gap and no frame lost, round after round. Played once, the same piece is heard whole and then
+// nothing but silence. (Pulled as a device would, the piece held in a ring the decode goes round.)
+TEST_F(AudioTest, ALoopCarriesOnFromItsStartAndAPiecePlayedOnceFallsSilent) {
+    Samples file;
+    {
+        OggVorbis_File ogg;
+        ASSERT_EQ(ov_fopen(SourcePath("data/boss.ogg").c_str(), &ogg), 0);
+        ASSERT_EQ(ov_info(&ogg, -1)->rate, 44100);
+        char buffer[65536];
+        int section = 0;
+        for (long got; (got = ov_read(&ogg, buffer, sizeof buffer, 0, 2, 1, &section)) > 0;) {
+            const auto* read = reinterpret_cast<const std::int16_t*>(buffer);
+            file.insert(file.end(), read, read + got / 2);
+        }
+        ov_clear(&ogg);
+    }
+    const size_t length = file.size(); // samples: two a frame
+    ASSERT_GT(length, 40u * 44100 * 2);
+    constexpr int Buffer = 2048;
+    const int heardFrames = static_cast<int>(length) + 3 * 44100; // the piece twice, and three seconds
+    for (int mode : {PlayLoop, PlayOnce}) {
+        SCOPED_TRACE(mode == PlayLoop ? "loop" : "once");
+        Fresh("data/boss.ogg", mode, 0, 0);
+        Samples heard;
+        for (int at = 0; at < heardFrames; at += Buffer) {
+            const Samples piece = Pull(Buffer);
+            heard.insert(heard.end(), piece.begin(), piece.end());
+        }
+        for (size_t i = 0; i < heard.size(); ++i) {
+            const std::int16_t expected = mode == PlayLoop ? file[i % length] : i < length ? file[i] : 0;
+            ASSERT_EQ(heard[i], expected)
+                << "frame " << i / 2 << " (the piece is " << length / 2 << " frames)";
+        }
+    }
+}
+
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(KitKeys, MusicNoticeComesAndGoesWhileAMenuWaits) {
         hooks.context = &wait;
         hooks.onSleep = [](void* context) {
             auto& w = *static_cast<Wait*>(context);
-            ++w.sleeps; // a millisecond each, in the title's wait for a key
+            ++w.sleeps; // a retrace each, in the title's wait for a key
             if (w.sleeps == 5) {
                 w.presented = HeadlessPresentedFrames();
                 w.atPress = Text(ShownNotice());

@@ -1,7 +1,14 @@
 // Sound effects as the device hears them, pulled from the headless audio path: each one mixed over
 // the music from the moment it is asked for, at the player's volume, and nothing at all where the
 // game as written has none.
+#include "assets/assets.h"
+#include "common/game_state.h"
+#include "input/input.h"
 #include "kit/core/effects.h"
+#include "main/replay.h"
+#include "menus/title.h"
+#include "stage/player.h"
+#include "stage/stage_loop.h"
 #include "test_support.h"
 
 #include <vorbis/vorbisfile.h>
@@ -11,6 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -215,6 +225,230 @@ TEST_F(EffectsTest, AMissingOrBrokenEffectIsLoggedAndSilent) {
     EXPECT_EQ(deathFrames, 0u);
     EXPECT_NE(log.find("sound effect \"data/sfx/death.ogg\" is damaged"), std::string::npos) << log;
     ASSERT_EQ(KitInit(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// ---- The stage's sounds ------------------------------------------------------------------------
+
+struct PlayedStream {
+    std::vector<std::string> lines; // one per presented frame, as stage-sim prints them
+    std::vector<StageTrace> traces; // the same frames
+    std::vector<HeadlessEffect> effects;
+};
+
+std::vector<StageCommand> keysOfStream;
+size_t nextKey = 0;
+PlayedStream* recording = nullptr;
+
+StageCommand NextKey(StageCommand) {
+    return nextKey < keysOfStream.size() ? keysOfStream[nextKey++] : StageCommand{false, 0};
+}
+const StageCommandSource KeysSource = {NextKey, true};
+
+std::string TraceLine(int frame, const StageTrace& t) {
+    const PlayerRecord& p = t.player;
+    char line[512];
+    int n = std::snprintf(
+        line, sizeof line, "F %d %d %.9g %.9g %.9g %.9g %.9g %d %d %d %.9g %.9g %d %d %d %.9g %.9g ", frame,
+        t.mode, static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.vx),
+        static_cast<double>(p.vy), static_cast<double>(p.hitPoints), p.jumpsLeft, p.cooldownLeft, p.facing,
+        static_cast<double>(t.wind), static_cast<double>(t.cameraX), t.invincible, t.fade, t.debrisCount,
+        t.debrisSumX, t.debrisSumY);
+    if (t.hasDog)
+        std::snprintf(line + n, sizeof line - n, "%.9g %.9g %d\n", static_cast<double>(t.dogX),
+                      static_cast<double>(t.dogY), t.dogState);
+    else
+        std::snprintf(line + n, sizeof line - n, "- - -\n");
+    return line;
+}
+
+// Plays a golden key stream (tests/golden/NAME.keys: cow-seed5-... is the cow with seed 5) through
+// the stage as stage-sim does, noting each presented frame's trace and every effect the kit started.
+PlayedStream PlayGoldenStream(const std::string& name) {
+    PlayedStream run;
+    keysOfStream.clear();
+    nextKey = 0;
+    std::istringstream keys(ReadWholeFile(SourcePath("tests/golden/" + name + ".keys")));
+    for (std::string line; std::getline(keys, line);) {
+        StageCommand command{};
+        if (ParseStageCommand(line, &command)) keysOfStream.push_back(command);
+    }
+    const bool cow = name.rfind("cow-", 0) == 0;
+    const int seed = std::stoi(name.substr(name.find("seed") + 4));
+    HeadlessReset();
+    LoadAssets();
+    SeedRandom(seed);
+    Character = cow ? Cow : Chicken;
+    Player = PlayerRecord{};
+    recording = &run;
+    HeadlessHooks hooks;
+    hooks.onPresent = [](void*) {
+        const StageTrace t = TraceStage();
+        recording->traces.push_back(t);
+        recording->lines.push_back(TraceLine(HeadlessPresentedFrames(), t));
+    };
+    // The ending waits for a key: stage-sim's stream has none to give, so the wait is answered.
+    hooks.onSleep = [](void*) { HeadlessAnswerAnyKeyWait(KeyEnter); };
+    HeadlessSetHooks(hooks);
+    const int frames0 = HeadlessPresentedFrames();
+    SetStageCommandSource(&KeysSource);
+    if (RunStage() == BossStage) RunBossStage();
+    SetStageCommandSource(nullptr);
+    HeadlessSetHooks(HeadlessHooks{});
+    recording = nullptr;
+    run.effects = HeadlessEffectsPlayed();
+    for (HeadlessEffect& e : run.effects)
+        e.frame -= frames0;
+    return run;
+}
+
+std::vector<std::string> GoldenLines(const std::string& name) {
+    std::vector<std::string> lines;
+    std::istringstream trace(ReadWholeFile(SourcePath("tests/golden/" + name + ".trace")));
+    for (std::string line; std::getline(trace, line);)
+        if (line.rfind("F ", 0) == 0) lines.push_back(line + "\n");
+    return lines;
+}
+
+std::vector<int> FramesOf(const PlayedStream& run, std::initializer_list<int> effects) {
+    std::vector<int> frames;
+    for (const HeadlessEffect& e : run.effects)
+        if (std::find(effects.begin(), effects.end(), e.effect) != effects.end())
+            frames.push_back(e.frame + 1);
+    return frames;
+}
+
+class StageSounds : public HeadlessTest {};
+
+// The golden key streams played by the game with its effects on print the golden traces byte for
+// byte (stage-sim prints them with the effects held): a sound changes nothing the stage plays. And each
+// effect sounds at the frame where its event shows in the trace: a jump where the jumps left fall, a
+// landing where the animal comes down, a blow where a hit starts the invincibility, the bark where
+// the dog leaves the ground, the death where the fade begins, the goal after the run's last frame.
+TEST_F(StageSounds, EachEffectAtItsFrameAndTheGoldenTracesUnchanged) {
+    for (const char* name :
+         {"cow-seed5-wind-to-the-ending", "chicken-seed11-triple-jump", "chicken-seed10-chase"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(SetSetting("effects_volume", "10"), 0);
+        const PlayedStream on = PlayGoldenStream(name);
+        EXPECT_EQ(on.lines, GoldenLines(name));
+
+        const bool cow = std::string(name).rfind("cow", 0) == 0;
+        std::vector<int> jumps, landings, blows, barks, deaths, goals;
+        for (size_t i = 1; i < on.traces.size(); ++i) {
+            const StageTrace& was = on.traces[i - 1];
+            const StageTrace& t = on.traces[i];
+            const int frame = static_cast<int>(i) + 1;
+            const bool run = t.mode == StageRun || t.mode == BossRun;
+            if (run && t.mode == was.mode && t.player.jumpsLeft < was.player.jumpsLeft)
+                jumps.push_back(frame);
+            if (run && t.mode == was.mode && was.player.y > 0.0f && t.player.y == 0.0f)
+                landings.push_back(frame);
+            if (t.invincible == InvincibleAfterHit - 1 && t.fade <= 1) blows.push_back(frame);
+            if (t.hasDog && was.hasDog && was.dogY == 0.0f && t.dogY > 0.0f) barks.push_back(frame);
+            if (t.fade == 1 && was.fade == 0 && t.mode == was.mode) deaths.push_back(frame);
+            if (was.mode == StageRun && t.mode == BossIntro) goals.push_back(frame);
+        }
+        EXPECT_EQ(FramesOf(on, {cow ? EffectJumpCow : EffectJumpChicken}), jumps);
+        EXPECT_TRUE(FramesOf(on, {cow ? EffectJumpChicken : EffectJumpCow}).empty());
+        EXPECT_EQ(FramesOf(on, {EffectLand}), landings);
+        EXPECT_EQ(FramesOf(on, {EffectHitTile, EffectHitWood, EffectHitStone, EffectHitDog}), blows);
+        EXPECT_EQ(FramesOf(on, {EffectBark}), barks);
+        EXPECT_EQ(FramesOf(on, {EffectDeath}), deaths);
+        // The goal's frame ends the run unpresented: its sound comes with the boss intro's first.
+        EXPECT_EQ(FramesOf(on, {EffectGoal}), goals);
+        // The ending's picture is the last frame presented.
+        EXPECT_EQ(FramesOf(on, {EffectVictory}),
+                  cow ? std::vector<int>{static_cast<int>(on.traces.size())} : std::vector<int>{});
+        EXPECT_FALSE(jumps.empty());
+        EXPECT_FALSE(landings.empty());
+        EXPECT_FALSE(blows.empty());
+        HeadlessReset();
+    }
+}
+
+// The committed whole game (title to the ending) plays back exactly as it was recorded with the
+// effects on, frame for frame the same trace as with them off, and with its sounds heard.
+TEST_F(StageSounds, TheCommittedReplayPlaysBackAsRecordedWithEffectsOn) {
+    std::vector<std::string> traces[2];
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "effects on" : "effects off");
+        ASSERT_EQ(SetSetting("effects_volume", on ? "10" : "0"), 0);
+        static Replay replay; // the playback keeps a pointer to it
+        std::string error;
+        ASSERT_TRUE(
+            ReadReplayFile(SourcePath("bench/replays/cow-whole-game.replay").c_str(), &replay, &error))
+            << error;
+        HeadlessReset();
+        LoadAssets();
+        Player = PlayerRecord{};
+        RestoreStageStart(replay);
+        static std::vector<std::string>* lines;
+        lines = &traces[on ? 0 : 1];
+        HeadlessHooks hooks;
+        hooks.onPresent = [](void*) { lines->push_back(TraceLine(HeadlessPresentedFrames(), TraceStage())); };
+        hooks.onSleep = [](void*) { HeadlessAnswerAnyKeyWait(KeyEnter); };
+        HeadlessSetHooks(hooks);
+        StartReplayPlayback(&replay);
+        int scene = RunStage();
+        if (scene == BossStage) scene = RunBossStage();
+        const ReplayPlaybackResult played = StopReplayPlayback();
+        HeadlessSetHooks(HeadlessHooks{});
+        EXPECT_FALSE(played.diverged);
+        EXPECT_EQ(played.commandsPlayed, replay.commandCount);
+        EXPECT_EQ(StageGame.ending, StageEnding::Ending);
+        std::set<int> heard;
+        for (const HeadlessEffect& e : HeadlessEffectsPlayed())
+            heard.insert(e.effect);
+        if (on) {
+            for (int e : {EffectGoal, EffectVictory, EffectBark, EffectHitLeaf, EffectHitTile, EffectHitWood,
+                          EffectHitStone})
+                EXPECT_TRUE(heard.count(e)) << "effect " << e;
+        } else {
+            EXPECT_TRUE(heard.empty());
+        }
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+// A stage game stepped without drawing (a ghost's, beside the live one) sounds nothing, though it
+// jumps and is hit as the drawn one does; the live game's effects go on being heard around it.
+TEST_F(StageSounds, AGameSteppedWithoutDrawingIsSilent) {
+    ASSERT_EQ(SetSetting("effects_volume", "10"), 0);
+    std::istringstream keys(ReadWholeFile(SourcePath("tests/golden/chicken-seed11-triple-jump.keys")));
+    SeedRandom(11);
+    Character = Chicken;
+    Player = PlayerRecord{};
+    BeginStageGame();
+    int steps = 0;
+    for (std::string line; std::getline(keys, line);) {
+        StageCommand command{};
+        ASSERT_TRUE(ParseStageCommand(line, &command));
+        if (StepStageGame(command) == StageStep::GameOver) break;
+        ++steps;
+    }
+    EXPECT_GT(steps, 1000);
+    EXPECT_LT(Player.hitPoints, 10.0f) << "the game was hit";
+    EXPECT_TRUE(HeadlessEffectsPlayed().empty());
+    PlayEffect(EffectLand);
+    EXPECT_EQ(HeadlessEffectsPlayed().size(), 1u) << "the hold ends with the step";
+}
+
+// The menus: a press that moves the cursor ticks, one that cannot move it (down on the last entry)
+// is silent, and the choice sounds as it is made.
+TEST_F(StageSounds, TheMenusTickAsTheCursorMovesAndSoundTheChoice) {
+    ASSERT_EQ(SetSetting("effects_volume", "10"), 0);
+    KeyScript script;
+    script.presses = {{KeyDownArrow}, {KeyDownArrow}, {KeyUpArrow}, {KeyZ}};
+    InstallKeyScript(&script);
+    EXPECT_EQ(RunTitle(), CharacterSelect);
+    std::vector<int> heard;
+    for (const HeadlessEffect& e : HeadlessEffectsPlayed())
+        heard.push_back(e.effect);
+    EXPECT_EQ(heard, (std::vector<int>{EffectMenuMove, EffectMenuMove, EffectMenuConfirm}));
 }
 
 } // namespace

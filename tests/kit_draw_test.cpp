@@ -89,6 +89,40 @@ TEST_F(KitDraw, TransparencyLeavesOutExactlyTheTransparentColour) {
     EXPECT_TRUE(Is(At(11, 20), In565(255, 0, 255))) << "without transparency magenta is drawn";
 }
 
+// The timedemo's share of rows changed: each presented frame adds the rows in which it differs from
+// the frame before it.
+TEST_F(KitDraw, TheRowsEachPresentedFrameChangedAreCounted) {
+    PresentFrame();
+    struct Step {
+        const char* what;
+        void (*draw)(ImageHandle sprite);
+        std::uint64_t rows;
+    };
+    const Step steps[] = {
+        {"the same frame", [](ImageHandle) {}, 0},
+        {"a sprite two rows high", [](ImageHandle s) { DrawImage(10, 100, s, 0); }, 2},
+        {"the sprite again, moved a row down",
+         [](ImageHandle s) {
+             ClearScreen();
+             DrawImage(10, 101, s, 0);
+         },
+         3},
+        {"the screen another colour",
+         [](ImageHandle) {
+             SetClearColour(0, 0, 255);
+             ClearScreen();
+         },
+         480},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::uint64_t before = ChangedRowCount();
+        step.draw(sprite);
+        PresentFrame();
+        EXPECT_EQ(ChangedRowCount() - before, step.rows);
+    }
+}
+
 TEST_F(KitDraw, CentredDrawingMirrorsAndClips) {
     // Centred on (100, 50): a 4x2 picture spans x 98..101, y 49..50.
     DrawImageRotated(100, 50, 1.0, 0.0, sprite, 1, 0);

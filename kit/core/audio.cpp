@@ -61,8 +61,7 @@ using VorbisFile = std::unique_ptr<OggVorbis_File, VorbisCloser>;
 struct Music {
     // Interleaved stereo at OutputRate, ring frames long: frame f of the piece is held at f % ring.
     // Allocated by the decode itself and never cleared: only what the decode wrote is ever read (up to
-    // decoded). Clearing twenty fresh megabytes took tens of milliseconds that a change of music,
-    // which waits for the old track's decode to stop, would wait too.
+    // decoded). Clearing twenty fresh megabytes took tens of milliseconds.
     std::unique_ptr<Sint16[]> samples;
     Sint16 head[HeadFrames * OutputChannels];
     size_t frames = 0;                  // the length the output will have
@@ -80,15 +79,15 @@ struct Music {
     Music() = default;
     Music(const Music&) = delete;
     Music& operator=(const Music&) = delete;
-    // The decode reads and writes this music until it ends: it is stopped and waited for, so the
-    // buffers it fills outlive it whoever lets the music go.
+    // The decode's step holds the music it fills, so whoever lets the music go last frees it: a
+    // change of music never waits for the old decode.
     ~Music() { OsStopBesideFrames(&decode); }
 };
 
 SDL_AudioDeviceID device = 0;
 bool audioStarted = false;
 // The track playing; the callback reads it. Replaced only with the device locked while one is open.
-std::unique_ptr<Music> current;
+std::shared_ptr<Music> current;
 
 // A change of music lets the old track run on for this long, ramped down to silence, so that it ends
 // at zero instead of mid-wave (a click); the new track starts at once beneath it.
@@ -366,14 +365,16 @@ WorkStep DecodeStep(Decoding& d) {
     return WorkStep::More;
 }
 
-// Lets the playing track go, its fade set aside first; the old track's decode is stopped and waited
-// for outside the device lock, so the callback never waits on a decode.
+// Lets the playing track go, its fade set aside first. Its decode is told to stop and not waited
+// for: the decode lets go of the track itself when its step under way is over (a thread joined here
+// would hold the frame for as long as the decode naps).
 void StopCurrent() {
     if (!current) return;
     if (device) SDL_LockAudioDevice(device);
     CaptureFade(current.get());
-    std::unique_ptr<Music> old = std::move(current);
+    std::shared_ptr<Music> old = std::move(current);
     if (device) SDL_UnlockAudioDevice(device);
+    OsStopBesideFrames(&old->decode);
 }
 
 } // namespace
@@ -457,6 +458,8 @@ void LetTheFadeOut() {
 void AudioShutdown() {
     StopCurrent();
     LetTheFadeOut();
+    // No decode may outlive the kit: one that logs as it ends would write to a log closed by then.
+    OsWaitForStoppedWork();
     if (device) SDL_CloseAudioDevice(device);
     if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = 0;
@@ -628,15 +631,15 @@ int PlayAudioFile(const char* path, int mode) {
     StopCurrent();
     VorbisFile file;
     int rate = 0, channels = 0;
-    std::unique_ptr<Music> music = OpenMusic(path, &file, &rate, &channels);
+    std::shared_ptr<Music> music = OpenMusic(path, &file, &rate, &channels);
     if (!music) return -1;
     music->loop = mode == PlayLoop;
     if (!music->loop) music->ring = std::min(music->frames, RingFrames);
-    // The steps take the stream over; if they cannot start, the stream goes with them.
+    // The steps take the stream over, and hold the music they fill; if they cannot start, the stream
+    // goes with them.
     music->decode.step =
-        [decoding = std::shared_ptr<Decoding>(StartDecoding(music.get(), std::move(file), rate, channels))] {
-            return DecodeStep(*decoding);
-        };
+        [decoding = std::shared_ptr<Decoding>(StartDecoding(music.get(), std::move(file), rate, channels)),
+         filling = music] { return DecodeStep(*decoding); };
     std::string why;
     if (!OsStartBesideFrames(&music->decode, &why)) {
         // Near a process or memory limit: the game plays on, silent.

@@ -45,6 +45,7 @@ SDL_Surface* composed = nullptr; // the game's frame with the notice over it
 // they were (the sky, the ground), and the rows that changed are what a platform needs to send on.
 std::uint64_t shownFrameNumber = 0; // counts on across restarts of the kit, so a number means one frame
 bool shownRowsChanged[ScreenHeight];
+std::uint64_t changedRows = 0; // over every frame kept, for ChangedRowCount
 // The picture presented for the game's frame: the copy, or the copy with the shell's extras over it
 // (decorate.cpp), and the rows in which it differs from the one presented before.
 SDL_Surface* presented = nullptr;
@@ -57,6 +58,7 @@ void KeepShownFrame(const SDL_Surface* frame) {
         Uint8* to = static_cast<Uint8*>(shownFrame->pixels) + y * shownFrame->pitch;
         shownRowsChanged[y] = std::memcmp(to, from, rowBytes) != 0;
         if (shownRowsChanged[y]) std::memcpy(to, from, rowBytes);
+        changedRows += shownRowsChanged[y];
     }
     ++shownFrameNumber;
 }
@@ -137,6 +139,10 @@ void OverlaysEnd() {
     DecorationsEnd();
     noticeText = noticeOnScreen = nullptr;
     pauseWanted = false;
+}
+
+std::uint64_t ChangedRowCount() {
+    return changedRows;
 }
 
 SDL_Surface* KeepPresentedFrame(SDL_Surface* frame) {

@@ -40,6 +40,9 @@ void PlatformShutdown();
 void PlatformPump();
 // Called by the core while the window is inactive or the game paused: blocks up to ms for a message.
 void PlatformWaitForMessages(int ms);
+// Called by SleepUntilInput (the any-key wait): blocks until a message comes or the next retrace is
+// due, and handles the messages.
+void PlatformWaitForInput();
 // Called by PresentFrame: shows the frame and waits for its retrace. The frame (like any picture
 // shown) stays as it is until the next is shown: the platform may draw it again, when the window is
 // uncovered or resized.

@@ -197,3 +197,10 @@ void SleepMilliseconds(int ms) {
     else
         SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
 }
+
+void SleepUntilInput() {
+    if (KitStarted())
+        PlatformWaitForInput();
+    else
+        SDL_Delay(1);
+}

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -157,23 +158,32 @@ enum class WorkStep { More, Waiting, Done };
 // that where the OS has no threads the frame loop can take a few in each frame's spare time.
 struct BesideFrames {
     std::function<WorkStep()> step;
-    std::thread thread; // where the OS has threads
-    std::atomic<bool> stop{false};
+    // Where the OS has threads: the work's own, and the word to stop, which that thread shares (it
+    // may outlive this).
+    std::thread thread;
+    std::shared_ptr<struct BesideFramesStop> stop;
 };
 // Called by PlayAudioFile: takes work->step until it answers Done, on a thread of its own where the OS
-// has threads, else in the frame loop's waits (OsWaitUntil), as many steps as the frame can spare and
-// at least one. False, with *why for Log.txt, when it could not start; no step was then taken.
+// has threads (the thread takes the step over, and with it all the step holds), else in the frame
+// loop's waits (OsWaitUntil), as many steps as the frame can spare and at least one. False, with *why
+// for Log.txt, when it could not start; no step was then taken.
 bool OsStartBesideFrames(BesideFrames* work, std::string* why);
-// Takes no step more once it returns, and waits for the step under way (on the work's thread); then
-// work and what its steps use may go. For work started or not, done or not.
+// Tells the work to stop and returns at once, without waiting for its thread: no step is taken after
+// the one under way, and the step (with all it holds) is let go where it ran, once that step is over.
+// So a step must hold whatever it uses: its caller may let go of everything else as soon as this
+// returns. For work started or not, done or not.
 void OsStopBesideFrames(BesideFrames* work);
+// Called by AudioShutdown (KitEnd), once every work started has been told to stop: waits until each
+// has ended its last step and let go of it (a step, or a nap that the stop cuts short).
+void OsWaitForStoppedWork();
 // Called by the text's start-up: runs work (the font search) beside the frame loop whole, on a thread
 // of its own where the OS has threads (*worker then holds it, to be joined), else whole before it
 // returns. The frames soon wait for it, so its thread keeps the frames' priority. False, with *why for
 // Log.txt, when it could not start; work was then never run.
 bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why);
-// Called by the frame loop: waits for a retrace due at due, calling pump to handle messages
-// meanwhile. On the desktop it returns at due, on time on a busy machine; in the browser at the
+// Called by the frame loop: handles the messages waiting (pump), then waits for a retrace due at due
+// (a time on steady_clock). On the desktop it sleeps once, to the deadline itself (clock_nanosleep
+// on the absolute time, a high-resolution waitable timer), and returns at due; in the browser at the
 // page's first animation frame near due (the browser draws only there), never a whole frame early,
 // having taken steps of the work beside the frames first.
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)());

@@ -1,6 +1,6 @@
 // The kit's OS services on Linux and the other Unix systems: the XDG base directories, fontconfig,
-// signals and /proc where there is one. Their files are in kit/os/posix_files.cpp (shared with the
-// browser), their threads and retrace wait in kit/os/threads.cpp (shared with Windows).
+// signals and /proc where there is one, and the retrace wait. Their files are in kit/os/posix_files.cpp
+// (shared with the browser), their threads in kit/os/threads.cpp (shared with Windows).
 #include "kit/os/os.h"
 
 #include <SDL.h>
@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -311,4 +312,23 @@ void OsSayOnTerminal(const std::string& line) {
         if (wrote <= 0) return;
         done += static_cast<size_t>(wrote);
     }
+}
+
+// One sleep to the retrace's own time, an absolute deadline: however late the thread gets to sleep
+// (a preemption between reading the clock and sleeping), it wakes when the retrace is due, and it
+// never wakes before. steady_clock reads CLOCK_MONOTONIC, so its time is the deadline as it stands.
+void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
+    pump();
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
+    if (since <= 0) return;
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(since / 1'000'000'000);
+    at.tv_nsec = static_cast<long>(since % 1'000'000'000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+    // A library standing in for the clock's calls (libfaketime, which pins the wall clock for a test)
+    // can let an absolute sleep end at once: the rest is then slept by its length.
+    for (auto left = due - std::chrono::steady_clock::now(); left > left.zero();
+         left = due - std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(left);
 }

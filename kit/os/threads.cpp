@@ -1,43 +1,93 @@
 // The kit's OS services for the systems that have threads (the Unix systems and Windows): work
-// beside the frames on a thread of its own, and the wait for a retrace. The browser has one thread
-// and its own of both (kit/os/web.cpp).
+// beside the frames on a thread of its own. The browser has one thread and its own way of taking
+// the work's steps (kit/os/web.cpp). Each family waits for a retrace its own way (posix.cpp,
+// windows.cpp).
 #include "kit/os/os.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
+// The word to stop, shared by the work's thread and whoever started it.
+struct BesideFramesStop {
+    std::mutex lock;
+    std::condition_variable told;
+    bool stop = false;
+};
+
 namespace {
 
-// The last stretch before a retrace is spent yielding, not sleeping: a sleeping thread wakes late on
-// a busy machine, a runnable one is on time.
-constexpr auto SpinTime = std::chrono::microseconds(1500);
-constexpr auto LongestNap = std::chrono::milliseconds(4);
-constexpr auto WaitingNap = std::chrono::milliseconds(20);
+// How long a work that waits for the frames to move on (a decode whose ring is full) sleeps before it
+// looks again: far shorter than anything it waits for (seconds of music played), and cut short by
+// the stop.
+constexpr auto WaitingNap = std::chrono::milliseconds(250);
+
+// The threads of stepped work that have not ended yet, for OsWaitForStoppedWork.
+std::mutex runningLock;
+std::condition_variable runningEnded;
+int running = 0;
+
+void WorkEnded() {
+    {
+        const std::lock_guard<std::mutex> hold(runningLock);
+        --running;
+    }
+    runningEnded.notify_all();
+}
 
 } // namespace
 
 bool OsStartBesideFrames(BesideFrames* work, std::string* why) {
-    return OsStartBesideFrames(
+    auto stop = std::make_shared<BesideFramesStop>();
+    work->stop = stop;
+    {
+        const std::lock_guard<std::mutex> hold(runningLock);
+        ++running;
+    }
+    const bool started = OsStartBesideFrames(
         &work->thread,
-        [work] {
+        [step = std::move(work->step), stop]() mutable {
             // The work runs ahead of its use many times over; it must not take time from the frames.
             SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-            while (!work->stop.load(std::memory_order_acquire)) {
-                const WorkStep step = work->step();
-                if (step == WorkStep::Done) return;
-                // Far shorter than anything the work waits for (seconds of music played).
-                if (step == WorkStep::Waiting) std::this_thread::sleep_for(WaitingNap);
+            for (;;) {
+                {
+                    const std::lock_guard<std::mutex> hold(stop->lock);
+                    if (stop->stop) break;
+                }
+                const WorkStep taken = step();
+                if (taken == WorkStep::Done) break;
+                if (taken == WorkStep::Waiting) {
+                    std::unique_lock<std::mutex> hold(stop->lock);
+                    stop->told.wait_for(hold, WaitingNap, [&] { return stop->stop; });
+                }
             }
+            // What the step holds (a decode's buffers) goes here, not on the thread that stopped it.
+            step = nullptr;
+            WorkEnded();
         },
         why);
+    if (!started) WorkEnded();
+    return started;
 }
 
 void OsStopBesideFrames(BesideFrames* work) {
-    work->stop.store(true, std::memory_order_release);
-    if (work->thread.joinable()) work->thread.join();
+    if (work->stop) {
+        {
+            const std::lock_guard<std::mutex> hold(work->stop->lock);
+            work->stop->stop = true;
+        }
+        work->stop->told.notify_all();
+    }
+    if (work->thread.joinable()) work->thread.detach();
+}
+
+void OsWaitForStoppedWork() {
+    std::unique_lock<std::mutex> hold(runningLock);
+    runningEnded.wait(hold, [] { return running == 0; });
 }
 
 bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
@@ -48,20 +98,4 @@ bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::s
         return false;
     }
     return true;
-}
-
-// Short naps while handling messages, then yields through the last stretch.
-void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point napUntil = due - SpinTime;
-    Clock::time_point now = Clock::now();
-    while (now < napUntil) {
-        pump();
-        std::this_thread::sleep_until(std::min(napUntil, now + LongestNap));
-        now = Clock::now();
-    }
-    while (now < due) {
-        std::this_thread::yield();
-        now = Clock::now();
-    }
 }

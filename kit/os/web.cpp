@@ -55,7 +55,9 @@ void TakeSteps(std::chrono::steady_clock::time_point until) {
         for (size_t i = 0; i < beside.size();) {
             const WorkStep step = beside[i]->step();
             if (step == WorkStep::Done) {
+                BesideFrames* done = beside[i];
                 beside.erase(beside.begin() + static_cast<std::ptrdiff_t>(i));
+                done->step = nullptr; // what it holds: its owner holds the work itself still
                 continue;
             }
             stepped = stepped || step == WorkStep::More;
@@ -118,9 +120,13 @@ bool OsStartBesideFrames(BesideFrames* work, std::string*) {
     return true;
 }
 
+// No step is under way: the step and what it holds go at once.
 void OsStopBesideFrames(BesideFrames* work) {
     beside.erase(std::remove(beside.begin(), beside.end(), work), beside.end());
+    work->step = nullptr;
 }
+
+void OsWaitForStoppedWork() {}
 
 // Whole work runs at once, before it returns.
 bool OsStartBesideFrames(std::thread*, std::function<void()> work, std::string*) {

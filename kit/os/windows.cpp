@@ -438,6 +438,26 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     }
 }
 
+// Windows 10 (1803 on) has timers that keep to a fraction of a millisecond; mingw-w64 does not
+// name the flag yet.
+constexpr DWORD HighResolutionTimer = 0x00000002; // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+// An older timer keeps to the system's tick (a millisecond, as SDL sets it): the retrace's last
+// stretch is then yielded rather than slept, so that a late tick does not miss it.
+constexpr auto CoarseTimerMargin = std::chrono::milliseconds(2);
+
+struct FrameTimer {
+    HANDLE handle = nullptr;
+    bool fine = false;
+};
+
+FrameTimer MakeFrameTimer() {
+    FrameTimer timer;
+    timer.handle = CreateWaitableTimerExW(nullptr, nullptr, HighResolutionTimer, TIMER_ALL_ACCESS);
+    timer.fine = timer.handle != nullptr;
+    if (!timer.handle) timer.handle = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    return timer;
+}
+
 } // namespace
 
 void OsCatchEndRequests() {
@@ -477,4 +497,24 @@ void OsEndServed() {
 void OsSayOnTerminal(const std::string& line) {
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+}
+
+// One wait on a timer set to the retrace's time.
+void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
+    using Clock = std::chrono::steady_clock;
+    pump();
+    static const FrameTimer timer = MakeFrameTimer();
+    const Clock::duration left = (timer.fine ? due : due - CoarseTimerMargin) - Clock::now();
+    if (left > Clock::duration::zero()) {
+        // Relative, in 100 ns steps: an absolute due time would be on the wall clock, which can jump.
+        LARGE_INTEGER when;
+        when.QuadPart =
+            -std::max<LONGLONG>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() / 100);
+        if (timer.handle && SetWaitableTimer(timer.handle, &when, 0, nullptr, nullptr, FALSE))
+            WaitForSingleObject(timer.handle, INFINITE);
+        else
+            Sleep(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+    }
+    while (Clock::now() < due)
+        std::this_thread::yield();
 }

@@ -19,7 +19,7 @@ struct HeadlessHooks {
     void* context = nullptr;
     void (*onPresent)(void* context) = nullptr; // after every PresentFrame (frame already counted)
     void (*onRetrace)(void* context) = nullptr; // after each retrace waited by WaitRetrace
-    void (*onSleep)(void* context) = nullptr;   // on every SleepMilliseconds
+    void (*onSleep)(void* context) = nullptr;   // on every SleepMilliseconds and SleepUntilInput
     void (*onPump)(void* context) = nullptr;    // on every pass of the message pump
 };
 
@@ -34,8 +34,9 @@ void HeadlessReleaseAllKeys();
 // Whether the game sees any key down (KeyDownBit in ReadKeyboard's state).
 bool HeadlessAnyKeyDown();
 // One step of answering the input layer's any-key wait, for the sleep hook of a test or tool (that
-// wait is what sleeps): lets go of every key while any is down, since the wait first waits for that,
-// else presses key (Enter, in every caller: it sets no InputState bit, so it steers nothing).
+// wait is what sleeps, a retrace each time): lets go of every key while any is down, since the wait
+// first waits for that, else presses key (Enter, in every caller: it sets no InputState bit, so it
+// steers nothing).
 void HeadlessAnswerAnyKeyWait(int key);
 // Plugs in (or updates) joypad number 1-16; Unplug removes it.
 void HeadlessSetJoypad(int number, const JoypadReading& reading);

@@ -207,6 +207,12 @@ void PlatformSleep(int ms) {
     if (state.hooks.onSleep) state.hooks.onSleep(state.hooks.context);
 }
 
+// Nothing comes while the game waits but what the hook does: each wait lasts to the next retrace.
+void PlatformWaitForInput() {
+    state.millis += RetraceMilliseconds;
+    if (state.hooks.onSleep) state.hooks.onSleep(state.hooks.context);
+}
+
 void PlatformNoteMusic(const char* path, int mode) {
     if (!running) return;
     state.audioPath = path ? path : "";

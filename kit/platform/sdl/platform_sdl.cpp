@@ -5,6 +5,7 @@
 #include "kit/core/scaling.h"
 #include "kit/os/os.h"
 #include "kit/platform/sdl/keycodes.h"
+#include "kit/platform/sdl/pacing_clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +74,24 @@ int shortFrames = 0;
 Clock::time_point RetraceTime(std::int64_t index) {
     return anchor + std::chrono::nanoseconds(index * NanosPerSecond / RetracesPerSecond);
 }
+
+// The first retrace of the timer after now (retrace times are rounded down to the nanosecond, so the
+// count worked out from now can fall one short).
+Clock::time_point NextRetraceAfter(Clock::time_point now) {
+    const std::int64_t since = std::chrono::duration_cast<std::chrono::nanoseconds>(now - anchor).count();
+    std::int64_t index = since < 0 ? 0 : since * RetracesPerSecond / NanosPerSecond;
+    while (RetraceTime(index) <= now)
+        ++index;
+    return RetraceTime(index);
+}
+
+bool WaitForSdlMessage(Clock::time_point due) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<long long>(left, 0, 1000))) == 1;
+}
+
+const PacingClock OsClock{Clock::now, OsWaitUntil, WaitForSdlMessage};
+const PacingClock* pacing = &OsClock;
 
 void HandleEvent(const SDL_Event& event);
 
@@ -192,6 +211,17 @@ void PumpEvents() {
     SeeEndRequests();
 }
 
+// Sleeps until a message comes or due, then handles the messages. SDL's own wait for a message
+// looks every millisecond while a joypad is plugged in (the pads' state is only read when events
+// are pumped): the sleep then lasts to due, and the pads are read then.
+void WaitForMessageUntil(Clock::time_point due) {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0)
+        pacing->waitUntil(due, PumpEvents);
+    else
+        pacing->waitForMessage(due);
+    PumpEvents();
+}
+
 // Waits for the next retrace of the timer, handling messages meanwhile. A game that fell more than a
 // frame behind (a stall, a dragged window, or vsync presents, which leave the timer behind) starts
 // counting afresh instead of racing to catch up. A late frame then returns at once, but a retrace
@@ -200,7 +230,7 @@ void PumpEvents() {
 void WaitNextRetrace(bool wholeRetrace) {
     ++retraceIndex;
     Clock::time_point due = RetraceTime(retraceIndex);
-    Clock::time_point now = Clock::now();
+    const Clock::time_point now = pacing->now();
     if (now > due + std::chrono::nanoseconds(NanosPerSecond / RetracesPerSecond)) {
         anchor = now;
         retraceIndex = 0;
@@ -211,7 +241,7 @@ void WaitNextRetrace(bool wholeRetrace) {
         retraceIndex = 1;
         due = RetraceTime(retraceIndex);
     }
-    OsWaitUntil(due, PumpEvents);
+    pacing->waitUntil(due, PumpEvents);
 }
 
 void AttachJoypad(int deviceIndex) {
@@ -515,7 +545,7 @@ int PlatformInit(DisplayMode* mode) {
     focused = true;
     minimised = false;
     std::memset(keys, 0, sizeof keys);
-    anchor = Clock::now();
+    anchor = pacing->now();
     retraceIndex = 0;
     lastPresent = anchor;
     shortFrames = 0;
@@ -557,12 +587,15 @@ void PlatformPump() {
 }
 
 void PlatformWaitForMessages(int ms) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
-    PumpEvents();
+    WaitForMessageUntil(pacing->now() + std::chrono::milliseconds(ms));
     // The pacing timer must not count the time spent standing still.
-    anchor = Clock::now();
+    anchor = pacing->now();
     retraceIndex = 0;
+}
+
+// The timer's retraces go on meanwhile: a frame presented after the wait is paced from them.
+void PlatformWaitForInput() {
+    WaitForMessageUntil(NextRetraceAfter(pacing->now()));
 }
 
 void PlatformShow(SDL_Surface* frame) {
@@ -598,7 +631,7 @@ void PlatformPresent(SDL_Surface* frame) {
     }
     PlatformShow(frame);
     if (vsync) {
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = pacing->now();
         const auto frame = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastPresent).count();
         lastPresent = now;
         shortFrames = frame < TooShortFrameNanos ? shortFrames + 1 : 0;
@@ -731,3 +764,7 @@ void PlatformNoteEffect(int) {}
 void PlatformNoteDebugBreak() {}
 void PlatformNoteFileGuarded(const char*) {}
 void PlatformNoteText(int, int, const char*) {}
+
+void SetPacingClock(const PacingClock* clock) {
+    pacing = clock ? clock : &OsClock;
+}

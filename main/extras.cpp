@@ -1,0 +1,49 @@
+#include "main/extras.h"
+
+#include "kit/kit.h"
+#include "main/best_run.h"
+#include "main/ghost.h"
+#include "main/run_timer.h"
+#include "stage/stage_loop.h"
+
+namespace {
+
+bool inStageGame = false;
+bool timerOn = false;
+
+void DrawExtras() {
+    if (!inStageGame) return;
+    DrawGhost();
+    if (timerOn) DrawRunTimer();
+}
+
+} // namespace
+
+void StartExtras() {
+    SetFrameDecorator(DrawExtras);
+}
+
+void BeginStageExtras(int animal, bool live) {
+    timerOn = EnhancementOn("timer");
+    const bool ghostOn = live && EnhancementOn("ghost");
+    BestRun best;
+    if (timerOn || ghostOn) best = FindBestRun(animal);
+    const bool bestWon = !best.path.empty() && best.game.ending == StageEnding::Ending;
+    BeginRunTimer(bestWon ? best.game.runFrames : NoSplit);
+    EndGhost();
+    if (ghostOn && !best.path.empty()) {
+        Replay replay;
+        std::string error;
+        if (ReadReplayFile(best.path.c_str(), &replay, &error))
+            BeginGhost(replay);
+        else
+            LogLine("ghost: %s; no ghost this time", error.c_str());
+    }
+    inStageGame = true;
+}
+
+void EndStageExtras(const std::string& recordedReplay) {
+    inStageGame = false;
+    EndGhost();
+    if (!recordedReplay.empty()) NoteRecordedRun(recordedReplay, StageGame);
+}
