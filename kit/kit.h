@@ -109,6 +109,32 @@ bool EnhancementOn(const char* key);
 // asWritten when it is absent or anything else, and always asWritten while as_written is 1.
 int EnhancementLevel(const char* key, int min, int max, int asWritten);
 
+// ---- The pause menu ------------------------------------------------------------------------------
+// P, Pause and a pad's Start open the kit's own menu over the dimmed frame: Resume, Options, the
+// pages added below, Quit. The options (music and effects volume, window scale, full screen,
+// scaling, language, the controls, asking before quitting, the switches added below, the game as
+// written) are saved in the settings at once. The game stands still while it is open, as paused.
+//
+// The settings it writes, all absent by default (the game as written): music_volume and
+// effects_volume (0-10; absent: 10 for the music, 0 for the effects, which are then off), ask_quit
+// (1: Escape asks first), confirm_enter_space (1: Enter and Space confirm as Z does), keys.left,
+// keys.right, keys.up, keys.down, keys.jump (one or two key names as kit/keys.h spells them, by a
+// comma: "X,Space"; or none) and pad.left ... pad.jump (a pad button 1-24, or none), language (ja,
+// en: from the next start, below the command line's --language) and as_written (see above).
+//
+// Another part's switch (progress, results, ghost, timer) is one line where that part starts,
+// before the menu first opens: AddMenuSwitch("ghost", TranslateLater("...")) puts the switch of that
+// setting among the options (on: 1), in the catalogue's words, and EnhancementOn("ghost") is then
+// the player's choice. A second call for the same setting only changes the label. The effects'
+// volume has its own entry already: the mixer reads EnhancementLevel("effects_volume", 0, 10, 0).
+// -1 when eight switches are there already.
+int AddMenuSwitch(const char* setting, const char* label);
+// A page made of lines (the records): an entry of the menu's first page, labelled in the catalogue's
+// words, that shows the text the function gives each time it opens, one line per '\n', already
+// translated, as a list the player scrolls. A second call with the same label replaces the function.
+// -1 when eight pages are there already.
+int AddMenuPage(const char* label, std::string (*text)());
+
 // ---- The player's folders ----------------------------------------------------------------------
 // Where the game keeps what outlasts a run: the settings (the kit's) and what the game records of
 // its own accord (the shell's replays). On Linux ${XDG_CONFIG_HOME:-~/.config}/barnstorm and
@@ -370,11 +396,23 @@ std::string EscapedLine(std::string_view line);
 // replay reader.
 std::FILE* OpenRegularFile(const char* path, std::string* why);
 
+// A whole file read into memory, opened as OpenRegularFile opens it and never more than a cap of
+// it: NotOpened (with *why from the opening), TooLarge (it holds more than maxBytes; no more than a
+// block past the cap was read, and *bytes is left empty), Unreadable (a read failed, *why says why)
+// or Read. Called by the kit for the files it reads whole (the settings, the catalogue) and by the
+// shell for the records: through the same guards as every file the kit reads (kit/core/files.h).
+enum class WholeFile { Read, NotOpened, TooLarge, Unreadable };
+WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* bytes, std::string* why);
+
 // Makes a new file for writing, never one that is there already (two copies of the game can then
 // never write the same file), and holds it until it is closed: FileHeldOpen tells a program that
 // looks meanwhile. Null otherwise, with *taken when the name is taken, and *why a short phrase.
 // Called by the shell for the replay it records.
 std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why);
+// Replaces the file at path (in one of the player's folders, which must exist) by one holding text,
+// whole or not at all: whenever the program or the machine stops, the file is the old one or the
+// new. False with *why on failure, the old file then untouched. Called by the shell for the records.
+bool ReplaceWholeFile(const char* path, const std::string& text, std::string* why);
 // Whether a file made by CreateNewFile is still open in a running program (a recording under way),
 // rather than left behind by one that stopped.
 bool FileHeldOpen(const char* path);
@@ -403,6 +441,7 @@ struct JoypadReading {
 struct MouseReading {
     int buttons;          // bit 0 left, bit 1 right, bit 2 middle, ...
     int insideClientArea; // the pointer lies inside the 640x480 client area, edges included
+    int x, y;             // where, in pixels of the 640x480 picture (the kit's pause menu reads it)
 };
 
 // The byte ReadKeyboard gives a key while it is down (0 while it is up), as DirectInput does.

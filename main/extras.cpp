@@ -4,6 +4,7 @@
 #include "main/best_run.h"
 #include "main/ghost.h"
 #include "main/run_timer.h"
+#include "main/scoreboard.h"
 #include "stage/stage_loop.h"
 
 namespace {
@@ -13,6 +14,7 @@ bool timerOn = false;
 
 void DrawExtras() {
     if (!inStageGame) return;
+    DrawScoreboard();
     DrawGhost();
     if (timerOn) DrawRunTimer();
 }

@@ -3,7 +3,9 @@
 #include "assets/assets.h"
 #include "kit/kit.h"
 #include "main/extras.h"
+#include "main/records.h"
 #include "main/replay.h"
+#include "main/scoreboard.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
 #include "stage/player.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -28,6 +31,19 @@ ReplayOutcome OutcomeOfStageGame() {
     default:
         return ReplayOutcome::Quit;
     }
+}
+
+// A stage game is over: its replay is finished and named (the records' best runs kept from the
+// pruning whatever their age), the game is counted in the records, and the extras drawn beside it end.
+void EndStageGame() {
+    const std::string replay = EndStageRecording(OutcomeOfStageGame(), ReplaysInRecords());
+    CountedGame counted;
+    counted.animal = Player.character;
+    counted.game = StageGame;
+    counted.replay = replay.empty() ? "" : std::filesystem::path(replay).filename().string();
+    CountGame(counted);
+    EndScoreboardGame();
+    EndStageExtras(replay);
 }
 
 const char* OutcomeText(ReplayOutcome outcome) {
@@ -57,12 +73,13 @@ void RunSceneSequence(int first) {
             // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
             BeginStageRecording(Character);
             BeginStageExtras(Character, true);
+            BeginScoreboardGame(Character);
             scene = RunStage();
-            if (scene != BossStage) EndStageExtras(EndStageRecording(OutcomeOfStageGame()));
+            if (scene != BossStage) EndStageGame();
             break;
         case BossStage:
             scene = RunBossStage();
-            EndStageExtras(EndStageRecording(OutcomeOfStageGame()));
+            EndStageGame();
             break;
         default:
             RaiseDebugBreak();

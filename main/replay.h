@@ -116,13 +116,15 @@ std::string ReplayDirectory();
 // or the file cannot be written, says so in Log.txt (once per run) and the game plays on unrecorded.
 void BeginStageRecording(int animal);
 // Finishes the file, names it NNNNNN_YYYY-MM-DD_HH-MM-SS-animal-outcome.replay, NNNNNN one more than
-// the highest number in the directory, and removes all but the latest ReplaysKept replays. A
-// recording whose writing failed is removed instead. Returns the replay's path, "" when none was kept.
-std::string EndStageRecording(ReplayOutcome outcome);
+// the highest number in the directory, and removes all but the latest ReplaysKept replays (and the
+// ones named in alsoKept: the records' best runs, whatever their age). A recording whose writing
+// failed is removed instead. Returns the replay's path, "" when none was kept.
+std::string EndStageRecording(ReplayOutcome outcome, const std::vector<std::string>& alsoKept = {});
 // Removes the oldest replays beyond keep, by their numbers (a clock set back or forward changes
 // nothing; replays without a number, from older versions, are the oldest, by the time they were
-// written), never justRecorded; other files stay.
-void PruneReplays(const std::string& directory, int keep, const std::string& justRecorded = "");
+// written), never justRecorded nor one named in alsoKept; other files stay.
+void PruneReplays(const std::string& directory, int keep, const std::string& justRecorded = "",
+                  const std::vector<std::string>& alsoKept = {});
 // Called by the shell at start: removes the .part files a game that stopped while recording left
 // (a crash, a power cut), but none another running copy is writing.
 void CleanUpReplayDirectory();

@@ -87,13 +87,18 @@ std::vector<Listed> ListReplays(const std::string& directory, std::error_code& e
 
 } // namespace
 
-void PruneReplays(const std::string& directory, int keep, const std::string& justRecorded) {
+void PruneReplays(const std::string& directory, int keep, const std::string& justRecorded,
+                  const std::vector<std::string>& alsoKept) {
     std::error_code error;
-    const std::vector<Listed> replays = ListReplays(directory, error);
+    std::vector<Listed> replays = ListReplays(directory, error);
     if (error) {
         LogFailure("cannot list " + directory, error);
         return;
     }
+    // The ones kept whatever their age are not among the latest either: those are counted without them.
+    std::erase_if(replays, [&](const Listed& replay) {
+        return std::find(alsoKept.begin(), alsoKept.end(), replay.name) != alsoKept.end();
+    });
     int beyond = static_cast<int>(replays.size()) - keep;
     for (std::size_t i = 0; i < replays.size() && beyond > 0; ++i) {
         if (replays[i].name == justRecorded) continue; // whatever its number, it is the latest
@@ -180,7 +185,7 @@ std::error_code RenameOntoClaimedName(const std::string& from, const fs::path& t
 
 } // namespace
 
-std::string EndStageRecording(ReplayOutcome outcome) {
+std::string EndStageRecording(ReplayOutcome outcome, const std::vector<std::string>& alsoKept) {
     if (!ReplayRecording()) return "";
     // A stage that never read a command (the window closed on the way in) was not played.
     const bool played = ReplayCommandsRecorded() > 0;
@@ -222,7 +227,7 @@ std::string EndStageRecording(ReplayOutcome outcome) {
         LogFailure("cannot name " + (directory / name).string(), error);
     } else {
         fs::remove(writingPath, error);
-        PruneReplays(directory.string(), ReplaysKept, name);
+        PruneReplays(directory.string(), ReplaysKept, name, alsoKept);
         kept = (directory / name).string();
     }
     writingPath.clear();

@@ -31,7 +31,7 @@ void DrawTitle(int cursor) {
     SetTextSize(HintTextSize);
     // TRANSLATORS: the title's keys, centred along the bottom edge in 14-pixel text (a Latin letter is
     // 7 pixels wide, so the line has room for about 90).
-    const char* hint = Translate("上下キー：選ぶ　Ｚ：決定　Esc：終了　Ｐ：ポーズ　Ｍ：音楽");
+    const char* hint = Translate("上下キー：選ぶ　Ｚ：決定　Esc：終了　Ｐ：ポーズ・設定　Ｍ：音楽");
     DrawText((ScreenWidth - GetTextWidth(hint)) / 2, HintY, hint, MakeColour(HintGrey, HintGrey, HintGrey),
              0);
 }

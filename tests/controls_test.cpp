@@ -45,16 +45,22 @@ int Channel(std::uint16_t p, int c) {
     return c == 0 ? p >> 11 : c == 1 ? (p >> 5) & 0x3F : p & 0x1F;
 }
 
-// The overlay is the frame dimmed, but for the words on it: most sampled pixels are darker or black,
-// none is brighter except the text, which is white.
+// The overlay is the frame dimmed, with the pause menu's panel over its middle: outside the panel
+// every sampled pixel is darker or black, and the panel has words on it (white).
+constexpr SDL_Rect MenuPanel{40, 20, 560, 440};
+
 void ExpectDimmedWithText(const ScreenSample& s) {
-    int dimmed = 0, white = 0, brighter = 0;
+    int dimmed = 0, outside = 0, white = 0, brighter = 0;
     for (size_t i = 0; i < s.shown.size(); ++i) {
+        const int x = static_cast<int>(i % (ScreenWidth / 8)) * 8,
+                  y = static_cast<int>(i / (ScreenWidth / 8)) * 8;
         const std::uint16_t frame = s.back[i], shown = s.shown[i];
-        if (shown == 0xFFFF && frame != 0xFFFF) {
-            ++white;
+        if (x >= MenuPanel.x && x < MenuPanel.x + MenuPanel.w && y >= MenuPanel.y &&
+            y < MenuPanel.y + MenuPanel.h) {
+            white += shown == 0xFFFF;
             continue;
         }
+        ++outside;
         bool darker = true;
         for (int c = 0; c < 3; ++c) {
             brighter += Channel(shown, c) > Channel(frame, c);
@@ -63,8 +69,8 @@ void ExpectDimmedWithText(const ScreenSample& s) {
         dimmed += darker;
     }
     EXPECT_EQ(brighter, 0);
-    EXPECT_GT(white, 0) << "no words on the overlay";
-    EXPECT_GT(dimmed, static_cast<int>(s.shown.size()) * 9 / 10);
+    EXPECT_GT(white, 0) << "no words on the menu";
+    EXPECT_GT(dimmed, outside * 9 / 10);
 }
 
 // P in the middle of the stage run and of the boss run, P again 500 message pumps later: no frame is

@@ -4,6 +4,7 @@
 // picture) a header that claims billions of pixels: the game still reaches its title, without
 // waiting on the FIFO, and Log.txt names the file and what is wrong with it. A file that some code
 // opens past the guards (the window icon, once) fails the first check.
+#include "main/records.h"
 #include "test_support.h"
 #include "tests/reliability/game_driver.h"
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -158,6 +160,41 @@ TEST_F(FileGuards, EveryFileOpenedAtStartIsGuardedAndSurvivesEachHostileForm) {
         }
         WriteFile(file.string(), bytes);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The records are read when a game begins, not at start: read here as the shell reads them, through
+// the same guards, a FIFO and a file far too large in their place.
+TEST_F(FileGuards, TheRecordsAreReadThroughTheSameGuards) {
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    const std::string before = stateHome ? stateHome : "";
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    fs::create_directories(dir / "state/barnstorm");
+    const fs::path records = dir / "state/barnstorm/records.conf";
+    ASSERT_EQ(KitInit(), 0);
+    HeadlessForgetGuardedFiles();
+    {
+        FifoThatUnblocks fifo(records.string());
+        EXPECT_EQ(ReadRecords()[Cow].games, 0);
+        EXPECT_FALSE(fifo.Blocked()) << "the records waited on the FIFO";
+    }
+    fs::remove(records);
+    { std::ofstream{records}; }
+    fs::resize_file(records, 1LL << 30);
+    EXPECT_EQ(ReadRecords()[Cow].games, 0);
+    KitEnd();
+    const std::vector<std::string> guarded = HeadlessGuardedFiles();
+    EXPECT_NE(std::find(guarded.begin(), guarded.end(), records.string()), guarded.end());
+    log = ReadWholeFile((dir / "Log.txt").string());
+    EXPECT_TRUE(Told(records, {"not a regular file"})) << log;
+    EXPECT_TRUE(Told(records, {"larger than", "too large"})) << log;
+    if (stateHome)
+        setenv("XDG_STATE_HOME", before.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 } // namespace

@@ -99,7 +99,15 @@ constexpr int GainSteps = static_cast<int>(FadeFrames);
 Sint16 fadeTail[FadeFrames * OutputChannels];
 size_t fadeAt = FadeFrames;
 std::atomic<bool> muted{false};
+// The music's volume in tenths (the options' 0 to 10); at 10 the samples pass untouched.
+std::atomic<int> volumeTenths{FullMusicVolume};
 int gainStep = GainSteps; // GainSteps is full volume, 0 silence; touched only by the mixer
+
+int GainTarget() {
+    return muted.load(std::memory_order_relaxed)
+               ? 0
+               : GainSteps * volumeTenths.load(std::memory_order_relaxed) / FullMusicVolume;
+}
 
 Sint16 Saturate(int value) {
     return static_cast<Sint16>(value > 32767 ? 32767 : (value < -32768 ? -32768 : value));
@@ -146,7 +154,7 @@ void MixFade(Sint16* out, size_t wanted) {
 }
 
 void ApplyGain(Sint16* out, size_t frames) {
-    const int target = muted.load(std::memory_order_relaxed) ? 0 : GainSteps;
+    const int target = GainTarget();
     if (gainStep == target && target == GainSteps) return;
     for (size_t i = 0; i < frames; ++i) {
         if (gainStep < target) ++gainStep;
@@ -381,7 +389,7 @@ void StopCurrent() {
 
 void AudioInit() {
     fadeAt = FadeFrames;
-    gainStep = muted.load() ? 0 : GainSteps;
+    gainStep = GainTarget();
     EffectsInit();
 }
 
@@ -691,6 +699,10 @@ void WaitForMusicDecode() {
 
 void SetMusicMuted(bool mute) {
     muted.store(mute);
+}
+
+void SetMusicVolume(int tenths) {
+    volumeTenths.store(tenths < 0 ? 0 : (tenths > FullMusicVolume ? FullMusicVolume : tenths));
 }
 
 bool MusicMuted() {

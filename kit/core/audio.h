@@ -27,6 +27,10 @@ void WaitForMusicDecode();
 // music runs on beneath it.
 void SetMusicMuted(bool mute);
 bool MusicMuted();
+// The music's volume from the options, 0 (silent) to FullMusicVolume (the samples as decoded), ramped
+// like mute; set by KitInit from the settings and by the pause menu.
+constexpr int FullMusicVolume = 10;
+void SetMusicVolume(int tenths);
 // Opens and decodes a music file on the calling thread with exactly the steps PlayAudioFile's decode
 // takes, and lets it go. Returns the frames decoded, or -1 when PlayAudioFile would have refused it.
 // For the fuzzer and fault tests; the game never calls it.

@@ -117,3 +117,36 @@ void ToggleFullscreen() {
     LogLine("display: %s", current.fullscreen ? "fullscreen" : "window");
     SaveDisplay(current.fullscreen);
 }
+
+DisplayMode CurrentDisplay() {
+    DisplayMode mode = current;
+    mode.scale = wishedScale;
+    return mode;
+}
+
+int WindowScaleInUse() {
+    return current.scale;
+}
+
+void SetWindowScale(int scale) {
+    if (scale < 1 || scale > MaxWindowScale) return;
+    wishedScale = scale;
+    SetSetting(ScaleKey, std::to_string(scale).c_str());
+    if (current.fullscreen) return; // the window gets it when the game goes back to one
+    DisplayMode next = current;
+    next.scale = scale;
+    PlatformSetDisplay(&next);
+    current = next;
+    LogLine("display: window scale %d", current.scale);
+}
+
+void SetScaling(int scaling) {
+    if (scaling != ScalingWhole && scaling != ScalingFit) return;
+    current.scaling = scaling;
+    SetSetting(ScalingKey, scaling == ScalingFit ? "fit" : "whole");
+    DisplayMode next = current;
+    next.scale = current.fullscreen ? current.scale : wishedScale;
+    PlatformSetDisplay(&next);
+    current = next;
+    LogLine("display: %s scaling", scaling == ScalingFit ? "fit" : "whole");
+}

@@ -12,3 +12,13 @@ DisplayMode StartingDisplay(bool gameWantsWindow);
 void DisplayStarted(const DisplayMode& mode);
 // F11 and Alt+Enter (the kit's keys): the whole screen or the window as it was, and remembered.
 void ToggleFullscreen();
+
+// For the pause menu's options. The display as the player chose it (the scale: the one asked for,
+// which a small desktop may lower), and the scale the window has now.
+DisplayMode CurrentDisplay();
+int WindowScaleInUse();
+// A window of scale times 640x480 (lowered to what fits the desktop; in full screen, the window's
+// when the game goes back to one), remembered in the settings.
+void SetWindowScale(int scale);
+// ScalingWhole or ScalingFit, at once, remembered in the settings.
+void SetScaling(int scaling);

@@ -1,6 +1,7 @@
 // Text escaped before it reaches a terminal or Log.txt: QuotedText and EscapedText, which the kit's
 // log lines, the shell's messages and the developer tools call for every byte that comes from
 // outside (an option's value, an environment variable, a file's name, SDL's error texts).
+#include "kit/core/utf8.h"
 #include "kit/kit.h"
 
 #include <cstdint>
@@ -8,27 +9,6 @@
 #include <string>
 
 namespace {
-
-// The length of the UTF-8 sequence at text[at] and its code point, or 0 when it is not one.
-std::size_t Utf8Sequence(std::string_view text, std::size_t at, std::uint32_t* code) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                             : 0;
-    if (length == 0 || text.size() - at < length) return 0;
-    std::uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    constexpr std::uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < Smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    *code = value;
-    return length;
-}
 
 // What a terminal acts on rather than shows: C0 and C1 controls (0x9B starts an escape sequence as
 // ESC [ does), DEL, and the marks that reorder the text around them.
@@ -45,8 +25,7 @@ std::string Escaped(std::string_view text, std::size_t maxChars, char quote, boo
     std::string out;
     std::size_t at = 0;
     for (std::size_t shown = 0; at < text.size() && shown < maxChars; ++shown) {
-        std::uint32_t code = 0;
-        const std::size_t length = Utf8Sequence(text, at, &code);
+        const auto [code, length] = DecodeUtf8(text, at, Utf8Errors::Report);
         char escaped[16];
         if (length == 0) {
             std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[at]));

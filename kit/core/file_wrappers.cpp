@@ -1,6 +1,9 @@
 // The kit's file calls over the OS layer (kit/os/os.h), for the shell, the replays and the developer
 // tools (stage-sim): opening only regular files, never blocking; creating a file only where none
-// is, held until closed; and telling whether a program's output was written whole.
+// is, held until closed; reading a whole file no larger than a cap through the file guards (the
+// settings, the catalogue, the records);
+// and telling whether a program's output was written whole.
+#include "kit/core/files.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
 
@@ -15,6 +18,33 @@ std::FILE* OpenRegularFile(const char* path, std::string* why) {
 
 std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why) {
     return OsCreateNewFile(path, taken, why);
+}
+
+bool ReplaceWholeFile(const char* path, const std::string& text, std::string* why) {
+    return OsReplaceFile(path, text, why);
+}
+
+WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* bytes, std::string* why) {
+    bytes->clear();
+    bool tooLarge = false;
+    std::FILE* file = OpenGuardedFile(path, static_cast<long>(maxBytes), why, &tooLarge);
+    if (!file) return tooLarge ? WholeFile::TooLarge : WholeFile::NotOpened;
+    char block[4096];
+    std::size_t got = 0;
+    while (bytes->size() <= maxBytes && (got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes->append(block, got);
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (failed) {
+        *why = std::strerror(readError);
+        return WholeFile::Unreadable;
+    }
+    if (bytes->size() > maxBytes) {
+        bytes->clear();
+        return WholeFile::TooLarge;
+    }
+    return WholeFile::Read;
 }
 
 bool FileHeldOpen(const char* path) {

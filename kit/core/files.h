@@ -21,6 +21,7 @@ bool GameFileExists(const char* path);
 // not one, and reading it would cost the time and memory of its size). The stream is at the file's
 // start. Null, with *why saying why for Log.txt ("it is a FIFO", "it is larger than 65536 bytes"),
 // when it is not to be read.
-std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why);
+// *tooLarge, where given, tells a file refused for its size alone.
+std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why, bool* tooLarge = nullptr);
 // Opens a game file (resolved as above) through the guards.
 std::FILE* OpenGameFile(const char* path, long maxBytes, std::string* why);

@@ -6,6 +6,7 @@
 // reads English whether or not an English locale was ever generated.
 #include "kit/core/language.h"
 #include "kit/core/files.h"
+#include "kit/core/utf8.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
 
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr const char* Domain = "barnstorm";
-constexpr long MaxCatalogueBytes = 4L << 20; // far above any catalogue of the game's few lines
+constexpr size_t MaxCatalogueBytes = size_t{4} << 20; // far above any catalogue of the game's few lines
 // No text is drawn smaller than 14 pixels (the menus' key hints), where a half-width glyph of the
 // fixed-pitch face is 7 pixels wide: a line of the screen holds 91 such columns.
 constexpr int SmallestTextSize = 14;
@@ -36,7 +37,7 @@ std::string asked; // "ja", "en", or empty to follow the locale
 std::string localeDirOverride;
 Language chosen = Language::Japanese;
 bool englishPictures = false;
-std::vector<char> catalogue;                                    // the .mo file, whole
+std::string catalogue;                                          // the .mo file, whole
 std::unordered_map<std::string_view, const char*> translations; // views into catalogue
 
 bool IsDirectory(const char* path) {
@@ -58,40 +59,30 @@ enum class CatalogueRead { Read, Absent, Refused };
 
 // Opened without blocking and only when it is a regular file: a FIFO in the catalogue's place would
 // otherwise hold the game before its window opens.
-CatalogueRead ReadFile(const std::string& path, std::vector<char>* bytes, std::string* error) {
+CatalogueRead ReadFile(const std::string& path, std::string* bytes, std::string* error) {
     std::string why;
-    std::FILE* file = OpenGuardedFile(path.c_str(), MaxCatalogueBytes, &why);
-    if (!file) {
-        const std::filesystem::path name(reinterpret_cast<const char8_t*>(path.c_str()));
+    switch (ReadCappedFile(path.c_str(), MaxCatalogueBytes, bytes, &why)) {
+    case WholeFile::Read:
+        return CatalogueRead::Read;
+    case WholeFile::NotOpened: {
         std::error_code unknown;
-        const std::filesystem::file_status status = std::filesystem::status(name, unknown);
+        const std::filesystem::file_status status = std::filesystem::status(
+            std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), unknown);
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
             *error = "is not a regular file";
-            return CatalogueRead::Refused;
-        }
-        const std::uintmax_t size = std::filesystem::file_size(name, unknown);
-        if (!unknown && size > static_cast<std::uintmax_t>(MaxCatalogueBytes)) {
-            *error = "is too large";
             return CatalogueRead::Refused;
         }
         *error = "cannot be opened";
         return CatalogueRead::Absent;
     }
-    bytes->clear();
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        if (static_cast<long>(bytes->size() + got) > MaxCatalogueBytes) {
-            std::fclose(file);
-            *error = "is too large";
-            return CatalogueRead::Refused;
-        }
-        bytes->insert(bytes->end(), block, block + got);
+    case WholeFile::TooLarge:
+        *error = "is too large";
+        return CatalogueRead::Refused;
+    case WholeFile::Unreadable:
+        break;
     }
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) *error = "cannot be read";
-    return failed ? CatalogueRead::Refused : CatalogueRead::Read;
+    *error = "cannot be read";
+    return CatalogueRead::Refused;
 }
 
 // Whether a code point takes two columns of the fixed-pitch face (the East Asian wide and
@@ -109,13 +100,9 @@ bool Wide(std::uint32_t c) {
 bool FitsALine(std::string_view text) {
     int columns = 0;
     for (size_t at = 0; at < text.size() && columns <= MaxTranslationColumns;) {
-        const unsigned char lead = static_cast<unsigned char>(text[at]);
-        const int length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (int i = 1; i < length && at + i < text.size(); ++i)
-            code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-        columns += Wide(code) ? 2 : 1;
-        at += static_cast<size_t>(length);
+        const Utf8Char character = DecodeUtf8(text, at, Utf8Errors::Replace);
+        columns += Wide(character.code) ? 2 : 1;
+        at += character.length;
     }
     return columns <= MaxTranslationColumns;
 }
@@ -267,10 +254,16 @@ std::string MessagesLocale(std::string* source) {
 
 void LanguageInit() {
     LanguageShutdown();
+    // The command line's choice, else the one made in the pause menu's options, else the locale's.
+    const char* saved = GetSetting("language", "");
     if (!asked.empty()) {
         chosen = asked == "en" ? Language::English : Language::Japanese;
         LogLine("language: %s, as asked", GetLanguage());
+    } else if (std::strcmp(saved, "ja") == 0 || std::strcmp(saved, "en") == 0) {
+        chosen = std::strcmp(saved, "en") == 0 ? Language::English : Language::Japanese;
+        LogLine("language: %s, as chosen in the options", GetLanguage());
     } else {
+        if (*saved) LogLine("settings: language=%s is neither ja nor en; ignored", QuotedText(saved).c_str());
         std::string source;
         const std::string locale = MessagesLocale(&source);
         chosen = LanguageOfLocale(locale);

@@ -8,6 +8,7 @@
 #include "kit/core/draw.h"
 #include "kit/core/language.h"
 #include "kit/core/log.h"
+#include "kit/core/pause_menu.h"
 #include "kit/core/platform.h"
 #include "kit/kit.h"
 
@@ -16,13 +17,10 @@
 namespace {
 
 // Pause: the game stands still exactly as it does behind an inactive window, while the last frame
-// shown stays on screen dimmed, with a word on how to go on.
-bool pauseWanted = false;
+// shown stays on screen dimmed, with the kit's pause menu (or its question before quitting) over it.
 SDL_Surface* shownFrame = nullptr; // a copy of the last frame presented
 SDL_Surface* overlay = nullptr;
 constexpr Uint8 PausedDim = 96; // of 255
-constexpr int PausedTextSize = 32;
-constexpr int ResumeTextSize = 16;
 
 // A notice from the kit (M: the music off or on), for about two seconds, in a box at the top centre
 // of the picture shown. It runs on the platform's clock: a menu waiting for a key shows it and takes
@@ -105,16 +103,7 @@ void ShowPauseOverlay() {
     SDL_SetSurfaceColorMod(presented, PausedDim, PausedDim, PausedDim);
     SDL_BlitSurface(presented, nullptr, overlay, nullptr);
     SDL_SetSurfaceColorMod(presented, 255, 255, 255);
-    // TRANSLATORS: over the dimmed picture while the game is paused, in 32-pixel text.
-    const char* paused = Translate("ポーズ中");
-    // TRANSLATORS: below it in 16-pixel text, at most 640 pixels (about 80 Latin letters).
-    const char* resume = Translate("Ｐ・Pauseキー・パッドのStartで再開");
-    const SDL_Colour white{255, 255, 255, 255};
-    const int pausedY = ScreenHeight / 2 - PausedTextSize;
-    DrawTextOn(overlay, PausedTextSize, (ScreenWidth - TextWidth(PausedTextSize, paused)) / 2, pausedY,
-               paused, white);
-    DrawTextOn(overlay, ResumeTextSize, (ScreenWidth - TextWidth(ResumeTextSize, resume)) / 2,
-               pausedY + PausedTextSize + ResumeTextSize, resume, white);
+    DrawPauseMenu(overlay);
     noticeOnScreen = NoticeDue();
     if (noticeOnScreen) DrawNotice(overlay, noticeOnScreen);
     PlatformShow(overlay);
@@ -123,7 +112,6 @@ void ShowPauseOverlay() {
 } // namespace
 
 void OverlaysStart() {
-    pauseWanted = false;
     shownFrame = BlankPicture();
     ++shownFrameNumber; // a new copy: the first frame presented into it follows no frame shown before
     presented = shownFrame;
@@ -138,7 +126,6 @@ void OverlaysEnd() {
     shownFrame = overlay = composed = presented = nullptr;
     DecorationsEnd();
     noticeText = noticeOnScreen = nullptr;
-    pauseWanted = false;
 }
 
 std::uint64_t ChangedRowCount() {
@@ -159,28 +146,34 @@ SDL_Surface* KeepPresentedFrame(SDL_Surface* frame) {
 // key wait, a pause). A game that presents frames gets it with its next frame instead.
 void RefreshNotice() {
     if (!shownFrame || NoticeDue() == noticeOnScreen) return;
-    if (pauseWanted && KitStarted()) {
+    if (KitHolding() && KitStarted()) {
         ShowPauseOverlay();
     } else if (PlatformMillis() - lastPresentAt >= FrameGapMilliseconds) {
         PlatformShow(WithNotice(presented));
     }
 }
 
-// The frame shown before the pause comes back when it ends.
+// The frame shown before the pause comes back when it ends. The menu is drawn again whenever it
+// changed or a notice came or went.
 void HoldWhilePaused() {
-    if (!pauseWanted || !KitStarted() || PlatformClosing()) return;
-    LogLine("paused");
+    if (!KitHolding() || !KitStarted() || PlatformClosing()) return;
+    LogLine(std::strcmp(PauseMenuPage(), "question") == 0 ? "asking before quitting" : "paused");
+    PauseMenuHoldStarts();
+    TakePauseMenuChange();
     ShowPauseOverlay();
-    while (pauseWanted && !PlatformClosing()) {
+    while (KitHolding() && !PlatformClosing()) {
         PlatformWaitForMessages(10);
-        if (pauseWanted) RefreshNotice();
+        PollPauseMenu();
+        if (!KitHolding()) break;
+        if (TakePauseMenuChange() || NoticeDue() != noticeOnScreen) ShowPauseOverlay();
     }
+    PauseMenuHoldEnds();
     if (presented) PlatformShow(WithNotice(presented));
     LogLine("playing on");
 }
 
 void TogglePause() {
-    pauseWanted = !pauseWanted;
+    TogglePauseMenu();
 }
 
 void ShowNotice(const char* asWritten) {

@@ -38,7 +38,7 @@ const char* ResolveGamePath(const char* path, char* buffer, size_t size) {
     return buffer;
 }
 
-std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why) {
+std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why, bool* tooLarge) {
     PlatformNoteFileGuarded(path);
     std::FILE* file = OsOpenRegularFile(path, why);
     if (!file) return nullptr;
@@ -48,6 +48,7 @@ std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why) {
     if (size >= 0 && size <= maxBytes && std::fseek(file, 0, SEEK_SET) == 0) return file;
     std::fclose(file);
     *why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    if (tooLarge) *tooLarge = true;
     return nullptr;
 }
 

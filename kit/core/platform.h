@@ -60,7 +60,11 @@ void PlatformWaitRetrace();
 // Called by the core's queries and waits.
 bool PlatformActive();
 bool PlatformClosing();
-// Called by ReadKeyboard, KeyboardEventCount, ReadJoypad, JoypadEventCount and ReadMouse.
+// Called by the pause menu's Quit and the question before quitting: from now on the window is
+// closing, as when the player closes it, and the game's own chain of scenes returns Quit.
+void PlatformRequestClose();
+// Called by ReadKeyboard, KeyboardEventCount, ReadJoypad, JoypadEventCount and ReadMouse, and by the
+// pause menu, which reads the pads and the mouse as they are while the game stands still.
 int PlatformReadKeyboard(std::uint8_t keys[KeyCount]);
 std::uint32_t PlatformKeyboardEvents();
 // Whether pad number (1 to MaxJoypads) is plugged in; GetJoypadCount counts from it.

@@ -3,10 +3,12 @@
 // here (PumpMessages, PresentFrame, WaitRetrace, ReadKeyboard, ...) every frame; the platforms call
 // TakeKitKey, PadStartPressed and ButtonsByLayout from their event handling; KitInit calls PumpStart.
 #include "kit/core/audio.h"
+#include "kit/core/controls.h"
 #include "kit/core/core.h"
 #include "kit/core/display.h"
 #include "kit/core/draw.h"
 #include "kit/core/log.h"
+#include "kit/core/pause_menu.h"
 #include "kit/core/platform.h"
 #include "kit/core/settings.h"
 #include "kit/kit.h"
@@ -75,12 +77,30 @@ bool TakeKitKey(int code, bool down, bool repeat) {
         takenDown[code] = false;
         return true;
     }
+    // While the menu waits for a key to bind, every key is its to take or refuse, the kit's own too.
+    if (down && KitStarted() && CapturingKey()) {
+        takenDown[code] = true;
+        PauseMenuKey(code, repeat);
+        return true;
+    }
     for (const KitKey& key : KitKeys) {
         if (key.code != code || (key.withAlt && !altDown[0] && !altDown[1])) continue;
         if (down) {
             takenDown[code] = true;
             if (!repeat && KitStarted()) key.act();
         }
+        return true;
+    }
+    // While the menu or the question is open, no key pressed reaches the game; a key let go that
+    // was held from before does, so that the game finds it up when it goes on.
+    if (KitStarted() && KitHolding()) {
+        if (!down) return false;
+        takenDown[code] = true;
+        PauseMenuKey(code, repeat);
+        return true;
+    }
+    if (down && !repeat && code == KeyEscape && KitStarted() && AskBeforeQuitting()) {
+        takenDown[code] = true;
         return true;
     }
     return false;
@@ -160,8 +180,12 @@ bool FramePacing() {
     return framePacing;
 }
 
+// The devices as the game sees them: through the player's controls (controls.cpp), and without
+// what is still held from the pause menu.
 int ReadKeyboard(std::uint8_t keys[KeyCount]) {
-    return KitStarted() ? PlatformReadKeyboard(keys) : -1;
+    if (!KitStarted() || PlatformReadKeyboard(keys) != 0) return -1;
+    TranslateKeyboard(keys);
+    return 0;
 }
 std::uint32_t KeyboardEventCount() {
     return KitStarted() ? PlatformKeyboardEvents() : 0;
@@ -173,13 +197,18 @@ int GetJoypadCount() {
     return 0;
 }
 int ReadJoypad(int number, JoypadReading* reading) {
-    return KitStarted() && reading ? PlatformReadJoypad(number, reading) : -1;
+    if (!KitStarted() || !reading || PlatformReadJoypad(number, reading) != 0) return -1;
+    MaskHeldFromMenu(number, reading);
+    TranslateJoypad(reading);
+    return 0;
 }
 std::uint32_t JoypadEventCount(int number) {
     return KitStarted() ? PlatformJoypadEvents(number) : 0;
 }
 int ReadMouse(MouseReading* reading) {
-    return KitStarted() && reading ? PlatformReadMouse(reading) : -1;
+    if (!KitStarted() || !reading || PlatformReadMouse(reading) != 0) return -1;
+    MaskHeldFromMenu(reading);
+    return 0;
 }
 int IsWindowActive() {
     return KitStarted() && PlatformActive() ? 1 : 0;

@@ -4,7 +4,6 @@
 // temporary file renamed over the old one. Comments, blank lines and keys of others stay as they
 // were, and a second copy of the game running beside this one keeps what it saved meanwhile.
 #include "kit/core/settings.h"
-#include "kit/core/files.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
 
@@ -24,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Far more than any settings file of ours; a larger file is not one.
-constexpr long MaxSettingsBytes = 64 * 1024;
+constexpr size_t MaxSettingsBytes = 64 * 1024;
 constexpr size_t MaxLineLength = 1024;
 
 struct Settings {
@@ -64,7 +63,7 @@ bool ValidKey(const std::string& key) {
            Trimmed(key) == key;
 }
 
-std::pair<std::string, std::string>* Find(const std::string& key) {
+std::pair<std::string, std::string>* Find(std::string_view key) {
     for (auto& entry : settings.entries)
         if (entry.first == key) return &entry;
     return nullptr;
@@ -75,35 +74,21 @@ enum class FileState { Read, Missing, Unreadable, TooLarge };
 // The file's bytes, opened without blocking and only when it is a regular file: a FIFO in its
 // place would otherwise hold the game before its window opens. *why says what is wrong.
 FileState ReadSettingsFile(const std::string& path, std::string* text, std::string* why) {
-    text->clear();
-    std::FILE* file = OpenGuardedFile(path.c_str(), MaxSettingsBytes, why);
-    if (!file) {
+    switch (ReadCappedFile(path.c_str(), MaxSettingsBytes, text, why)) {
+    case WholeFile::Read:
+        return FileState::Read;
+    case WholeFile::NotOpened: {
         std::error_code error;
         // Not there at all (a link to nowhere included): the file is yet to be made.
-        if (!fs::exists(path, error)) return FileState::Missing;
-        const std::uintmax_t size = fs::file_size(path, error);
-        if (error || size <= static_cast<std::uintmax_t>(MaxSettingsBytes)) return FileState::Unreadable;
+        return fs::exists(path, error) ? FileState::Unreadable : FileState::Missing;
+    }
+    case WholeFile::TooLarge:
         *why = "larger than " + std::to_string(MaxSettingsBytes) + " bytes, not a settings file";
         return FileState::TooLarge;
+    case WholeFile::Unreadable:
+        break;
     }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text->append(buffer, got);
-        if (static_cast<long>(text->size()) > MaxSettingsBytes) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        *why = std::strerror(readError);
-        return FileState::Unreadable;
-    }
-    if (static_cast<long>(text->size()) > MaxSettingsBytes) {
-        *why = "larger than " + std::to_string(MaxSettingsBytes) + " bytes, not a settings file";
-        return FileState::TooLarge;
-    }
-    return FileState::Read;
+    return FileState::Unreadable;
 }
 
 // The file's lines, each with its line end as it was ("" for the last line when it has none).
@@ -238,7 +223,7 @@ bool MergedText(const std::string& path, const std::string& key, const std::stri
     *text = state == FileState::Read ? mark : Header;
     for (const Line& line : lines)
         *text += line.text + line.end;
-    if (static_cast<long>(text->size()) > MaxSettingsBytes) {
+    if (text->size() > MaxSettingsBytes) {
         *failure = path + ": the change would make it larger than " + std::to_string(MaxSettingsBytes) +
                    " bytes; it is left as it is";
         return false;

@@ -8,6 +8,7 @@
 #include "kit/core/files.h"
 #include "kit/core/language.h"
 #include "kit/core/log.h"
+#include "kit/core/pause_menu.h"
 #include "kit/core/platform.h"
 #include "kit/core/settings.h"
 #include "kit/kit.h"
@@ -75,6 +76,8 @@ int KitInit() {
                                                          : "are not absolute");
     }
     PathsInit();
+    // The settings first: the language the player chose in the options is among them.
+    SettingsLoad();
     LanguageInit();
     if (!DrawingInit()) {
         LogLine("could not make the back buffer: %s", SDL_GetError());
@@ -82,7 +85,6 @@ int KitInit() {
         LogClose();
         return -1;
     }
-    SettingsLoad();
     SetMusicMuted(GetSettingNumber("mute", 0, 1, 0) == 1);
     DisplayMode mode = StartingDisplay(windowed);
     // What the font and video libraries write on stderr while they start (fontconfig's warning about a
@@ -102,6 +104,7 @@ int KitInit() {
     DisplayStarted(mode);
     PumpStart();
     OverlaysStart();
+    PauseMenuStart();
     if (!TextInit()) LogLine("no font: texts will not be drawn");
     LogLibraryMessages("font and video");
     AudioInit();

@@ -14,6 +14,7 @@
 #include "kit/core/files.h"
 #include "kit/core/log.h"
 #include "kit/core/platform.h"
+#include "kit/core/utf8.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
 
@@ -25,7 +26,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,10 +65,9 @@ struct Glyph {
 };
 std::unordered_map<int, TTF_Font*> fonts;        // by pixel size
 std::unordered_map<std::uint64_t, Glyph> glyphs; // by size << 32 | code point
-// The search TextStartFontSearch began: its thread (not joinable where the OS ran it whole at once)
-// and, once that is joined, its answer.
+// The search TextStartFontSearch began and, once it is finished (waited for), its answer.
 bool searchBegun = false;
-std::thread search;
+BesideFrames search;
 bool searchFound = false;
 FontFound searchAnswer;
 
@@ -86,7 +86,7 @@ FontWanted WantedFace() {
 // False when none was begun.
 bool JoinSearch() {
     if (!searchBegun) return false;
-    if (search.joinable()) search.join();
+    OsFinishBesideFrames(&search);
     searchBegun = false;
     return true;
 }
@@ -239,21 +239,6 @@ Glyph& GlyphOf(int size, Uint32 codePoint) {
     return glyphs.emplace(key, glyph).first->second;
 }
 
-// Decodes one UTF-8 sequence; malformed bytes come out as U+FFFD, one byte at a time.
-Uint32 NextCodePoint(const unsigned char*& p) {
-    const unsigned char lead = *p++;
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
-    if (extra < 0 || lead >= 0xF5) return 0xFFFD;
-    Uint32 code = lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    p += extra;
-    return code;
-}
-
 // SDL_ttf starts before the font search, which on some systems opens the candidate faces with it.
 bool StartTtf() {
     if (ttfStarted) return true;
@@ -273,9 +258,13 @@ void TextStartFontSearch() {
     searchAnswer = FontFound{};
     std::string why;
     // Until TextInit takes its answer, only the search uses SDL_ttf.
-    searchBegun = OsStartBesideFrames(
-        &search, [] { searchFound = OsFindFont(WantedFace(), &searchAnswer); }, &why);
-    // Without a thread, TextInit looks for it itself.
+    search.step = [] {
+        searchFound = OsFindFont(WantedFace(), &searchAnswer);
+        return WorkStep::Done;
+    };
+    search.awaited = true;
+    searchBegun = OsStartBesideFrames(&search, &why);
+    // When it could not start, TextInit looks for it itself.
 }
 
 bool TextInit() {
@@ -373,8 +362,11 @@ SDL_Surface* PictureIn(Glyph& cell, SDL_Colour colour) {
 int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour) {
     if (!text || !target || !ttfStarted || fontPath.empty()) return -1;
     int penX = x;
-    for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        Glyph& cell = GlyphOf(size, NextCodePoint(p));
+    const std::string_view characters(text);
+    for (std::size_t at = 0; at < characters.size();) {
+        const Utf8Char character = DecodeUtf8(characters, at, Utf8Errors::Replace);
+        at += character.length;
+        Glyph& cell = GlyphOf(size, character.code);
         SDL_Surface* glyph = cell.picture;
         if (!glyph) continue;
         // A copy in colour draws as the modulated glyph only onto a picture of the glyph's format.
@@ -392,8 +384,12 @@ int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SD
 int TextWidth(int size, const char* text) {
     if (!text || !ttfStarted || fontPath.empty()) return 0;
     int width = 0;
-    for (auto p = reinterpret_cast<const unsigned char*>(text); *p;)
-        if (const Glyph& cell = GlyphOf(size, NextCodePoint(p)); cell.picture) width += cell.advance;
+    const std::string_view characters(text);
+    for (std::size_t at = 0; at < characters.size();) {
+        const Utf8Char character = DecodeUtf8(characters, at, Utf8Errors::Replace);
+        at += character.length;
+        if (const Glyph& cell = GlyphOf(size, character.code); cell.picture) width += cell.advance;
+    }
     return width;
 }
 

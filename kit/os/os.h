@@ -155,18 +155,22 @@ bool OsFindFont(const FontWanted& wanted, FontFound* found);
 // frames have moved on (a decode whose ring the audio has not played its way through), or it is over.
 enum class WorkStep { More, Waiting, Done };
 // Work done beside the frame loop, a step at a time: a step is short (a packet of music decoded), so
-// that where the OS has no threads the frame loop can take a few in each frame's spare time.
+// that where the OS has no threads the frame loop can take a few in each frame's spare time. Work
+// done whole (the font search) is one step that answers Done.
 struct BesideFrames {
     std::function<WorkStep()> step;
+    // The frames soon wait for it (the font search), with OsFinishBesideFrames: its thread keeps their
+    // priority. Other work runs ahead of its use many times over, on a thread of low priority.
+    bool awaited = false;
     // Where the OS has threads: the work's own, and the word to stop, which that thread shares (it
     // may outlive this).
     std::thread thread;
     std::shared_ptr<struct BesideFramesStop> stop;
 };
-// Called by PlayAudioFile: takes work->step until it answers Done, on a thread of its own where the OS
-// has threads (the thread takes the step over, and with it all the step holds), else in the frame
-// loop's waits (OsWaitUntil), as many steps as the frame can spare and at least one. False, with *why
-// for Log.txt, when it could not start; no step was then taken.
+// Called by PlayAudioFile and the text's start-up: takes work->step until it answers Done, on a
+// thread of its own where the OS has threads (the thread takes the step over, and with it all the step
+// holds), else in the frame loop's waits (OsWaitUntil), as many steps as the frame can spare and at least
+// one. False, with *why for Log.txt, when it could not start; no step was then taken.
 bool OsStartBesideFrames(BesideFrames* work, std::string* why);
 // Tells the work to stop and returns at once, without waiting for its thread: no step is taken after
 // the one under way, and the step (with all it holds) is let go where it ran, once that step is over.
@@ -176,11 +180,9 @@ void OsStopBesideFrames(BesideFrames* work);
 // Called by AudioShutdown (KitEnd), once every work started has been told to stop: waits until each
 // has ended its last step and let go of it (a step, or a nap that the stop cuts short).
 void OsWaitForStoppedWork();
-// Called by the text's start-up: runs work (the font search) beside the frame loop whole, on a thread
-// of its own where the OS has threads (*worker then holds it, to be joined), else whole before it
-// returns. The frames soon wait for it, so its thread keeps the frames' priority. False, with *why for
-// Log.txt, when it could not start; work was then never run.
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why);
+// Called by the text's start-up and shut-down: waits until work started has answered Done (where the
+// OS has no threads, taking its steps until then). Then it may be started again.
+void OsFinishBesideFrames(BesideFrames* work);
 // Called by the frame loop: handles the messages waiting (pump), then waits for a retrace due at due
 // (a time on steady_clock). On the desktop it sleeps once, to the deadline itself (clock_nanosleep
 // on the absolute time, a high-resolution waitable timer), and returns at due; in the browser at the

@@ -48,11 +48,10 @@ bool OsStartBesideFrames(BesideFrames* work, std::string* why) {
         const std::lock_guard<std::mutex> hold(runningLock);
         ++running;
     }
-    const bool started = OsStartBesideFrames(
-        &work->thread,
-        [step = std::move(work->step), stop]() mutable {
-            // The work runs ahead of its use many times over; it must not take time from the frames.
-            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+    try {
+        work->thread = std::thread([step = std::move(work->step), stop, awaited = work->awaited]() mutable {
+            // Other work runs ahead of its use many times over: it must not take time from the frames.
+            if (!awaited) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
             for (;;) {
                 {
                     const std::lock_guard<std::mutex> hold(stop->lock);
@@ -68,10 +67,13 @@ bool OsStartBesideFrames(BesideFrames* work, std::string* why) {
             // What the step holds (a decode's buffers) goes here, not on the thread that stopped it.
             step = nullptr;
             WorkEnded();
-        },
-        why);
-    if (!started) WorkEnded();
-    return started;
+        });
+    } catch (const std::system_error& error) {
+        *why = error.what();
+        WorkEnded();
+        return false;
+    }
+    return true;
 }
 
 void OsStopBesideFrames(BesideFrames* work) {
@@ -90,12 +92,6 @@ void OsWaitForStoppedWork() {
     runningEnded.wait(hold, [] { return running == 0; });
 }
 
-bool OsStartBesideFrames(std::thread* worker, std::function<void()> work, std::string* why) {
-    try {
-        *worker = std::thread(std::move(work));
-    } catch (const std::system_error& error) {
-        *why = error.what();
-        return false;
-    }
-    return true;
+void OsFinishBesideFrames(BesideFrames* work) {
+    if (work->thread.joinable()) work->thread.join();
 }

@@ -128,10 +128,11 @@ void OsStopBesideFrames(BesideFrames* work) {
 
 void OsWaitForStoppedWork() {}
 
-// Whole work runs at once, before it returns.
-bool OsStartBesideFrames(std::thread*, std::function<void()> work, std::string*) {
-    work();
-    return true;
+// Steps the start had no time for (other work took it) are taken now.
+void OsFinishBesideFrames(BesideFrames* work) {
+    while (std::find(beside.begin(), beside.end(), work) != beside.end())
+        if (work->step() == WorkStep::Done)
+            beside.erase(std::remove(beside.begin(), beside.end(), work), beside.end());
 }
 
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {

@@ -146,7 +146,9 @@ GameRun PlayWholeGame(const PlayPlan& plan, const GameHook& hook) {
     driver.plan = &plan;
     driver.hook = &hook;
     driver.run = &run;
-    driver.chords = {{KeyZ}, {plan.animal == Cow ? KeyRightArrow : KeyLeftArrow}, {KeyZ}};
+    driver.chords = plan.menuChords;
+    if (driver.chords.empty())
+        driver.chords = {{KeyZ}, {plan.animal == Cow ? KeyRightArrow : KeyLeftArrow}, {KeyZ}};
     for (const auto& chord : plan.afterStage)
         driver.chords.push_back(chord);
 

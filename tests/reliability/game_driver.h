@@ -26,6 +26,7 @@ struct PlayPlan {
     int seed = 1;                             // the storm, given to RunGame as --seed gives it
     int animal = Cow;                         // picked on the select screen with Left or Right
     int stageKeys[4] = {};                    // key (DirectInput code, 0 for none) held in each StageMode
+    std::vector<std::vector<int>> menuChords; // the title's and the select screen's; empty: Z, the arrow, Z
     std::vector<std::vector<int>> afterStage; // chords for the any-key waits once the stage is over
     std::string language;                     // as --language gives it; empty: the locale's
 };

@@ -44,6 +44,8 @@ void HeadlessUnplugJoypad(int number);
 // Attaches a joypad at the next free number, as a hot-plug would; returns the number.
 int HeadlessAttachJoypad(const JoypadReading& reading);
 void HeadlessSetMouse(int buttons, bool insideClientArea);
+// Moves the pointer to (x, y) of the 640x480 picture; inside the client area exactly when within it.
+void HeadlessSetMousePosition(int x, int y);
 void HeadlessSetActive(bool active);
 void HeadlessRequestClose();
 // Makes keyboard reads fail (count times) to exercise the retry path.

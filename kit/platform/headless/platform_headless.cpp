@@ -165,6 +165,9 @@ bool PlatformActive() {
 bool PlatformClosing() {
     return state.closing;
 }
+void PlatformRequestClose() {
+    state.closing = true;
+}
 
 int PlatformReadKeyboard(std::uint8_t keys[KeyCount]) {
     if (state.failKeyboardReads > 0) {
@@ -326,6 +329,12 @@ int HeadlessAttachJoypad(const JoypadReading& reading) {
 void HeadlessSetMouse(int buttons, bool insideClientArea) {
     state.mouse.buttons = buttons;
     state.mouse.insideClientArea = insideClientArea ? 1 : 0;
+}
+
+void HeadlessSetMousePosition(int x, int y) {
+    state.mouse.x = x;
+    state.mouse.y = y;
+    state.mouse.insideClientArea = x >= 0 && y >= 0 && x < ScreenWidth && y < ScreenHeight ? 1 : 0;
 }
 
 void HeadlessSetActive(bool active) {

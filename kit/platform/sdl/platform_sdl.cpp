@@ -615,6 +615,10 @@ void PlatformSetDisplay(DisplayMode* mode) {
     scaling = ScalingOf(*mode);
     if (SDL_SetWindowFullscreen(window, mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         LogLine("the display could not be switched: %s", SDL_GetError());
+    int width = 0, height = 0;
+    if (!mode->fullscreen) SDL_GetWindowSize(window, &width, &height);
+    if (!mode->fullscreen && (width != ScreenWidth * mode->scale || height != ScreenHeight * mode->scale))
+        SDL_SetWindowSize(window, ScreenWidth * mode->scale, ScreenHeight * mode->scale);
     surfaceStale = true;
     if (renderer) PlacePicture();
     Redraw();
@@ -656,6 +660,9 @@ bool PlatformActive() {
 }
 bool PlatformClosing() {
     return closing;
+}
+void PlatformRequestClose() {
+    closing = true;
 }
 
 int PlatformReadKeyboard(std::uint8_t out[KeyCount]) {
@@ -746,6 +753,8 @@ int PlatformReadMouse(MouseReading* reading) {
                                         px < picture.x + picture.w && py < picture.y + picture.h
                                     ? 1
                                     : 0;
+    reading->x = picture.w > 0 ? static_cast<int>((px - picture.x) * ScreenWidth / picture.w) : -1;
+    reading->y = picture.h > 0 ? static_cast<int>((py - picture.y) * ScreenHeight / picture.h) : -1;
     return 0;
 }
 
