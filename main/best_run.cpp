@@ -2,6 +2,7 @@
 
 #include "common/game_state.h"
 #include "kit/kit.h"
+#include "main/records.h"
 #include "stage/player.h"
 #include "stage/stage_save.h"
 
@@ -153,6 +154,25 @@ BestRun FindBestRun(int animal) {
     const std::string directory = ReplayDirectory();
     std::error_code error;
     if (directory.empty() || !fs::is_directory(directory, error)) return best;
+    // The records name the best win and the farthest run; only when they name neither (replays
+    // older than the records) are the replays themselves searched.
+    const std::vector<AnimalRecords> records = ReadRecords();
+    if (animal >= 0 && animal < static_cast<int>(records.size())) {
+        const AnimalRecords& mine = records[animal];
+        bool named = false;
+        for (const std::string& name : {mine.bestWinReplay, mine.farthestReplay}) {
+            if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
+                continue;
+            named = true;
+            const fs::path path = fs::path(directory) / name;
+            StageGameRecord game{};
+            if (!RunOf(path, animal, true, &game)) continue;
+            best.path = path.string();
+            best.game = game;
+            return best;
+        }
+        if (named) return best;
+    }
     // A replay's name ends with its animal and outcome ("...-cow-ending.replay"): the wins are played
     // through to the goal only, to be ranked, and the best of them then whole; without a win every
     // other run of the animal is played whole.

@@ -1,7 +1,8 @@
-// The player's best recorded run with an animal, for the ghost and the run timer: the fastest win
-// (the fewest frames from the end of the intro to the goal), or without one the run that got
-// farthest. Runs are known by playing their replays through without drawing, beside whatever the
-// stage holds (which stays as it was), once per replay and session.
+// The player's best recorded run with an animal, for the ghost and the run timer: the fastest win,
+// or without one the run that got farthest, as the records name them (main/records.h); for replays
+// older than the records, the fastest win among the replays (the fewest frames from the end of the
+// intro to the goal), else the farthest. A run is checked by playing its replay through without
+// drawing, beside whatever the stage holds (which stays as it was), once per replay and session.
 #pragma once
 
 #include "main/replay.h"
@@ -30,8 +31,9 @@ struct BestRun {
     StageGameRecord game{};
 };
 
-// The best run with the animal among the replays in the replay directory that play back as
-// recorded. Replays already played through this session are known by their name, size and time.
+// The best run with the animal whose replay plays back as recorded: the records' best win, else
+// their farthest run; when they name neither, the best among the replays in the replay directory.
+// Replays already played through this session are known by their name, size and time.
 BestRun FindBestRun(int animal);
 // Called by the shell when a stage game's replay has been named: the game's record is the run's, so
 // that it need not be played through again.

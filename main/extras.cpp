@@ -3,6 +3,7 @@
 #include "kit/kit.h"
 #include "main/best_run.h"
 #include "main/ghost.h"
+#include "main/records.h"
 #include "main/run_timer.h"
 #include "main/scoreboard.h"
 #include "stage/stage_loop.h"
@@ -30,8 +31,14 @@ void BeginStageExtras(int animal, bool live) {
     const bool ghostOn = live && EnhancementOn("ghost");
     BestRun best;
     if (timerOn || ghostOn) best = FindBestRun(animal);
-    const bool bestWon = !best.path.empty() && best.game.ending == StageEnding::Ending;
-    BeginRunTimer(bestWon ? best.game.runFrames : NoSplit);
+    // The best split is the records' fewest frames to the goal, whatever became of that run after.
+    const std::vector<AnimalRecords> records = timerOn ? ReadRecords() : std::vector<AnimalRecords>{};
+    int bestSplit = NoSplit;
+    if (animal >= 0 && animal < static_cast<int>(records.size()) && records[animal].bestGoalFrames > 0)
+        bestSplit = records[animal].bestGoalFrames;
+    else if (!best.path.empty() && best.game.reachedGoal)
+        bestSplit = best.game.runFrames;
+    BeginRunTimer(bestSplit);
     EndGhost();
     if (ghostOn && !best.path.empty()) {
         Replay replay;

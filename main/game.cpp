@@ -5,6 +5,7 @@
 #include "main/extras.h"
 #include "main/records.h"
 #include "main/replay.h"
+#include "main/replay_link.h"
 #include "main/scoreboard.h"
 #include "menus/character_select.h"
 #include "menus/title.h"
@@ -73,7 +74,7 @@ void RunSceneSequence(int first) {
             // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
             BeginStageRecording(Character);
             BeginStageExtras(Character, true);
-            BeginScoreboardGame(Character);
+            BeginScoreboardGame(Character, true);
             scene = RunStage();
             if (scene != BossStage) EndStageGame();
             break;
@@ -111,7 +112,21 @@ int KitScalingOf(ScalingChoice choice) {
 }
 } // namespace
 
+namespace {
+// The extras' switches among the pause menu's options, each off as the game was made.
+void AddExtrasSwitches() {
+    // TRANSLATORS: switches among the pause menu's options, each at most 30 letters at 16 pixels.
+    AddMenuSwitch(ProgressSetting, TranslateLater("ゴールまでの進み具合"));
+    AddMenuSwitch(ResultsSetting, TranslateLater("走り終えたときの結果"));
+    AddMenuSwitch("ghost", TranslateLater("いちばんの走りのゴースト"));
+    AddMenuSwitch("timer", TranslateLater("タイマー"));
+    // TRANSLATORS: the pause menu's page of the records of both animals.
+    AddMenuPage(TranslateLater("記録"), RecordsPageText);
+}
+} // namespace
+
 int StartKit(const GameOptions& options) {
+    AddExtrasSwitches();
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
     ChooseScaling(KitScalingOf(options.scaling));
@@ -132,6 +147,7 @@ int RunGame(const GameOptions& options) {
             options.seedGiven ? "given with --seed" : "from the clock");
     SeedRandom(static_cast<int>(seed));
     CleanUpReplayDirectory();
+    SetLeavingHandler(KeepStageRecordingAsQuit);
     LoadAssets();
     StartExtras();
     RunSceneSequence(Title);
@@ -144,7 +160,7 @@ int PlayReplayFile(const GameOptions& options) {
     const bool timedemo = options.timedemo;
     Replay replay;
     std::string error;
-    if (!ReadReplayFile(path, &replay, &error)) {
+    if (!ReadReplayOrLink(path, &replay, &error)) {
         std::fprintf(stderr, "barnstorm: %s\n", EscapedLine(error).c_str());
         return BadReplayExit;
     }
@@ -155,11 +171,13 @@ int PlayReplayFile(const GameOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     StartExtras();
     BeginStageExtras(replay.animal, false);
+    BeginScoreboardGame(replay.animal, false);
     const std::uint64_t rowsBefore = ChangedRowCount();
     StartReplayPlayback(&replay);
     int scene = RunStage();
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
+    EndScoreboardGame();
     EndStageExtras("");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const ReplayOutcome outcome = OutcomeOfStageGame();

@@ -81,13 +81,24 @@ const OptionSpec OptionSpecs[] = {
          options->language = value;
          return true;
      }},
-    {"--replay", "FILE", "play a recorded game back (Escape stops it), then exit",
+    {"--replay", "FILE",
+     "play a recorded game back, from a replay or a link to a run (Escape stops it), then exit",
      [](GameOptions* options, const char* value, std::string* error) {
          if (!*value) {
              *error = "--replay needs a file";
              return false;
          }
          options->replayFile = value;
+         return true;
+     }},
+    {"--link", "FILE",
+     "print the text of a link to the run a replay recorded (for the page's #run=), then exit",
+     [](GameOptions* options, const char* value, std::string* error) {
+         if (!*value) {
+             *error = "--link needs a replay file";
+             return false;
+         }
+         options->linkFile = value;
          return true;
      }},
     {"--timedemo", nullptr, "with --replay: play it as fast as it goes and print frames per second",
@@ -155,6 +166,10 @@ bool ParseOptions(int argc, const char* const* argv, GameOptions* options, std::
     }
     if (options->timedemo && options->replayFile.empty()) {
         *error = "--timedemo times a replay: give it --replay FILE";
+        return false;
+    }
+    if (!options->linkFile.empty() && (!options->replayFile.empty() || options->seedGiven)) {
+        *error = "--link only prints a link: it takes no --replay or --seed";
         return false;
     }
     if (options->seedGiven && !options->replayFile.empty()) {

@@ -29,6 +29,7 @@ struct GameOptions {
     std::string language;   // --language ja|en; empty: the locale decides
     std::string replayFile; // --replay FILE: play it back instead of the game
     bool timedemo = false;  // --timedemo (only with --replay): unpaced, timed
+    std::string linkFile;   // --link FILE: print the text of a link to the run FILE recorded
 };
 
 // Reads argv[1] to argv[argc - 1] into *options: "--name value" or "--name=value", "--" ends the

@@ -135,6 +135,10 @@ StageCommand PlayCommand(StageCommand live) {
     }
     TimeFrame();
     StageCommand command{};
+    if (playback.replay->heldCommands) {
+        command = (*playback.replay->heldCommands)[playback.next++];
+        return command;
+    }
     if (!NextLine(playback.reader) || !ParseStageCommand(playback.reader.line, &command)) {
         // The file changed since it was read: what it holds now is not what was checked.
         playback.diverged = true;
@@ -380,6 +384,7 @@ bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
 }
 
 std::vector<StageCommand> ReplayCommands(const Replay& replay) {
+    if (replay.heldCommands) return *replay.heldCommands;
     std::vector<StageCommand> commands;
     if (!replay.file || std::fseek(replay.file.get(), replay.commandsAt, SEEK_SET) != 0) return commands;
     Reader reader;
@@ -414,6 +419,12 @@ void StartReplayRecording(std::FILE* file, int animal, const char* recorded) {
 
 bool ReplayRecording() {
     return recording.file != nullptr;
+}
+
+bool FlushReplayRecording() {
+    if (!recording.file || recording.failed) return false;
+    if (std::fflush(recording.file) != 0) WriteFailed();
+    return !recording.failed;
 }
 
 int ReplayCommandsRecorded() {

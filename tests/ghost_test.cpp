@@ -165,8 +165,9 @@ TEST_F(Ghosts, AGhostPlaysItsReplayInStepBesideALiveGameThatItNeverTouches) {
     }
 }
 
-// The best run is the fastest win with the animal; a replay altered after it was recorded does not
-// play back as recorded, and is passed over with a line in Log.txt.
+// The best run is the fastest win with the animal, as the records name it, or among the replays
+// when they name none; a replay altered after it was recorded does not play back as recorded, and
+// is passed over with a line in Log.txt.
 TEST_F(Ghosts, TheBestRunIsTheFastestWinThatPlaysBackAsRecorded) {
     const std::string committed = SourcePath("bench/replays/cow-whole-game.replay");
     fs::create_directories(ReplayDir());
@@ -217,6 +218,13 @@ TEST_F(Ghosts, TheBestRunIsTheFastestWinThatPlaysBackAsRecorded) {
     EXPECT_EQ(fs::path(best.path).filename(), "000002_2026-01-01_10-10-00-cow-ending.replay");
     EXPECT_EQ(best.game.runFrames, 1617);
     EXPECT_EQ(FindBestRun(Chicken).path, "");
+    // Once the records name the best win and the farthest run, they are the ones: here the altered
+    // replay as the best win, passed over, and the slower one as the farthest.
+    WriteFile((directory / "state" / "barnstorm" / "records.conf").string(),
+              "cow.best_win_replay=000003_2026-01-01_10-20-00-cow-ending.replay\n"
+              "cow.farthest_replay=000001_2026-01-01_10-00-00-cow-ending.replay\n");
+    best = FindBestRun(Cow);
+    EXPECT_EQ(fs::path(best.path).filename(), "000001_2026-01-01_10-00-00-cow-ending.replay");
     KitEnd();
     const std::string log = ReadWholeFile("Log.txt");
     EXPECT_NE(

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 // The first outputs, and outputs across the first regenerations of the state, of the 1998 reference
@@ -54,4 +55,54 @@ TEST(Random, SameSeedSameSequenceAndRangeHolds) {
         ASSERT_GE(v, 0);
         ASSERT_LE(v, 179);
     }
+}
+
+// Where a state came from: the seed and the draws since, found back from the state alone and leading
+// to the very same state again, at the edges of the generator's regenerations and far from them.
+TEST(Random, AStateIsTracedBackToItsSeedAndDraws) {
+    struct Case {
+        std::uint32_t seed;
+        std::uint64_t draws;
+    };
+    const Case cases[] = {{2, 0},
+                          {2, 1},
+                          {2, 623},
+                          {2, 624},
+                          {2, 625},
+                          {0, 1248},
+                          {0xffffffffu, 1249},
+                          {1767225600u, 5000},
+                          {12345, 250000}};
+    for (const Case& c : cases) {
+        SeedRandom(static_cast<int>(c.seed));
+        for (std::uint64_t i = 0; i < c.draws; ++i)
+            RandomNext32();
+        RandomState drawn;
+        GetRandomState(&drawn);
+        RandomState worked;
+        ASSERT_EQ(RandomStateAfter(c.seed, c.draws, &worked), 0);
+        EXPECT_EQ(worked.next, drawn.next) << c.seed << " " << c.draws;
+        EXPECT_TRUE(std::equal(worked.words, worked.words + RandomStateWords, drawn.words)) << c.draws;
+        std::uint32_t seed = 0;
+        std::uint64_t draws = 0;
+        ASSERT_EQ(FindRandomOrigin(&drawn, 1000000, &seed, &draws), 0) << c.seed << " " << c.draws;
+        EXPECT_EQ(seed, c.seed);
+        EXPECT_EQ(draws, c.draws);
+        // The generator was left alone by both.
+        RandomState after;
+        GetRandomState(&after);
+        EXPECT_EQ(after.next, drawn.next);
+    }
+    // Too far back for the search, and a state no seeding makes.
+    std::uint32_t seed = 0;
+    std::uint64_t draws = 0;
+    SeedRandom(7);
+    for (int i = 0; i < 5000; ++i)
+        RandomNext32();
+    RandomState far;
+    GetRandomState(&far);
+    EXPECT_EQ(FindRandomOrigin(&far, 1000, &seed, &draws), -1);
+    RandomState made = far;
+    made.words[100] ^= 1u;
+    EXPECT_EQ(FindRandomOrigin(&made, 1000000, &seed, &draws), -1);
 }

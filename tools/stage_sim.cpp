@@ -17,8 +17,9 @@
 // frames before it are printed); exit status 2. A trace that could not be written whole (a full disk) is said
 // on stderr, exit status 1.
 //
-// With --replay, the game's own replay file gives the generator's state, the animal and the commands,
-// exactly as the game plays it back; its command lines are the input above. A file the game would
+// With --replay, the game's own replay file (or a file holding a link to a run, as barnstorm --link
+// prints it) gives the generator's state, the animal and the commands, exactly as the game plays it
+// back; its command lines are the input above. A file the game would
 // refuse is refused the same way (exit 2); one that does not play back as recorded prints its trace
 // and then exits 1.
 //
@@ -32,6 +33,7 @@
 #include "kit/platform/headless/headless.h"
 #include "main/game.h"
 #include "main/replay.h"
+#include "main/replay_link.h"
 #include "stage/player.h"
 #include "stage/stage_loop.h"
 
@@ -204,7 +206,7 @@ void OnReplayPresent(void*) {
 int PlayReplay(const char* path) {
     static ::Replay file; // the playback keeps a pointer to it
     std::string error;
-    if (!ReadReplayFile(path, &file, &error)) {
+    if (!ReadReplayOrLink(path, &file, &error)) {
         std::fprintf(stderr, "stage-sim: %s\n", EscapedLine(error).c_str());
         return UsageExit;
     }
@@ -238,6 +240,7 @@ int PlayReplay(const char* path) {
 int main(int argc, char** argv) {
     KitPrepareProcess(); // a trace into a file-size limit is then a failed write, said on stderr
     HoldEffects(true);   // a trace has no one to hear it
+    HoldMusic(true);
     Options options;
     switch (ParseOptions(argc, argv, &options)) {
     case Parsed::Help:

@@ -1,5 +1,5 @@
 # Checks stage-sim end to end: argument validation, the trace format, which input line a frame reads,
-# and that a replay is exact. Run by CTest as: cmake -DSTAGE_SIM=<tool> -P stage_sim_check.cmake
+# and that a replay is exact. Run by CTest as: cmake -DSTAGE_SIM=<tool> -P check_replay.cmake
 if(NOT STAGE_SIM)
   message(FATAL_ERROR "STAGE_SIM is not set")
 endif()
@@ -141,7 +141,7 @@ endif()
 # --replay: a file that is not a replay is refused before anything runs.
 file(WRITE ${scratch}/not-a.replay "0x4\n0x4\n")
 run_sim(${scratch}/empty.txt out code err --replay ${scratch}/not-a.replay)
-if(NOT code EQUAL 2 OR NOT err MATCHES "^stage-sim: .*not-a.replay: not a barnstorm replay\n$" OR NOT out STREQUAL "")
+if(NOT code EQUAL 2 OR NOT err MATCHES "^stage-sim: .*not-a.replay: not a barnstorm replay, nor a link to a run\n$" OR NOT out STREQUAL "")
   message(SEND_ERROR "--replay of a bad file: exit ${code}, stderr '${err}', stdout '${out}'")
 endif()
 
