@@ -3,6 +3,7 @@
 #include "kit/core/audio.h"
 #include "kit/core/core.h"
 #include "kit/core/draw.h"
+#include "kit/core/pause_menu.h"
 #include "kit/core/platform.h"
 #include "kit/core/scaling.h"
 #include "kit/platform/headless/headless.h"
@@ -255,6 +256,7 @@ void PlatformNoteDebugBreak() {
 // The clock and the event counters carry on across resets: the input layer remembers when it last
 // read each device, and a clock that went back would make it trust a stale reading.
 void HeadlessReset() {
+    PauseMenuForgetAdded();
     SDL_FreeSurface(kept.surface);
     kept = KeptScreen{};
     const double millis = state.millis + 1000.0;
