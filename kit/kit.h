@@ -75,6 +75,12 @@ int KitEnd();
 // window is active again (or closing), so the game stands still.
 int PumpMessages();
 
+// Called by the shell once, after KitInit: handler runs when the player may be leaving without the
+// window being closed (the browser's tab hidden, reloaded or closed, after which the page may be
+// dropped without another word). It keeps what must outlast that, at once: the game under way. On
+// the desktop it is never called: closing the window ends the game through PumpMessages.
+void SetLeavingHandler(void (*handler)());
+
 // ---- Settings ----------------------------------------------------------------------------------
 // The player's choices that outlast a run (the display, the scale, ...), kept as key=value lines in
 // settings.conf in the player's folder for settings (see below). KitInit reads the file afresh; a file that
@@ -290,6 +296,11 @@ int PlayAudioFile(const char* path, int mode);
 // Stops and frees the music, ramped down to silence over a few milliseconds as at a change of track.
 // Called by the soak between games and by tests; the game's scenes only ever change the track.
 void StopMusic();
+// Called by the developer tools, which have no one to hear the music: true opens each track as
+// PlayAudioFile always does (a file that cannot be played is logged and refused alike) and decodes
+// none of it, so it stays silent, until a track is played once the hold is let go (false). Returns
+// whether the music was held before, for the caller to put back.
+bool HoldMusic(bool hold);
 
 // ---- Sound effects -----------------------------------------------------------------------------
 // Short sounds mixed over the music, each decoded once when the kit starts from data/sfx/ (a missing
@@ -465,7 +476,7 @@ void WaitForActiveWindow();
 // A millisecond clock for device refresh and the any-key wait.
 std::uint32_t MilliClock();
 void SleepMilliseconds(int ms);
-// Called by the any-key wait between its looks at the devices: sleeps until a message comes (a key,
-// a button, the pointer, the window) or the next retrace is due, whichever is first, and handles the
-// messages. A menu that waits for a key wakes once a retrace, not every millisecond.
+// Called by the any-key wait between its looks at the devices: sleeps until the next retrace is due,
+// and handles the messages (a key, a button, the pointer, the window) that came meanwhile. A menu
+// that waits for a key wakes once a retrace, not every millisecond, and sees a key within a retrace.
 void SleepUntilInput();

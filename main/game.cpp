@@ -74,7 +74,7 @@ void RunSceneSequence(int first) {
             // Every stage game is recorded, from the intro to the goal and the boss run, or to its end.
             BeginStageRecording(Character);
             BeginStageExtras(Character, true);
-            BeginScoreboardGame(Character);
+            BeginScoreboardGame(Character, true);
             scene = RunStage();
             if (scene != BossStage) EndStageGame();
             break;
@@ -120,6 +120,8 @@ void AddExtrasSwitches() {
     AddMenuSwitch(ResultsSetting, TranslateLater("走り終えたときの結果"));
     AddMenuSwitch("ghost", TranslateLater("いちばんの走りのゴースト"));
     AddMenuSwitch("timer", TranslateLater("タイマー"));
+    // TRANSLATORS: the pause menu's page of the records of both animals.
+    AddMenuPage(TranslateLater("記録"), RecordsPageText);
 }
 } // namespace
 
@@ -145,6 +147,7 @@ int RunGame(const GameOptions& options) {
             options.seedGiven ? "given with --seed" : "from the clock");
     SeedRandom(static_cast<int>(seed));
     CleanUpReplayDirectory();
+    SetLeavingHandler(KeepStageRecordingAsQuit);
     LoadAssets();
     StartExtras();
     RunSceneSequence(Title);
@@ -168,11 +171,13 @@ int PlayReplayFile(const GameOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     StartExtras();
     BeginStageExtras(replay.animal, false);
+    BeginScoreboardGame(replay.animal, false);
     const std::uint64_t rowsBefore = ChangedRowCount();
     StartReplayPlayback(&replay);
     int scene = RunStage();
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
+    EndScoreboardGame();
     EndStageExtras("");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const ReplayOutcome outcome = OutcomeOfStageGame();

@@ -421,6 +421,12 @@ bool ReplayRecording() {
     return recording.file != nullptr;
 }
 
+bool FlushReplayRecording() {
+    if (!recording.file || recording.failed) return false;
+    if (std::fflush(recording.file) != 0) WriteFailed();
+    return !recording.failed;
+}
+
 int ReplayCommandsRecorded() {
     return recording.commandsWritten;
 }

@@ -83,6 +83,8 @@ void StartReplayRecording(std::FILE* file, int animal, const char* recorded);
 // incomplete; writing stopped at the first failure) and sets writeError to its errno.
 bool FinishReplayRecording(ReplayOutcome outcome, int* writeError = nullptr);
 bool ReplayRecording();
+// Sends what is recorded so far to the file, every command line whole. False when a write failed.
+bool FlushReplayRecording();
 // Commands written so far by the recording under way.
 int ReplayCommandsRecorded();
 
@@ -122,6 +124,11 @@ void BeginStageRecording(int animal);
 // ones named in alsoKept: the records' best runs, whatever their age). A recording whose writing
 // failed is removed instead. Returns the replay's path, "" when none was kept.
 std::string EndStageRecording(ReplayOutcome outcome, const std::vector<std::string>& alsoKept = {});
+// Called when the player may be leaving without closing the window (the page hidden or closed): the
+// game under way is kept at once as a replay of its own that ends in a quit where it stands, named
+// as EndStageRecording would name it. The game goes on recording; when it ends, that replay is
+// replaced by the whole game's (and a later call replaces it by a longer one).
+void KeepStageRecordingAsQuit();
 // Removes the oldest replays beyond keep, by their numbers (a clock set back or forward changes
 // nothing; replays without a number, from older versions, are the oldest, by the time they were
 // written), never justRecorded nor one named in alsoKept; other files stay.

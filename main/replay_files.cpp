@@ -24,6 +24,8 @@ constexpr int MaxSameNames = 1000;
 
 std::string writingPath; // the file being recorded, "" when none
 std::string finalStem;   // its name without the outcome
+std::string keptName;    // the replay KeepStageRecordingAsQuit made of the game under way, "" when none
+int keptCommands = 0;    // and the commands it holds
 bool failureLogged = false;
 
 // Once per run: a player with a full disk hears of it in Log.txt, not at every stage.
@@ -125,6 +127,7 @@ void CleanUpReplayDirectory() {
 void BeginStageRecording(int animal) {
     if (ReplayRecording()) FinishReplayRecording(ReplayOutcome::Quit);
     writingPath.clear();
+    keptName.clear(); // what was kept of a game before stays as it is
     const std::string directory = ReplayDirectory();
     std::error_code error;
     if (directory.empty()) {
@@ -183,7 +186,93 @@ std::error_code RenameOntoClaimedName(const std::string& from, const fs::path& t
     return error;
 }
 
+// Gives the file at from the next number of the directory and the name stem: a name another copy
+// took meanwhile is never replaced (a hard link fails where the name is taken), the next number is
+// tried instead. Where the file system makes no links (the browser's, FAT), the name is claimed as a
+// new file and the file renamed over the claim. The name given, or "" with error.
+std::string NameRecording(const std::string& from, const fs::path& directory, const std::string& stem,
+                          std::error_code& error) {
+    const std::vector<Listed> present = ListReplays(directory.string(), error); // in the order of numbers
+    long sequence = present.empty() ? 0 : present.back().sequence;
+    std::string name;
+    error = std::make_error_code(std::errc::file_exists);
+    for (int tries = 0; error == std::errc::file_exists && tries < MaxSameNames; ++tries) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%0*ld_", static_cast<int>(SequenceDigits), ++sequence);
+        name = number + stem + ReplaySuffix;
+        error.clear();
+        fs::create_hard_link(from, directory / name, error);
+        if (error && error != std::errc::file_exists) error = RenameOntoClaimedName(from, directory / name);
+    }
+    if (error) return "";
+    std::error_code ignored;
+    fs::remove(from, ignored); // after a link; after a rename it is gone already
+    return name;
+}
+
+void RemoveKeptRecording() {
+    if (keptName.empty()) return;
+    std::error_code error;
+    fs::remove(fs::path(writingPath).parent_path() / keptName, error);
+    keptName.clear();
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[8192];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text->append(buffer, got);
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    return read;
+}
+
 } // namespace
+
+void KeepStageRecordingAsQuit() {
+    if (!ReplayRecording() || ReplayCommandsRecorded() == 0) return;
+    if (!keptName.empty() && keptCommands == ReplayCommandsRecorded()) return; // kept as it stands
+    if (!FlushReplayRecording()) return;
+    std::string text;
+    if (!ReadWholeFile(writingPath, &text)) return;
+    text += "end " + std::string(ReplayOutcomeName(ReplayOutcome::Quit)) + " " +
+            std::to_string(ReplayCommandsRecorded()) + "\n";
+    // Written aside under a name the start-up's clean-up removes should it be left, then numbered.
+    const std::string aside =
+        writingPath.substr(0, writingPath.size() - std::strlen(PartSuffix)) + "-quit" + PartSuffix;
+    std::error_code error;
+    fs::remove(aside, error);
+    bool taken = false;
+    std::string why;
+    std::FILE* file = CreateNewFile(aside.c_str(), &taken, &why);
+    if (!file) {
+        LogFailure("cannot write " + aside, why);
+        return;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeError = errno;
+    if (std::fclose(file) != 0 || !written) {
+        LogFailure("cannot write " + aside,
+                   std::error_code(written ? errno : writeError, std::generic_category()));
+        fs::remove(aside, error);
+        return;
+    }
+    RemoveKeptRecording();
+    const fs::path directory = fs::path(writingPath).parent_path();
+    const std::string name =
+        NameRecording(aside, directory, finalStem + "-" + ReplayOutcomeName(ReplayOutcome::Quit), error);
+    if (name.empty()) {
+        LogFailure("cannot name a replay in " + directory.string(), error);
+        fs::remove(aside, error);
+        return;
+    }
+    keptName = name;
+    keptCommands = ReplayCommandsRecorded();
+    // Not pruned here: the game's end prunes, knowing which replays the records keep.
+    LogLine("replay: the game under way kept as %s, ended where it stands, in case it is not come back to",
+            name.c_str());
+}
 
 std::string EndStageRecording(ReplayOutcome outcome, const std::vector<std::string>& alsoKept) {
     if (!ReplayRecording()) return "";
@@ -193,6 +282,7 @@ std::string EndStageRecording(ReplayOutcome outcome, const std::vector<std::stri
     const bool written = FinishReplayRecording(outcome, &writeError);
     std::error_code error;
     if (!written) {
+        // A replay kept of the game before this failure is all there is of it: it stays.
         LogFailure("cannot write " + writingPath, std::error_code(writeError, std::generic_category()));
         fs::remove(writingPath, error);
         writingPath.clear();
@@ -203,30 +293,15 @@ std::string EndStageRecording(ReplayOutcome outcome, const std::vector<std::stri
         writingPath.clear();
         return "";
     }
-    // Named with the next number of the directory; a name another copy took meanwhile is never
-    // replaced (a hard link fails where the name is taken), the next number is tried instead. Where
-    // the file system makes no links (the browser's, FAT), the name is claimed as a new file and the
-    // recording renamed over the claim.
+    // The whole game replaces what was kept of it on the way, and takes its number.
+    RemoveKeptRecording();
     const fs::path directory = fs::path(writingPath).parent_path();
-    const std::string stem = finalStem + "-" + ReplayOutcomeName(outcome);
-    const std::vector<Listed> present = ListReplays(directory.string(), error); // in the order of numbers
-    long sequence = present.empty() ? 0 : present.back().sequence;
-    std::string name;
-    error = std::make_error_code(std::errc::file_exists);
-    for (int tries = 0; error == std::errc::file_exists && tries < MaxSameNames; ++tries) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%0*ld_", static_cast<int>(SequenceDigits), ++sequence);
-        name = number + stem + ReplaySuffix;
-        error.clear();
-        fs::create_hard_link(writingPath, directory / name, error);
-        if (error && error != std::errc::file_exists)
-            error = RenameOntoClaimedName(writingPath, directory / name);
-    }
+    const std::string name =
+        NameRecording(writingPath, directory, finalStem + "-" + ReplayOutcomeName(outcome), error);
     std::string kept;
-    if (error) {
-        LogFailure("cannot name " + (directory / name).string(), error);
+    if (name.empty()) {
+        LogFailure("cannot name a replay in " + directory.string(), error);
     } else {
-        fs::remove(writingPath, error);
         PruneReplays(directory.string(), ReplaysKept, name, alsoKept);
         kept = (directory / name).string();
     }

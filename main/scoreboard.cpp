@@ -24,8 +24,10 @@ constexpr int FigureSize = 12;
 constexpr int FigureRight = ScreenWidth - 20;
 constexpr int FigureY = BarY + BarHeight / 2 - FigureSize / 2 - 1;
 
-// The result: a box in the middle of the picture, over the fade or the ending's picture.
+// The result: a box in the middle of the picture over a death's fade, and below the ending's picture
+// (which ends at y = 360 and says "press any key" in its middle) over the ending.
 constexpr int ResultTop = 172;
+constexpr int ResultTopAtTheEnding = 372;
 constexpr int ResultTextSize = 16;
 constexpr int ResultLineHeight = 22;
 constexpr int ResultPadX = 16, ResultPadY = 10;
@@ -39,6 +41,7 @@ constexpr int ResultRiseFrames = 20;
 AnimalRecords recordsBefore;
 int animalOfGame = -1;
 bool gameUnderWay = false;
+bool liveGame = false;
 
 // A translated text with {1}, {2} ... put in: no printf format a catalogue could get wrong.
 std::string Filled(const char* text, std::initializer_list<std::string> values) {
@@ -102,7 +105,8 @@ void DrawResult() {
         if (shown < 0) return;
         alpha = std::min(255, 255 * (shown + 1) / ResultRiseFrames);
     }
-    const std::vector<std::string> lines = ResultLines(game, recordsBefore);
+    std::vector<std::string> lines = ResultLines(game, recordsBefore);
+    if (!liveGame && !lines.empty()) lines.pop_back(); // a replay is no try
     int width = 0;
     for (const std::string& line : lines)
         width = std::max(width, DecorationTextWidth(ResultTextSize, line.c_str()));
@@ -110,17 +114,17 @@ void DrawResult() {
     const int boxHeight = static_cast<int>(lines.size()) * ResultLineHeight + 2 * ResultPadY -
                           (ResultLineHeight - ResultTextSize);
     const int x = (ScreenWidth - boxWidth) / 2;
-    DecorateBox(x, ResultTop, boxWidth, boxHeight, MakeColour(10, 12, 30), ResultAlpha * alpha / 255);
-    DecorateBox(x, ResultTop, boxWidth, 2, MakeColour(255, 226, 120), alpha);
+    const int top = game.game.ending == StageEnding::Ending ? ResultTopAtTheEnding : ResultTop;
+    DecorateBox(x, top, boxWidth, boxHeight, MakeColour(10, 12, 30), ResultAlpha * alpha / 255);
+    DecorateBox(x, top, boxWidth, 2, MakeColour(255, 226, 120), alpha);
     const int grey = 255 * alpha / 255;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineWidth = DecorationTextWidth(ResultTextSize, lines[i].c_str());
         // The first line is the result itself, in the bar's yellow; the rest in white.
         const Colour colour = i == 0 ? MakeColour(255 * alpha / 255, 226 * alpha / 255, 120 * alpha / 255)
                                      : MakeColour(grey, grey, grey);
-        DecorateText((ScreenWidth - lineWidth) / 2,
-                     ResultTop + ResultPadY + static_cast<int>(i) * ResultLineHeight, ResultTextSize,
-                     lines[i].c_str(), colour);
+        DecorateText((ScreenWidth - lineWidth) / 2, top + ResultPadY + static_cast<int>(i) * ResultLineHeight,
+                     ResultTextSize, lines[i].c_str(), colour);
     }
 }
 
@@ -178,12 +182,10 @@ std::vector<std::string> ResultLines(const CountedGame& counted, const AnimalRec
         // TRANSLATORS: the result of a run that died before the goal, in 16-pixel text: "6 210 of 10 000".
         lines.push_back(Filled(TranslateLater("{2}のうち {1} まで走った"),
                                {DistanceText(progress), DistanceText(static_cast<int>(GoalX))}));
-        if (before.farthest >= static_cast<int>(GoalX)) {
-            // TRANSLATORS: below it, when an earlier run of the animal reached the goal.
-            lines.push_back(Translate("これまでにゴールに着いたことがある"));
-        } else if (before.farthest > 0) {
-            // TRANSLATORS: below it: the farthest an earlier run of the animal got.
-            lines.push_back(Filled(TranslateLater("これまでの最高 {1}"), {DistanceText(before.farthest)}));
+        if (before.farthest > 0) {
+            // TRANSLATORS: below it: the farthest an earlier run of the animal got ("9 542", or "past the
+            // goal").
+            lines.push_back(Filled(TranslateLater("これまでの最高 {1}"), {FarthestText(before.farthest)}));
         }
     } else if (game.ending == StageEnding::Died) {
         const int survived = ChaseSurvivedFrames(game);
@@ -244,8 +246,9 @@ std::string RecordsPageText() {
     return text;
 }
 
-void BeginScoreboardGame(int animal) {
+void BeginScoreboardGame(int animal, bool live) {
     gameUnderWay = true;
+    liveGame = live;
     animalOfGame = animal;
     const std::vector<AnimalRecords> records = ReadRecords();
     recordsBefore = animal == Cow || animal == Chicken ? records[animal] : AnimalRecords{};

@@ -17,7 +17,8 @@ constexpr const char* ResultsSetting = "results";
 
 // Called by the shell as a stage game begins: the records as they stand before it, for the result's
 // "best so far", and the number of this try. And once it has ended: the result is shown no longer.
-void BeginScoreboardGame(int animal);
+// live is false for a replay's playback: its result is shown against the records, but it is no try.
+void BeginScoreboardGame(int animal, bool live);
 void EndScoreboardGame();
 // Called by the shell's frame decorator at every presented frame: in the stage run, the distance bar;
 // over the death fade and the ending picture, the result.

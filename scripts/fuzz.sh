@@ -14,8 +14,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(picture music settings catalogue replay)
 
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARNSTORM_WERROR=ON \
-  -DBARNSTORM_FUZZ=ON -DBARNSTORM_TESTS=OFF -DBARNSTORM_BENCHMARKS=OFF >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz-}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

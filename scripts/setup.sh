@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package barnstorm needs to build, run and test. Safe to run again.
+# Installs every Debian package barnstorm needs to build, run and test, those that are missing only:
+# with everything installed it asks no package manager. Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -12,12 +13,5 @@ packages=(
   gettext librsvg2-bin
 )
 
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-else
-  sudo=(sudo)
-fi
-
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${packages[@]}"
+source "$(dirname "$0")/packages.sh"
+install_missing "${packages[@]}"

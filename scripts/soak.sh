@@ -5,8 +5,8 @@
 #   bash scripts/soak.sh [FRAMES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-soak -DCMAKE_BUILD_TYPE=Release -DBARNSTORM_BENCHMARKS=OFF -DBARNSTORM_WERROR=ON >/dev/null
-cmake --build build-soak -j"$(nproc)" --target soak
+cmake --preset soak >/dev/null
+cmake --build --preset soak -j"$(nproc)"
 cd build-soak/testrun # data/ links to the game's pictures here
 # One malloc arena, as in CTest (see tests/reliability/CMakeLists.txt).
 MALLOC_ARENA_MAX=1 exec ../tests/reliability/soak --frames "${1:-1000000}" --sample-every 100000

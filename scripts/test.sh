@@ -8,9 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
-cd ..
+ctest --preset release -j"$(nproc)"
 bash scripts/windows-test.sh
 bash scripts/web-test.sh
 bash scripts/sanitize.sh

@@ -12,17 +12,8 @@ root=$(pwd)
 
 # chromium and npm: tests/web drives the page in headless Chromium.
 packages=(emscripten python3-fonttools fonts-ipafont-gothic gettext cmake make nodejs chromium)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+source scripts/packages.sh
+install_missing "${packages[@]}"
 # emcc runs its JavaScript optimizer under node, which finds Debian's acorn only here.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
@@ -51,11 +42,10 @@ if [ "$(cat build-web-cmake/.libraries 2>/dev/null)" != "$prefix" ]; then
   mkdir -p build-web-cmake
   echo "$prefix" >build-web-cmake/.libraries
 fi
-emcmake cmake -S . -B build-web-cmake -DCMAKE_BUILD_TYPE=Release -DBARNSTORM_WERROR=ON \
-  -DBARNSTORM_TESTS=OFF -DBARNSTORM_BENCHMARKS=OFF -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_FIND_ROOT_PATH="$prefix" >build-web-cmake.log 2>&1 || { cat build-web-cmake.log; exit 1; }
+emcmake cmake --preset web -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >build-web-cmake.log 2>&1 ||
+  { cat build-web-cmake.log; exit 1; }
 rm -f build-web-cmake.log
-cmake --build build-web-cmake -j"${BARNSTORM_JOBS:-$(nproc)}" --target barnstorm stage-sim
+cmake --build --preset web -j"${BARNSTORM_JOBS:-$(nproc)}"
 
 rm -rf build-web
 mkdir -p build-web

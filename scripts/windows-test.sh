@@ -8,5 +8,5 @@ cd "$(dirname "$0")/.."
 started=$SECONDS
 bash scripts/windows.sh
 built=$SECONDS
-ctest --test-dir build-windows --output-on-failure --timeout 900
+ctest --preset windows
 echo "windows: build $((built - started)) s, tests $((SECONDS - built)) s"

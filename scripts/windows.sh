@@ -7,33 +7,21 @@
 # Linux builds are not touched: they keep build/ and Debian's own libraries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$PWD"
 
 packages=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   cmake ninja-build gettext zip unzip wine wine64
   fonts-ipafont-gothic googletest
 )
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+source scripts/packages.sh
+install_missing "${packages[@]}"
 
 started=$SECONDS
 prefix="$(bash scripts/windows-libs.sh)"
 libraries_done=$SECONDS
 
 build=build-windows
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DBARNSTORM_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBARNSTORM_WERROR=ON \
-  -DBARNSTORM_BENCHMARKS=OFF "$@"
+cmake --preset windows -DBARNSTORM_WINDOWS_PREFIX="$prefix" "$@"
 cmake --build "$build" -j"${BARNSTORM_JOBS:-$(nproc)}"
 cmake --build "$build" --target windows-zip
 echo "windows: libraries $((libraries_done - started)) s, game and zip $((SECONDS - libraries_done)) s"

@@ -502,6 +502,55 @@ TEST_F(Replays, TwoCopiesRecordIntoFilesOfTheirOwnAndCrashesLeaveNothing) {
         std::fclose(file);
 }
 
+// The player leaving without closing the window (the page hidden or closed): the game under way is
+// kept at once as a replay that reads as a quit where it stood, kept again longer at a later leave,
+// and replaced by the whole game when it ends after all, under the same number; nothing is left
+// aside.
+TEST_F(Replays, AGameKeptOnTheWayIsAQuitWhereItStoodAndTheWholeGameReplacesIt) {
+    ASSERT_EQ(KitInit(), 0);
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(ReplayDir()))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto kept = [&](int commands, const char* outcome) {
+        const std::vector<std::string> files = names();
+        std::vector<std::string> replays;
+        for (const std::string& name : files)
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".replay") == 0) replays.push_back(name);
+        ASSERT_EQ(replays.size(), 1u) << ::testing::PrintToString(files);
+        EXPECT_EQ(replays[0].substr(0, 7), "000001_");
+        EXPECT_NE(replays[0].find(std::string("-cow-") + outcome + ".replay"), std::string::npos)
+            << replays[0];
+        Replay replay;
+        std::string error;
+        ASSERT_TRUE(ReadReplayFile((ReplayDir() / replays[0]).string().c_str(), &replay, &error)) << error;
+        EXPECT_EQ(replay.commandCount, commands);
+    };
+    KeepStageRecordingAsQuit(); // no game under way: nothing to keep
+    BeginStageRecording(Cow);
+    KeepStageRecordingAsQuit(); // a stage that has read no command was not played
+    EXPECT_TRUE(names().size() == 1 && names()[0].find(".part") != std::string::npos)
+        << ::testing::PrintToString(names());
+    for (int i = 0; i < 3; ++i)
+        ReadStageCommand();
+    KeepStageRecordingAsQuit();
+    kept(3, "quit");
+    for (int i = 0; i < 2; ++i)
+        ReadStageCommand();
+    KeepStageRecordingAsQuit();
+    kept(5, "quit");
+    ReadStageCommand();
+    EndStageRecording(ReplayOutcome::Died);
+    kept(6, "died");
+    EXPECT_EQ(names().size(), 1u) << ::testing::PrintToString(names());
+    EXPECT_NE(ReadWholeFile("Log.txt").find("replay: the game under way kept as 000001_"), std::string::npos);
+    KitEnd();
+    HeadlessReset();
+}
+
 // A FIFO given to --replay is refused at once, not waited on; a line meant as a command names what a
 // command is; the bytes of a line and of the path reach the message escaped and shortened.
 TEST_F(Replays, MessagesAboutAFileNameWhatIsWrongEscaped) {

@@ -240,6 +240,7 @@ int PlayReplay(const char* path) {
 int main(int argc, char** argv) {
     KitPrepareProcess(); // a trace into a file-size limit is then a failed write, said on stderr
     HoldEffects(true);   // a trace has no one to hear it
+    HoldMusic(true);
     Options options;
     switch (ParseOptions(argc, argv, &options)) {
     case Parsed::Help:

@@ -99,6 +99,7 @@ constexpr int GainSteps = static_cast<int>(FadeFrames);
 Sint16 fadeTail[FadeFrames * OutputChannels];
 size_t fadeAt = FadeFrames;
 std::atomic<bool> muted{false};
+bool musicHeld = false; // HoldMusic: tracks are opened, never decoded
 // The music's volume in tenths (the options' 0 to 10); at 10 the samples pass untouched.
 std::atomic<int> volumeTenths{FullMusicVolume};
 int gainStep = GainSteps; // GainSteps is full volume, 0 silence; touched only by the mixer
@@ -569,6 +570,14 @@ int PlayAudioFile(const char* path, int mode) {
     if (!music) return -1;
     music->loop = mode == PlayLoop;
     if (!music->loop) music->ring = std::min(music->frames, RingFrames);
+    if (musicHeld) {
+        music->finished.store(true); // nothing of it, and silence
+        file.reset();
+        if (device) SDL_LockAudioDevice(device);
+        current = std::move(music);
+        if (device) SDL_UnlockAudioDevice(device);
+        return 0;
+    }
     // The steps take the stream over, and hold the music they fill; if they cannot start, the stream
     // goes with them.
     music->decode.step =
@@ -590,6 +599,12 @@ int PlayAudioFile(const char* path, int mode) {
 void StopMusic() {
     PlatformNoteMusic(nullptr, 0);
     StopCurrent();
+}
+
+bool HoldMusic(bool hold) {
+    const bool before = musicHeld;
+    musicHeld = hold;
+    return before;
 }
 
 void MixAudio(Sint16* stereo, size_t frames) {

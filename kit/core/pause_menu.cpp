@@ -193,8 +193,8 @@ std::string NextLanguage() {
 std::string KeyLabel(int code) {
     if (code == 0) return "-";
     switch (code) {
-    // TRANSLATORS: the arrow keys on the controls page, in 16-pixel text, at most 12 letters.
     case KeyLeftArrow:
+        // TRANSLATORS: the arrow keys on the controls page, in 16-pixel text, at most 12 letters.
         return Translate("←");
     case KeyRightArrow:
         return Translate("→");
@@ -405,6 +405,7 @@ void Adjust(const Entry& entry, int step) {
                    std::to_string(std::clamp(GetSettingNumber(EffectsVolumeSetting, 0, MaxVolume, 0) + step,
                                              0, MaxVolume))
                        .c_str());
+        PlayEffect(EffectMenuConfirm); // the new level, heard
         break;
     case Id::WindowScale:
         SetWindowScale(std::clamp(CurrentDisplay().scale + step, 1, MaxMenuScale));
@@ -444,6 +445,9 @@ void Adjust(const Entry& entry, int step) {
 
 // Z, Enter, Space, the pad's south button or a click: the entry under the cursor is chosen.
 void Activate(const Entry& entry) {
+    // A choice sounds (the effects volume's own entry sounds at its new level instead).
+    if (entry.id != Id::Line && entry.id != Id::ColumnTitles && entry.id != Id::EffectsVolume)
+        PlayEffect(EffectMenuConfirm);
     switch (entry.id) {
     case Id::Resume:
         Close();
@@ -495,7 +499,9 @@ void Activate(const Entry& entry) {
 }
 
 void MoveCursor(int step) {
+    const int was = Top().list.cursor;
     MoveMenuCursor(&Top().list, step, Choosable);
+    if (Top().list.cursor != was) PlayEffect(EffectMenuMove);
     changed = true;
 }
 
@@ -856,28 +862,30 @@ void PollPad(int number) {
 
 // ---- The kit's side ----------------------------------------------------------------------------------
 
-int AddMenuSwitch(const char* setting, const char* label) {
-    if (!setting || !label) return -1;
-    for (int i = 0; i < addedSwitchCount; ++i)
-        if (std::strcmp(addedSwitches[i].setting, setting) == 0) {
-            addedSwitches[i].label = label;
+namespace {
+// An entry added by another part: the one with the same key (a switch's setting, a page's label) is
+// replaced, else it is added while there is room.
+template <typename Added>
+int AddEntry(Added* added, int* count, const Added& entry, const char* Added::*key) {
+    for (int i = 0; i < *count; ++i)
+        if (std::strcmp(added[i].*key, entry.*key) == 0) {
+            added[i] = entry;
             return 0;
         }
-    if (addedSwitchCount == MaxAdded) return -1;
-    addedSwitches[addedSwitchCount++] = AddedSwitch{setting, label};
+    if (*count == MaxAdded) return -1;
+    added[(*count)++] = entry;
     return 0;
+}
+} // namespace
+
+int AddMenuSwitch(const char* setting, const char* label) {
+    if (!setting || !label) return -1;
+    return AddEntry(addedSwitches, &addedSwitchCount, AddedSwitch{setting, label}, &AddedSwitch::setting);
 }
 
 int AddMenuPage(const char* label, std::string (*text)()) {
     if (!label || !text) return -1;
-    for (int i = 0; i < addedPageCount; ++i)
-        if (std::strcmp(addedPages[i].label, label) == 0) {
-            addedPages[i].text = text;
-            return 0;
-        }
-    if (addedPageCount == MaxAdded) return -1;
-    addedPages[addedPageCount++] = AddedPage{label, text};
-    return 0;
+    return AddEntry(addedPages, &addedPageCount, AddedPage{label, text}, &AddedPage::label);
 }
 
 bool KitHolding() {

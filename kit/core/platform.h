@@ -38,10 +38,11 @@ void PlatformStartLateDevices();
 void PlatformShutdown();
 // Called by the core's pump: handles pending messages without blocking.
 void PlatformPump();
-// Called by the core while the window is inactive or the game paused: blocks up to ms for a message.
+// Called by the core while the window is inactive or the game paused: blocks for ms, then handles
+// the messages that came meanwhile.
 void PlatformWaitForMessages(int ms);
-// Called by SleepUntilInput (the any-key wait): blocks until a message comes or the next retrace is
-// due, and handles the messages.
+// Called by SleepUntilInput (the any-key wait): blocks until the next retrace is due, and handles the
+// messages that came meanwhile.
 void PlatformWaitForInput();
 // Called by PresentFrame: shows the frame and waits for its retrace. The frame (like any picture
 // shown) stays as it is until the next is shown: the platform may draw it again, when the window is

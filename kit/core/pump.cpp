@@ -12,6 +12,7 @@
 #include "kit/core/platform.h"
 #include "kit/core/settings.h"
 #include "kit/kit.h"
+#include "kit/os/os.h"
 
 #include <chrono>
 #include <cstring>
@@ -130,6 +131,10 @@ int PumpMessages() {
     PlatformPump();
     RefreshNotice();
     return PlatformClosing() ? -1 : 0;
+}
+
+void SetLeavingHandler(void (*handler)()) {
+    OsSetLeavingHandler(handler);
 }
 
 int PresentFrame() {

@@ -30,6 +30,9 @@
 // the console the program was started from for its output, and SDL's sound drivers in an order that
 // never keeps the window waiting.
 void OsHardenProcess();
+// Called by SetLeavingHandler (kit/kit.h): where a player can leave without closing the window (the
+// browser's page hidden or unloaded), handler runs then; elsewhere it is never called.
+void OsSetLeavingHandler(void (*handler)());
 // The name the program was started by, for messages on stderr ("barnstorm").
 const char* OsProgramName();
 // Called by RaiseDebugBreak: whether a debugger is attached to the process, and, when one is, stops

@@ -96,6 +96,9 @@ void OsHardenProcess() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// The window is closed to leave, which PumpMessages tells the game: nothing leaves without a word.
+void OsSetLeavingHandler(void (*)()) {}
+
 const char* OsProgramName() {
 #if defined(__GLIBC__)
     return program_invocation_short_name;

@@ -45,6 +45,9 @@ constexpr auto LongestSteps = std::chrono::milliseconds(4);
 constexpr auto FewestSteps = std::chrono::milliseconds(1);
 constexpr auto LeftToTheBrowser = std::chrono::milliseconds(6);
 
+// What the shell keeps when the page may be dropped (SetLeavingHandler).
+void (*leavingHandler)() = nullptr;
+
 // The work started and not done, in the order started.
 std::vector<BesideFrames*> beside;
 
@@ -76,6 +79,16 @@ EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
 
 // The page is the process: it has no standard streams to lose and no pipe to break.
 void OsHardenProcess() {}
+
+void OsSetLeavingHandler(void (*handler)()) {
+    leavingHandler = handler;
+}
+
+// Called by kit/os/web.js when the page is hidden or unloaded, between two of the game's frames (the
+// game itself waits for the next one): a closed tab gives the game no frame to end in.
+extern "C" EMSCRIPTEN_KEEPALIVE void BarnstormLeaving() {
+    if (leavingHandler) leavingHandler();
+}
 
 const char* OsProgramName() {
     return "barnstorm";

@@ -1,12 +1,462 @@
 // The browser's side of the kit that lives in JavaScript, run before the game starts (emcc
-// --pre-js): the player's folders kept in IndexedDB, written back after every change; Log.txt copied
-// line by line to the console; the browser's language as the locale the kit reads.
+// --pre-js): the player's folders kept in IndexedDB, Log.txt copied line by line to the console,
+// the browser's language as the locale the kit reads, and the game under way kept when the page is
+// hidden or closed.
 //
 // The kit finds the player's folders as on Linux, by the XDG rules under HOME (settings in
-// ~/.config/barnstorm, replays in ~/.local/state/barnstorm): here HOME itself is an IndexedDB folder.
+// ~/.config/barnstorm, replays in ~/.local/state/barnstorm). HOME lives in memory, and IndexedDB is
+// the store behind it, written file by file: each file the game writes, renames or removes goes to
+// the store by itself once the game hands the thread back. The store is shared by every tab of the
+// page, so nothing is ever written back whole: a file another tab changed meanwhile is merged with
+// this tab's change (settings by their keys, as the desktop's settings writer merges a file another
+// copy of the game saved; replays by name, a name taken twice getting the next number), and every
+// change reaches the other tabs' HOME at once. An entry of the store that is not a file the game
+// wrote is left alone, and said so in the console. A write that fails is told to the page in a
+// sentence for the player (Module.onStorageProblem).
+//
+// The store is the one emscripten's IDBFS kept (a database named after HOME, records of {timestamp,
+// mode, contents} under each file's path), so the saves of earlier versions of the page carry over.
 
 var BarnstormHome = '/home/web_user'; // emscripten's HOME
 var BarnstormLog = '/Log.txt';        // in the working directory, as on the desktop
+
+var BarnstormStore = (function () {
+  var DatabaseName = BarnstormHome, DatabaseVersion = 21, StoreName = 'FILE_DATA';
+  var FileMode = 33188; // a regular file, rw-r--r--
+  // Far larger than any file of the game's (a replay of an hour is some 900 kB): an entry larger than
+  // this is not one of them, and is not read into memory.
+  var MaxFileBytes = 32 * 1024 * 1024;
+  var SettingsFile = '/settings.conf', ReplaySuffix = '.replay';
+
+  var db = null;       // the open store; null when the browser keeps nothing for the page
+  var known = {};      // path: {bytes (null: absent), stamp}, as this tab last read or wrote it
+  var changed = {};    // paths the game wrote, renamed or removed since the last write to the store
+  var scheduled = false;
+  var applying = false; // HOME written from the store, not by the game
+  var channel = null;   // to the page's other tabs
+  var problem = null;   // what the player was last told, null while writes go through
+  var unsure = {};      // path: {bytes, stamp} written in a transaction not yet done
+
+  function tell(why) {
+    if (why === problem) return;
+    problem = why;
+    if (Module['onStorageProblem']) Module['onStorageProblem'](why);
+  }
+
+  // What went wrong, in words a player understands (the browser's own, for an unforeseen error).
+  function describe(error) {
+    var name = error && error.name;
+    if (name === 'QuotaExceededError') return "the browser's storage for this site is full";
+    if (name === 'SecurityError' || name === 'InvalidStateError' || name === 'NotAllowedError')
+      return 'this browser does not let the page keep files (private browsing, or storage refused for this site)';
+    return 'the browser could not store them (' + (error && (error.message || name) || 'no reason given') + ')';
+  }
+
+  function same(a, b) {
+    if (a === b) return true;
+    if (!a || !b || a.length !== b.length) return false;
+    for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
+  }
+
+  function inHome(path) {
+    return typeof path === 'string' && path.indexOf(BarnstormHome + '/') === 0;
+  }
+
+  function aPathInHome(key) {
+    return inHome(key) && !/\/\/|\/$|\0|(^|\/)\.\.?(\/|$)/.test(key.slice(BarnstormHome.length));
+  }
+
+  // Why an entry of the store is not a file the game wrote, or null when it is one.
+  function notAFile(key, value) {
+    if (typeof key !== 'string') return 'its name is not a path';
+    if (!aPathInHome(key)) return "it is not a path in the player's folders";
+    if (!value || typeof value !== 'object' || typeof value.mode !== 'number') return 'it is not a file';
+    if (!FS.isFile(value.mode)) return FS.isDir(value.mode) ? 'it is a folder' : 'it is not a file';
+    if (!(value.contents instanceof Uint8Array)) return 'its contents are not bytes';
+    if (value.contents.length > MaxFileBytes) return 'it is larger than ' + MaxFileBytes + ' bytes';
+    if (!(value.timestamp instanceof Date) || !isFinite(value.timestamp.getTime())) return 'its time is not a date';
+    return null;
+  }
+
+  function skip(key, why) {
+    console.warn('barnstorm: the stored entry ' + JSON.stringify(String(key)) + ' is not a file the game wrote (' +
+                 why + '); left alone');
+  }
+
+  // The file at path in HOME now: its bytes, or null when there is none.
+  function local(path) {
+    try {
+      var node = FS.lookupPath(path).node;
+      if (!FS.isFile(node.mode)) return null;
+      return FS.readFile(path);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function open(path) {
+    return FS.streams.some(function (stream) { return stream && stream.path === path; });
+  }
+
+  // Puts a file from the store into HOME (bytes null: removes it). False when HOME cannot take it (a
+  // folder where the file would go, a file where its folder would).
+  function put(path, bytes, stamp) {
+    applying = true;
+    try {
+      if (bytes === null) {
+        if (local(path) !== null) FS.unlink(path);
+      } else {
+        FS.mkdirTree(PATH.dirname(path));
+        FS.writeFile(path, bytes);
+        FS.utime(path, stamp, stamp);
+      }
+      return true;
+    } catch (e) {
+      return false;
+    } finally {
+      applying = false;
+    }
+  }
+
+  function isSettings(path) {
+    return path.slice(-SettingsFile.length) === SettingsFile;
+  }
+  function isReplay(path) {
+    return path.slice(-ReplaySuffix.length) === ReplaySuffix;
+  }
+
+  // ---- Settings merged by their keys --------------------------------------------------------------
+  // The file's bytes as a string of one character a byte, so that whatever the player wrote comes
+  // back byte for byte.
+  function text(bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return s;
+  }
+  function bytesOf(s) {
+    var bytes = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
+    return bytes;
+  }
+  // The key and value of a key=value line as the kit reads one, or null for anything else.
+  function keyOfLine(line) {
+    var content = line.replace(/^[ \t\r]+|[ \t\r]+$/g, '');
+    if (line.length > 1024 || content === '' || content[0] === '#') return null;
+    var equals = content.indexOf('=');
+    if (equals < 0) return null;
+    var key = content.slice(0, equals).replace(/^[ \t\r]+|[ \t\r]+$/g, '');
+    var value = content.slice(equals + 1).replace(/^[ \t\r]+|[ \t\r]+$/g, '');
+    if (key === '' || key[0] === '#' || /[\x00-\x1f\x7f]/.test(key + value)) return null;
+    return { key: key, value: value };
+  }
+  function settingsOf(s) {
+    var values = {};
+    s.split('\n').forEach(function (line) {
+      var entry = keyOfLine(line);
+      if (entry) values[entry.key] = entry.value; // the last line for a key wins
+    });
+    return values;
+  }
+  // The file another tab stored, with the keys this tab changed since it knew the file set as this
+  // tab set them: the line that wins for each (the last for its key) rewritten, or a line added.
+  function mergeSettings(base, ours, theirs) {
+    var before = settingsOf(base ? text(base) : ''), after = settingsOf(text(ours));
+    var lines = text(theirs).split('\n');
+    Object.keys(after).forEach(function (key) {
+      if (before[key] === after[key]) return;
+      var winner = -1;
+      lines.forEach(function (line, i) { var entry = keyOfLine(line); if (entry && entry.key === key) winner = i; });
+      if (winner >= 0) {
+        lines[winner] = key + '=' + after[key] + (/\r$/.test(lines[winner]) ? '\r' : '');
+      } else {
+        if (lines[lines.length - 1] !== '') lines.push('');
+        lines.splice(lines.length - 1, 0, key + '=' + after[key]);
+      }
+    });
+    return bytesOf(lines.join('\n'));
+  }
+
+  // ---- Replays by name ----------------------------------------------------------------------------
+  var SequenceDigits = 6;
+  function sequenceOf(name) {
+    var match = /^([0-9]{6})_/.exec(name);
+    return match ? parseInt(match[1], 10) : 0;
+  }
+  // The replay's path with the next number free both in the store and in HOME.
+  function renumbered(path, storedKeys) {
+    var folder = PATH.dirname(path), name = PATH.basename(path);
+    var highest = 0;
+    var names = storedKeys.filter(function (key) { return typeof key === 'string' && PATH.dirname(key) === folder; })
+                          .map(function (key) { return PATH.basename(key); });
+    try { names = names.concat(FS.readdir(folder)); } catch (e) {}
+    names.forEach(function (other) { highest = Math.max(highest, sequenceOf(other)); });
+    var number = String(highest + 1);
+    while (number.length < SequenceDigits) number = '0' + number;
+    return folder + '/' + number + name.replace(/^[0-9]{6}_/, '_');
+  }
+
+  // ---- Writing ------------------------------------------------------------------------------------
+  // A stamp later than any the path had: the order of the writes, whatever the tabs' clocks say.
+  function nextStamp(path, stored) {
+    var after = Math.max(known[path] ? known[path].stamp : 0, stored && stored.timestamp instanceof Date ? stored.timestamp.getTime() : 0);
+    return Math.max(Date.now(), after + 1);
+  }
+
+  // One transaction for every path changed: each is read from the store and written back as this
+  // tab changed it, merged with what another tab stored meanwhile.
+  function write() {
+    scheduled = false;
+    var paths = Object.keys(changed);
+    if (paths.length === 0 || !db) return;
+    changed = {};
+    var transaction;
+    try {
+      transaction = db.transaction(StoreName, 'readwrite');
+    } catch (e) {
+      paths.forEach(function (path) { changed[path] = true; });
+      tell(describe(e));
+      return;
+    }
+    var store = transaction.objectStore(StoreName);
+    var before = {}; // known as it was, put back should the transaction fail
+    var written = {}; // path: {bytes, stamp} once the transaction is done, for HOME and the other tabs
+    var keysRequest = store.getAllKeys();
+    function record(path, bytes, stamp) {
+      if (!(path in before)) before[path] = known[path];
+      known[path] = { bytes: bytes, stamp: stamp };
+      written[path] = unsure[path] = known[path];
+      if (bytes === null) store.delete(path);
+      else store.put({ timestamp: new Date(stamp), mode: FileMode, contents: bytes }, path);
+    }
+    var removing = {};
+    paths.forEach(function (path) { if (local(path) === null) removing[path] = true; });
+    // A new replay whose number another tab's replay has (one this tab did not hear of): the number
+    // of each replay says the order they were played in, so this one takes the next.
+    function numberTaken(path, ours, stored) {
+      if (!isReplay(path) || ours === null || stored !== undefined || !sequenceOf(PATH.basename(path))) return false;
+      var folder = PATH.dirname(path), number = sequenceOf(PATH.basename(path));
+      return (keysRequest.result || []).some(function (key) {
+        return typeof key === 'string' && key !== path && !removing[key] && PATH.dirname(key) === folder &&
+               isReplay(key) && sequenceOf(PATH.basename(key)) === number;
+      });
+    }
+    paths.forEach(function (path) {
+      var ours = local(path);
+      var request = store.get(path);
+      request.onsuccess = function () {
+        var stored = request.result;
+        var foreign = stored !== undefined && notAFile(path, stored) !== null;
+        var theirs = stored === undefined || foreign ? null : stored.contents;
+        var base = known[path] ? known[path].bytes : null;
+        var stamp = nextStamp(path, foreign ? null : stored);
+        if (!foreign && !numberTaken(path, ours, stored) && (same(theirs, base) || same(theirs, ours))) {
+          if (!same(theirs, ours)) record(path, ours, stamp);
+          else known[path] = { bytes: ours, stamp: stored ? stored.timestamp.getTime() : 0 };
+        } else if (ours === null) {
+          // Removed here, while another tab wrote it anew (or it is not ours): it stays.
+          if (!foreign) written[path] = known[path] = { bytes: theirs, stamp: stored.timestamp.getTime() };
+        } else if (isReplay(path)) {
+          // Two tabs gave their replays the same number: this tab's takes the next.
+          var moved = renumbered(path, keysRequest.result || []);
+          record(moved, ours, stamp);
+          // Here the name holds the other tab's replay, or nothing when that is not one of the game's.
+          written[path] = stored && !foreign ? { bytes: theirs, stamp: stored.timestamp.getTime() } : { bytes: null, gone: true };
+        } else if (isSettings(path) && !foreign) {
+          record(path, mergeSettings(base, ours, theirs), stamp);
+        } else {
+          if (foreign) skip(path, notAFile(path, stored) + '; replaced by the game');
+          record(path, ours, stamp);
+        }
+      };
+    });
+    transaction.oncomplete = function () {
+      Object.keys(written).forEach(function (path) {
+        var file = written[path];
+        if (unsure[path] === file) delete unsure[path];
+        forget(path, file.stamp);
+        if (!same(local(path), file.bytes)) put(path, file.bytes, file.stamp);
+        if (channel && !file.gone && path in before) channel.postMessage({ path: path, bytes: file.bytes, stamp: file.stamp });
+      });
+      tell(null);
+      if (Module['onUserFilesSaved']) Module['onUserFilesSaved']();
+    };
+    transaction.onabort = function () {
+      Object.keys(before).forEach(function (path) {
+        known[path] = before[path];
+        if (unsure[path] === written[path]) delete unsure[path];
+      });
+      paths.forEach(function (path) { changed[path] = true; }); // tried again at the next change
+      console.warn('barnstorm: the settings and replays could not be saved:', transaction.error);
+      tell(describe(transaction.error));
+    };
+  }
+
+  // ---- The journal of a page that goes -----------------------------------------------------------
+  // A page being unloaded (reloaded, closed) is gone before its last transaction is done, and the
+  // browser drops it: what that transaction writes is also put, at once, in the page's
+  // localStorage, which the browser keeps whatever follows (its writes are done before it returns). The next start of the page takes it into
+  // the store as a change of its own, merged as any other.
+  var JournalPrefix = 'barnstorm-journal:' + DatabaseName + ':';
+  function journal() {
+    var files = {};
+    Object.keys(unsure).forEach(function (path) { files[path] = unsure[path]; });
+    Object.keys(changed).forEach(function (path) { files[path] = { bytes: local(path), stamp: nextStamp(path, null) }; });
+    Object.keys(files).forEach(function (path) {
+      var file = files[path];
+      try {
+        localStorage.setItem(JournalPrefix + path,
+                             JSON.stringify({ stamp: file.stamp, bytes: file.bytes && btoa(text(file.bytes)) }));
+      } catch (e) {
+        console.warn('barnstorm: ' + path + ' may not outlast the page:', e);
+      }
+    });
+  }
+  function forget(path, stamp) {
+    try {
+      var entry = JSON.parse(localStorage.getItem(JournalPrefix + path));
+      if (entry && entry.stamp <= stamp) localStorage.removeItem(JournalPrefix + path);
+    } catch (e) {}
+  }
+  // After the store is read: what an earlier page left in the journal and the store does not hold.
+  function takeJournal() {
+    var keys = [];
+    try {
+      for (var i = 0; i < localStorage.length; i++)
+        if (localStorage.key(i).indexOf(JournalPrefix) === 0) keys.push(localStorage.key(i));
+    } catch (e) {
+      return;
+    }
+    keys.forEach(function (key) {
+      var path = key.slice(JournalPrefix.length), entry;
+      try {
+        entry = JSON.parse(localStorage.getItem(key));
+      } catch (e) {}
+      if (!entry || typeof entry.stamp !== 'number' || !aPathInHome(path)) {
+        try { localStorage.removeItem(key); } catch (e) {}
+        return;
+      }
+      var bytes = typeof entry.bytes === 'string' ? bytesOf(atob(entry.bytes)) : null;
+      if (known[path] && known[path].stamp >= entry.stamp || same(bytes, known[path] ? known[path].bytes : null)) {
+        try { localStorage.removeItem(key); } catch (e) {}
+        return;
+      }
+      put(path, bytes, entry.stamp);
+      change(path);
+    });
+  }
+
+  function change(path) {
+    if (applying || !inHome(path)) return;
+    changed[PATH.normalize(path)] = true;
+    if (scheduled) return;
+    scheduled = true;
+    setTimeout(write, 0);
+  }
+
+  // Another tab stored a file: this tab's HOME has it too, unless the game is writing it just now
+  // (its own write then merges the two).
+  function received(message) {
+    if (!message || !inHome(message.path) || typeof message.stamp !== 'number') return;
+    var path = message.path, bytes = message.bytes instanceof Uint8Array ? message.bytes : null;
+    if (changed[path] || open(path) || (known[path] && known[path].stamp >= message.stamp)) return;
+    known[path] = { bytes: bytes, stamp: message.stamp };
+    if (!put(path, bytes, message.stamp)) console.warn('barnstorm: another tab saved ' + JSON.stringify(path) + ', which this tab cannot take');
+  }
+
+  // ---- Reading, before the game starts ------------------------------------------------------------
+  function load(done) {
+    var factory = typeof indexedDB === 'object' ? indexedDB : null;
+    if (!factory) {
+      tell(describe({ name: 'SecurityError' }));
+      return done();
+    }
+    function opened(database) {
+      db = database;
+      db.onversionchange = function () { db.close(); db = null; };
+      var entries = [];
+      var transaction;
+      try {
+        transaction = db.transaction(StoreName, 'readonly');
+      } catch (e) {
+        tell(describe(e));
+        return done();
+      }
+      var cursor = transaction.objectStore(StoreName).openCursor();
+      cursor.onsuccess = function () {
+        if (!cursor.result) return;
+        entries.push([cursor.result.key, cursor.result.value]);
+        cursor.result.continue();
+      };
+      transaction.oncomplete = function () {
+        var folders = [];
+        entries.forEach(function (entry) {
+          var why = notAFile(entry[0], entry[1]);
+          if (why === 'it is a folder') return folders.push(entry[0]); // an earlier page's
+          if (why) return skip(entry[0], why);
+          var stamp = entry[1].timestamp.getTime();
+          if (!put(entry[0], entry[1].contents, stamp)) return skip(entry[0], 'a folder or a file stands in its way');
+          known[entry[0]] = { bytes: entry[1].contents, stamp: stamp };
+        });
+        // An earlier page kept the folders too: one with no file in it is not one of the game's.
+        folders.forEach(function (folder) {
+          if (!Object.keys(known).some(function (path) { return path.indexOf(folder + '/') === 0; }))
+            skip(folder, 'a folder with no file of the game in it');
+        });
+        takeJournal();
+        done();
+      };
+      transaction.onabort = function () {
+        tell(describe(transaction.error));
+        done();
+      };
+    }
+    function openVersion(version) {
+      var request;
+      try {
+        request = version ? factory.open(DatabaseName, version) : factory.open(DatabaseName);
+      } catch (e) {
+        tell(describe(e));
+        return done();
+      }
+      request.onupgradeneeded = function () {
+        var database = request.result;
+        var store = database.objectStoreNames.contains(StoreName) ? request.transaction.objectStore(StoreName)
+                                                                  : database.createObjectStore(StoreName);
+        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      request.onsuccess = function () {
+        var database = request.result;
+        if (database.objectStoreNames.contains(StoreName)) return opened(database);
+        var next = database.version + 1;
+        database.close();
+        openVersion(next);
+      };
+      request.onerror = function (event) {
+        event.preventDefault();
+        // Opened at a later version than ours by someone: any version will do.
+        if (version && request.error && request.error.name === 'VersionError') return openVersion(0);
+        tell(describe(request.error));
+        done();
+      };
+    }
+    openVersion(DatabaseVersion);
+    if (typeof BroadcastChannel === 'function') {
+      channel = new BroadcastChannel('barnstorm-store:' + DatabaseName);
+      channel.onmessage = function (event) { received(event.data); };
+    }
+  }
+
+  return {
+    load: load,
+    change: change,
+    // Now, not after the game's next frame, and in the journal too: the page may be going.
+    leave: function () {
+      journal();
+      if (scheduled) write();
+    },
+  };
+})();
 
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
@@ -29,48 +479,33 @@ Module['preRun'].push(function () {
   var language = (typeof navigator === 'object' && navigator.language) || 'C';
   ENV['LANG'] = language.replace(/-/g, '_') + '.UTF-8';
 
-  FS.mount(IDBFS, {}, BarnstormHome);
+  FS.mkdirTree(BarnstormHome);
   addRunDependency('barnstorm-home');
-  FS.syncfs(true, function (error) {
-    if (error) console.warn('barnstorm: the saved settings and replays could not be read:', error);
-    removeRunDependency('barnstorm-home');
-  });
+  BarnstormStore.load(function () { removeRunDependency('barnstorm-home'); });
 
-  // Writes reach IndexedDB only when synced: once a file under HOME is closed after writing,
-  // renamed (settings and replays are written aside and renamed into place) or removed (old
-  // replays), a sync follows as soon as the game hands the thread back.
-  var syncing = false, again = false;
-  function sync() {
-    if (syncing) { again = true; return; }
-    syncing = true;
-    FS.syncfs(false, function (error) {
-      if (error) console.warn('barnstorm: the settings and replays could not be saved:', error);
-      else if (Module['onUserFilesSaved']) Module['onUserFilesSaved']();
-      syncing = false;
-      if (again) { again = false; sync(); }
-    });
-  }
-  var pending = false;
-  function changed(path) {
-    if (typeof path !== 'string' || path.indexOf(BarnstormHome + '/') !== 0 || pending) return;
-    pending = true;
-    setTimeout(function () { pending = false; sync(); }, 0);
-  }
+  // A file under HOME goes to the store once it is closed after writing, renamed (settings and
+  // replays are written aside and renamed into place) or removed (old replays).
   var close = FS.close, rename = FS.rename, unlink = FS.unlink, write = FS.write;
   FS.close = function (stream) {
     var path = stream.path, written = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
     var result = close.apply(this, arguments);
-    if (written) changed(path);
+    if (written) BarnstormStore.change(path);
     return result;
   };
   FS.rename = function (from, to) {
+    // This emscripten leaves a file renamed over in its table of names: once the file that took its
+    // place is removed, the old one is found again by its name, though no folder lists it.
+    var replaced = null;
+    try { replaced = FS.lookupPath(to).node; } catch (e) {}
     var result = rename.apply(this, arguments);
-    changed(to);
+    if (replaced && replaced !== FS.lookupPath(to).node) FS.hashRemoveNode(replaced);
+    BarnstormStore.change(from);
+    BarnstormStore.change(to);
     return result;
   };
   FS.unlink = function (path) {
     var result = unlink.apply(this, arguments);
-    changed(path);
+    BarnstormStore.change(path);
     return result;
   };
   // The kit writes Log.txt a whole line at a time.
@@ -87,6 +522,22 @@ Module['preRun'].push(function () {
     }
     return result;
   };
+
+  // A tab hidden may be dropped by the browser, and one closed or reloaded gives the game no frame to
+  // end in: the game under way is kept now, as a quit where it stands (it plays on if the tab comes
+  // back, and its whole replay then takes that one's place), and goes to the store at once.
+  function leaving() {
+    if (runtimeInitialized && !runtimeExited && !ABORT && Module['_BarnstormLeaving']) {
+      try {
+        Module['_BarnstormLeaving']();
+      } catch (e) {
+        console.error('barnstorm: the game under way could not be kept:', e);
+      }
+    }
+    BarnstormStore.leave();
+  }
+  document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'hidden') leaving(); });
+  window.addEventListener('pagehide', leaving);
 });
 
 // The newest replay the game recorded, for the page to offer: {name, path, bytes}, or null.

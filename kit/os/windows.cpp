@@ -167,6 +167,9 @@ void OsHardenProcess() {
     }
 }
 
+// The window is closed to leave, which PumpMessages tells the game: nothing leaves without a word.
+void OsSetLeavingHandler(void (*)()) {}
+
 const char* OsProgramName() {
     return "barnstorm";
 }

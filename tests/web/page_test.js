@@ -13,129 +13,10 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { fail, report, launch, openPage, screens, waitFor, waitUntil, logHas, frames, pressInMenu, press,
+        readUserFile } = require('./lib');
 
 const [base, work, replayName, mode] = process.argv.slice(2);
-const WaitSeconds = 60;
-
-let lastPage = null; // its canvas is kept on a failure, as WORK/failure-canvas.png
-
-class TestFailure extends Error {}
-function fail(message) {
-  throw new TestFailure(message);
-}
-
-async function report(error) {
-  console.error('FAIL: ' + (error instanceof TestFailure ? error.message : error.stack || String(error)));
-  try {
-    if (lastPage && !lastPage.isClosed()) {
-      const png = await lastPage.evaluate(() => document.getElementById('canvas').toDataURL('image/png'));
-      fs.writeFileSync(path.join(work, 'failure-canvas.png'), Buffer.from(png.split(',')[1], 'base64'));
-      console.error('the canvas at the failure: ' + path.join(work, 'failure-canvas.png'));
-    }
-  } catch (e) {}
-  process.exit(1);
-}
-
-async function launch() {
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-           '--user-data-dir=' + fs.mkdtempSync(path.join(work, 'profile-'))],
-  });
-}
-
-// A page whose console is kept, with navigator.language as given.
-async function openPage(browser, language) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 1024 });
-  page.lines = [];
-  page.on('console', message => page.lines.push(message.text()));
-  page.on('pageerror', error => page.lines.push('page error: ' + error.message));
-  lastPage = page;
-  if (language)
-    await page.evaluateOnNewDocument(l => Object.defineProperty(navigator, 'language', { get: () => l }), language);
-  return page;
-}
-
-// The mean brightness (0-1) and the share of white pixels of a region of the canvas, as the desktop's
-// window tests read a screenshot (tests/window/lib.sh).
-async function region(page, w, h, x, y) {
-  return page.evaluate((w, h, x, y) => {
-    const canvas = document.getElementById('canvas');
-    if (canvas.width !== 640 || canvas.height !== 480) return null;
-    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
-    let sum = 0, white = 0;
-    for (let i = 0; i < data.length; i += 4) {
-      sum += data[i] + data[i + 1] + data[i + 2];
-      if (data[i] > 240 && data[i + 1] > 240 && data[i + 2] > 240) white++;
-    }
-    return { mean: sum / (3 * 255 * w * h), white: white / (w * h) };
-  }, w, h, x, y);
-}
-const white = async (page, ...r) => ((await region(page, ...r)) || { white: -1 }).white;
-const mean = async (page, ...r) => ((await region(page, ...r)) || { mean: -1 }).mean;
-const screens = {
-  'the title screen': async p => (await mean(p, 500, 280, 70, 60)) > 0.1 && (await mean(p, 60, 30, 300, 200)) > 0.05 &&
-                                 (await mean(p, 60, 40, 0, 0)) >= 0 && (await mean(p, 60, 40, 0, 0)) < 0.02,
-  'the select screen': async p => (await mean(p, 400, 50, 120, 50)) > 0.05 && (await mean(p, 60, 30, 300, 200)) >= 0 &&
-                                  (await mean(p, 60, 30, 300, 200)) < 0.01,
-  "the stage intro's story": async p => (await white(p, 320, 16, 150, 362)) > 0.05,
-  "the intro's prompt": async p => (await white(p, 180, 16, 450, 460)) > 0.05,
-  'the run': async p => (await white(p, 320, 16, 150, 362)) === 0 && (await white(p, 180, 16, 450, 460)) === 0,
-};
-
-async function waitFor(page, what, seconds = WaitSeconds, gone = false) {
-  const start = Date.now();
-  while (Date.now() - start < seconds * 1000) {
-    if (page.isClosed()) fail('the page closed while waiting for ' + what);
-    if ((await screens[what](page)) !== gone) return (Date.now() - start) / 1000;
-    await new Promise(r => setTimeout(r, 100));
-  }
-  fail('timed out waiting for ' + what + '; console:\n' + page.lines.slice(-30).join('\n'));
-}
-
-async function waitUntil(page, what, test, seconds = WaitSeconds, ...args) {
-  const start = Date.now();
-  while (Date.now() - start < seconds * 1000) {
-    if (await page.evaluate(test, ...args)) return;
-    await new Promise(r => setTimeout(r, 250));
-  }
-  fail('timed out waiting for ' + what + '; console:\n' + page.lines.slice(-30).join('\n'));
-}
-
-function logHas(page, text) {
-  return page.lines.some(line => line.startsWith('Log.txt: ') && line.includes(text));
-}
-
-// Waits for frames of the page (the game's retraces come at its animation frames).
-async function frames(page, count) {
-  await page.evaluate(n => new Promise(resolve => {
-    (function count() { if (--n <= 0) resolve(); else requestAnimationFrame(count); })();
-  }), count);
-}
-
-// A menu shows its picture, waits ten frames, then waits for every key to be let go and one to be
-// pressed, and reads the keys while it is held: a press from the twentieth frame after the screen
-// came, held for ten, is taken once, however slow the page runs.
-async function pressInMenu(page, key) {
-  await frames(page, 20);
-  await page.keyboard.down(key);
-  await frames(page, 10);
-  await page.keyboard.up(key);
-}
-
-async function press(page, key) {
-  await page.keyboard.down(key);
-  await new Promise(r => setTimeout(r, 150));
-  await page.keyboard.up(key);
-}
-
-async function readUserFile(page, file) {
-  return page.evaluate(f => { try { return FS.readFile(f, { encoding: 'utf8' }); } catch (e) { return null; } }, file);
-}
 
 async function timedemo(browser) {
   const page = await openPage(browser);
@@ -235,7 +116,7 @@ async function frameTimes(browser) {
 }
 
 async function main() {
-  const browser = await launch();
+  const browser = await launch(work);
   try {
     if (mode === '--timedemo') return await timedemo(browser);
     if (mode === '--frame-times') return await frameTimes(browser);
@@ -309,6 +190,22 @@ async function main() {
     await page.close();
     console.log('ok: a de-DE browser reads English');
 
+    // A game that cannot start says why on the page, in the game's words or the page's, the address's
+    // bytes shown as text (never as markup), control characters as '?'.
+    for (const [query, expected] of [
+      ['?seed=%1b[31m<b>x</b>', /^The game stopped: --seed needs a whole number from 0 to 4294967295, not '\\x1b\[31m<b>x<\/b>'$/],
+      ['?replay=missing<i>.replay', /^The replay "missing<i>\.replay" could not be fetched \(404 File not found\)\.$/],
+    ]) {
+      page = await openPage(browser, 'en-US');
+      await page.goto(`${base}/index.html${query}`);
+      await waitUntil(page, 'the page to say why the game stopped', () => /stopped|could not/.test(document.getElementById('status').textContent), 20);
+      const said = await page.evaluate(() => ({ text: document.getElementById('status').textContent,
+                                                 markup: document.getElementById('status').children.length }));
+      if (!expected.test(said.text) || said.markup !== 0) fail(`${query}: the page says ${JSON.stringify(said)}`);
+      await page.close();
+    }
+    console.log('ok: a bad ?seed= and a missing ?replay= are said on the page, escaped');
+
     // The links: the game just played, and the committed whole game as the desktop's barnstorm --link
     // writes it, each played back to its end as recorded; a link with a letter changed is refused and
     // the page says why.
@@ -329,8 +226,9 @@ async function main() {
       const ended = await page.evaluate(() => window.barnstormExit);
       if (ended !== link.status)
         fail(link.what + ' ended with status ' + ended + ':\n' + page.lines.slice(-10).join('\n'));
-      if (link.status !== 0 && !page.lines.some(line => /a link to a run that is damaged/.test(line)))
-        fail(link.what + ' was refused without its reason:\n' + page.lines.slice(-10).join('\n'));
+      const said = await page.evaluate(() => document.getElementById('status').textContent);
+      if (link.status !== 0 && !/^The game stopped: .*a link to a run that is damaged/.test(said))
+        fail(link.what + ' was refused without its reason on the page: ' + said);
       console.log(`ok: ${link.what} (${link.url.length - link.url.indexOf('#run=') - 5} letters) ` +
                   `${link.status ? 'is refused' : 'plays back as recorded'} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
       await page.close();

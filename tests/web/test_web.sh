@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The web build (build-web/, made by scripts/web.sh) in headless Chromium, served from 127.0.0.1:
 # tests/web/page_test.js plays it as a player would, and the title it shows must be the title the
-# desktop game shows in a window under Xvfb, pixel for pixel. Then stage-sim, built for node, must
-# give the trace the desktop's stage-sim gives for the committed whole-game replay.
+# desktop game shows in a window under Xvfb, pixel for pixel; tests/web/store_test.js keeps the
+# player's files through tabs at once, entries written by hand, a full store and a reload. Then
+# stage-sim, built for node, must give the trace the desktop's stage-sim gives for the committed
+# whole-game replay.
 # Usage: test_web.sh GAME SOURCE_DIR STAGE_SIM   (the desktop game and stage-sim, for the references)
 GAME=$1 SOURCE_DIR=$2 STAGE_SIM=$3 XCLOSE=true
 WAIT_SECONDS=60
@@ -51,6 +53,7 @@ base="http://127.0.0.1:$(cat "$port_file")"
 BARNSTORM_RUN_LINK=$("$GAME" --link "$REPLAY") || fail "barnstorm --link failed"
 export BARNSTORM_RUN_LINK
 node "$SOURCE_DIR/tests/web/page_test.js" "$base" "$WORK" "$(basename "$REPLAY")" || fail "the page test failed"
+node "$SOURCE_DIR/tests/web/store_test.js" "$base" "$WORK" || fail "the player's files in the browser are not kept"
 
 # The title area as the window tests compare it (tests/window/test_display.sh), and the whole screen
 # above the key hints: their text comes out of this FreeType (2.13.3) a few pixels apart from

@@ -171,6 +171,13 @@ wait_exit() {
   fail "the game did not exit"
 }
 
+# Waits for the game to exit with the code given ($1), else fails naming the case ($2).
+expect_exit() {
+  wait_exit
+  [ "$EXIT_CODE" = "$1" ] || fail "$2: exit code $EXIT_CODE, expected $1"
+  echo "ok: $2"
+}
+
 # Presses and releases keys (X key names) one after the other with real (XTEST) key events.
 press() {
   local key

@@ -6,12 +6,6 @@ GAME=$1 SOURCE_DIR=$2 XCLOSE=$3
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 
-expect_exit() {
-  wait_exit
-  [ "$EXIT_CODE" = "$1" ] || fail "$2: exit code $EXIT_CODE, expected $1"
-  echo "ok: $2"
-}
-
 # The end entry.
 start_game
 wait_for "the title screen" on_title

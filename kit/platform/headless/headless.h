@@ -95,6 +95,8 @@ const SDL_Surface* HeadlessKeptScreen(int* rowsDrawn);
 
 // What the screen shows at (x, y): the frame last presented, or the pause overlay over it.
 std::uint16_t HeadlessShownPixel565(int x, int y);
+// The same picture whole (the platform's; null before anything was shown).
+const SDL_Surface* HeadlessShownPicture();
 
 // The back buffer, read back for drawing tests: RGB565 pixel at (x, y), and as 8-bit channels.
 std::uint16_t BackBufferPixel565(int x, int y);

@@ -343,6 +343,10 @@ std::uint16_t HeadlessShownPixel565(int x, int y) {
     return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(shown->pixels) + y * shown->pitch)[x];
 }
 
+const SDL_Surface* HeadlessShownPicture() {
+    return state.shown;
+}
+
 bool HeadlessFullscreen() {
     return state.display.fullscreen;
 }

@@ -84,12 +84,7 @@ Clock::time_point NextRetraceAfter(Clock::time_point now) {
     return RetraceTime(index);
 }
 
-bool WaitForSdlMessage(Clock::time_point due) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
-    return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<long long>(left, 0, 1000))) == 1;
-}
-
-const PacingClock OsClock{Clock::now, OsWaitUntil, WaitForSdlMessage};
+const PacingClock OsClock{Clock::now, OsWaitUntil};
 const PacingClock* pacing = &OsClock;
 
 void HandleEvent(const SDL_Event& event);
@@ -193,14 +188,14 @@ void PumpEvents() {
         HandleEvent(event);
 }
 
-// Sleeps until a message comes or due, then handles the messages. SDL's own wait for a message
-// looks every millisecond while a joypad is plugged in (the pads' state is only read when events
-// are pumped): the sleep then lasts to due, and the pads are read then.
-void WaitForMessageUntil(Clock::time_point due) {
-    if (SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0)
-        pacing->waitUntil(due, PumpEvents);
-    else
-        pacing->waitForMessage(due);
+// Sleeps until due, then handles the messages that came meanwhile. Not SDL's wait for an event: on
+// X11 (SDL 2.26) a key that ends that wait sends the window a wake-up through a second connection,
+// and a window closed at once after that key (Escape on the title) can be gone before the X server
+// takes the wake-up; the error that comes back ends the program with status 1. Its wait also looks
+// every millisecond while a joypad is plugged in. A wait lasts at most a retrace, so a key is seen
+// within one, as a frame of the game would see it.
+void SleepAndPump(Clock::time_point due) {
+    pacing->waitUntil(due, PumpEvents);
     PumpEvents();
 }
 
@@ -517,7 +512,7 @@ void PlatformPump() {
 }
 
 void PlatformWaitForMessages(int ms) {
-    WaitForMessageUntil(pacing->now() + std::chrono::milliseconds(ms));
+    SleepAndPump(pacing->now() + std::chrono::milliseconds(ms));
     // The pacing timer must not count the time spent standing still.
     anchor = pacing->now();
     retraceIndex = 0;
@@ -525,7 +520,7 @@ void PlatformWaitForMessages(int ms) {
 
 // The timer's retraces go on meanwhile: a frame presented after the wait is paced from them.
 void PlatformWaitForInput() {
-    WaitForMessageUntil(NextRetraceAfter(pacing->now()));
+    SleepAndPump(NextRetraceAfter(pacing->now()));
 }
 
 void PlatformShow(SDL_Surface* frame) {

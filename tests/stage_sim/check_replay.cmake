@@ -1,5 +1,5 @@
 # Checks stage-sim end to end: argument validation, the trace format, which input line a frame reads,
-# and that a replay is exact. Run by CTest as: cmake -DSTAGE_SIM=<tool> -P stage_sim_check.cmake
+# and that a replay is exact. Run by CTest as: cmake -DSTAGE_SIM=<tool> -P check_replay.cmake
 if(NOT STAGE_SIM)
   message(FATAL_ERROR "STAGE_SIM is not set")
 endif()
