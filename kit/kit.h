@@ -154,6 +154,11 @@ int GetUserFolder(int kind, char* buffer, int size);
 // Makes path (a folder in one of the above) and its missing parents, each open to the player alone.
 // Returns 0, or -1 with why (at most size bytes) saying what stopped it.
 int MakeUserFolder(const char* path, char* why, int size);
+// For the help: the folder of that kind as this system's players would write it, ending in its
+// separator ("${XDG_CONFIG_HOME:-~/.config}/barnstorm/" on Linux, "%APPDATA%\\barnstorm\\" on Windows),
+// and where they read more of the game ("man 6 barnstorm", "README.txt beside barnstorm.exe").
+const char* UserFolderAsShown(int kind);
+const char* ManualAsShown();
 
 // ---- Frame timing ------------------------------------------------------------------------------
 
@@ -399,6 +404,10 @@ std::string QuotedText(std::string_view text, bool cut = false, char quote = '"'
 // The same escaping without quotes and whole, for a path the player gave, which a message shows as
 // it was typed.
 std::string EscapedText(std::string_view text);
+// What a terminal acts on escaped the same way in a whole line, backslashes and quotes left as they
+// are: what the log and the messages on stderr pass every line through, so that no byte from
+// outside reaches either raw, whichever part of a line it came in.
+std::string EscapedLine(std::string_view line);
 
 // Opens a file the player named (--replay FILE) for reading, without waiting on the way (a FIFO or
 // a device would hold the program for ever) and only when it is a regular file. Null otherwise, with
@@ -409,7 +418,8 @@ std::FILE* OpenRegularFile(const char* path, std::string* why);
 // A whole file read into memory, opened as OpenRegularFile opens it and never more than a cap of
 // it: NotOpened (with *why from the opening), TooLarge (it holds more than maxBytes; no more than a
 // block past the cap was read, and *bytes is left empty), Unreadable (a read failed, *why says why)
-// or Read. Called by the kit for the files it reads whole (the settings, the catalogue).
+// or Read. Called by the kit for the files it reads whole (the settings, the catalogue) and by the
+// shell for the records: through the same guards as every file the kit reads (kit/core/files.h).
 enum class WholeFile { Read, NotOpened, TooLarge, Unreadable };
 WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* bytes, std::string* why);
 

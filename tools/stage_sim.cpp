@@ -70,7 +70,7 @@ enum class Parsed { Run, Help, Bad };
 Parsed ParseOptions(int argc, char** argv, Options* options) {
     bool haveSeed = false, haveCharacter = false, haveFrames = false;
     auto bad = [](const std::string& why) {
-        std::fprintf(stderr, "stage-sim: %s\n", why.c_str());
+        std::fprintf(stderr, "stage-sim: %s\n", EscapedLine(why).c_str());
         return Parsed::Bad;
     };
     for (int i = 1; i < argc; ++i) {
@@ -207,7 +207,7 @@ int PlayReplay(const char* path) {
     static ::Replay file; // the playback keeps a pointer to it
     std::string error;
     if (!ReadReplayOrLink(path, &file, &error)) {
-        std::fprintf(stderr, "stage-sim: %s\n", error.c_str());
+        std::fprintf(stderr, "stage-sim: %s\n", EscapedLine(error).c_str());
         return UsageExit;
     }
     if (KitInit() != 0) {

@@ -40,6 +40,10 @@ constexpr Uint32 BackBufferFormat = SDL_PIXELFORMAT_RGB565;
 // the missing pixels are noticed, and the conversion to the back buffer's format would triple that.
 constexpr long long MaxPicturePixels = 4096LL * 4096LL;
 
+// The largest file such a picture takes (32 bits a pixel, and the largest header and palette), and so
+// the largest BMP file read.
+constexpr long MaxPictureBytes = MaxPicturePixels * 4 + 64 * 1024;
+
 Uint16 To565(Uint8 r, Uint8 g, Uint8 b) {
     return static_cast<Uint16>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
@@ -130,29 +134,8 @@ bool ClaimsTooManyPixels(SDL_RWops* file) {
 }
 
 bool LoadPictureFile(const char* path, Image* image) {
-    std::string reason;
-    std::FILE* opened = OpenGameFile(path, &reason);
-    if (!opened) {
-        LogFileFailure(path, "picture \"%s\" could not be opened: %s", path, reason.c_str());
-        return false;
-    }
-    SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);
-    if (!file) {
-        std::fclose(opened);
-        LogFileFailure(path, "picture \"%s\" could not be loaded: %s", path, SDL_GetError());
-        return false;
-    }
-    if (ClaimsTooManyPixels(file)) {
-        SDL_RWclose(file);
-        LogFileFailure(path, "picture \"%s\" could not be loaded: its header claims more than %lld pixels",
-                       path, MaxPicturePixels);
-        return false;
-    }
-    SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);
-    if (!loaded) {
-        LogFileFailure(path, "picture \"%s\" could not be loaded: %s", path, SDL_GetError());
-        return false;
-    }
+    SDL_Surface* loaded = LoadGameBmp(path, "picture");
+    if (!loaded) return false;
     SDL_Surface* converted = ToBackBufferFormat(loaded);
     SDL_FreeSurface(loaded);
     if (!converted) {
@@ -327,6 +310,30 @@ void BlitWithAlpha(const Image& image, SDL_Surface* target, float x, float y, in
 }
 
 } // namespace
+
+SDL_Surface* LoadGameBmp(const char* path, const char* kind) {
+    std::string why;
+    std::FILE* opened = OpenGameFile(path, MaxPictureBytes, &why);
+    if (!opened) {
+        LogFileFailure(path, "%s \"%s\" could not be opened: %s", kind, path, why.c_str());
+        return nullptr;
+    }
+    SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);
+    if (!file) {
+        std::fclose(opened);
+        LogFileFailure(path, "%s \"%s\" could not be loaded: %s", kind, path, SDL_GetError());
+        return nullptr;
+    }
+    if (ClaimsTooManyPixels(file)) {
+        SDL_RWclose(file);
+        LogFileFailure(path, "%s \"%s\" could not be loaded: its header claims more than %lld pixels", kind,
+                       path, MaxPicturePixels);
+        return nullptr;
+    }
+    SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);
+    if (!loaded) LogFileFailure(path, "%s \"%s\" could not be loaded: %s", kind, path, SDL_GetError());
+    return loaded;
+}
 
 int DrawImageOn(SDL_Surface* target, float x, float y, double scale, double angle, ImageHandle handle,
                 int mirror, int alpha, SDL_Rect* drawn) {

@@ -10,6 +10,10 @@
 SDL_Surface* BackBuffer();
 // The brightness SetBrightness asked for, per channel, for text drawn the way images are.
 void BrightnessOf(int* r, int* g, int* b);
+// A BMP among the game's files (data/...), read through the guards every file passes and the cap on
+// the pixels a picture may claim, as SDL loaded it. Null when it cannot be used, told in Log.txt
+// once, kind naming what it is for ("picture", "window icon"). For every picture and the icon.
+SDL_Surface* LoadGameBmp(const char* path, const char* kind);
 // Called by KitInit before the platform starts, and by KitEnd.
 bool DrawingInit();
 void DrawingShutdown();

@@ -82,6 +82,9 @@ void PlatformSleep(int ms);
 void PlatformNoteMusic(const char* path, int mode);
 // Called by PlayEffect for each effect it starts.
 void PlatformNoteEffect(int effect);
+// Called by OpenGuardedFile with every file the kit is about to read, whether it passes or not (the
+// headless platform lists them, so that a test can check that every file the game opens was).
+void PlatformNoteFileGuarded(const char* path);
 void PlatformNoteDebugBreak();
 // Called by DrawText with each text it draws (the headless platform keeps the last frame's for tests).
 void PlatformNoteText(int x, int y, const char* text);

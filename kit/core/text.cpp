@@ -103,9 +103,9 @@ bool FindFont() {
     fontIndex = found.index;
     synthesiseBold = found.weight < BoldFromWeight;
     if (found.fit != FontFit::Face)
-        LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic): "
+        LogLine("no fixed-pitch font with Japanese glyphs was found (%s): "
                 "falling back to %s, in which texts it has no glyphs for show as boxes%s",
-                found.family.c_str(),
+                OsFontAdvice(), found.family.c_str(),
                 found.fit >= FontFit::Readable ? "" : ", and even the countdown and the hit-point bar may");
     LogLine("font: %s (%s)%s", found.family.c_str(), fontPath.c_str(), synthesiseBold ? ", emboldened" : "");
     return true;
@@ -272,7 +272,7 @@ bool TextInit() {
     textSize = DefaultTextSize;
     if (!StartTtf()) return false;
     if (fontPath.empty() && !FindFont()) {
-        LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic)");
+        LogLine("no fixed-pitch font with Japanese glyphs was found (%s)", OsFontAdvice());
         return false;
     }
     return FontOfSize(textSize) != nullptr;
