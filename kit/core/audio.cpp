@@ -673,6 +673,9 @@ int PlayAudioFile(const char* path, int mode) {
 void StopMusic() {
     PlatformNoteMusic(nullptr, 0);
     StopCurrent();
+    // No scene calls this (they change tracks, which must not wait): its callers, the soak between
+    // games and tests, count on the music being gone when it returns, its decode's ring freed too.
+    OsWaitForStoppedWork();
 }
 
 bool HoldMusic(bool hold) {
