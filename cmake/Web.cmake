@@ -33,6 +33,8 @@ target_link_options(barnstorm PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   # The page learns the game's exit status (a replay that did not play back as recorded).
   -sEXIT_RUNTIME=1
+  # The page asks the game for the link to the last run (main/replay_link.cpp).
+  -sEXPORTED_FUNCTIONS=_main,_BarnstormRunLink -sEXPORTED_RUNTIME_METHODS=ccall
   # What SDL asks for through EM_JS_DEPS, which this emscripten does not know (scripts/web_libs.sh);
   # named in a file, as the '$' of their names does not pass through the build's makefiles.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_js_deps.txt

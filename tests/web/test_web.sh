@@ -49,6 +49,9 @@ for i in $(seq 1 100); do [ -s "$port_file" ] && break; sleep 0.1; done
 [ -s "$port_file" ] || fail "the web server did not start: $(cat "$WORK/server.log")"
 base="http://127.0.0.1:$(cat "$port_file")"
 
+# The desktop game's link to the whole-game replay, for the page to play (the same run everywhere).
+BARNSTORM_RUN_LINK=$("$GAME" --link "$REPLAY") || fail "barnstorm --link failed"
+export BARNSTORM_RUN_LINK
 node "$SOURCE_DIR/tests/web/page_test.js" "$base" "$WORK" "$(basename "$REPLAY")" || fail "the page test failed"
 node "$SOURCE_DIR/tests/web/store_test.js" "$base" "$WORK" || fail "the player's files in the browser are not kept"
 
@@ -72,8 +75,20 @@ mkdir -p "$WORK/sim"
 ln -sfn "$SOURCE_DIR/data" "$WORK/sim/data"
 (cd "$WORK/sim" && cmake "-DSTAGE_SIM=node;$STAGE_SIM_JS" -P "$SOURCE_DIR/tests/golden/compare.cmake") ||
   fail "stage-sim under node does not print the golden traces"
+(cd "$WORK/sim" && cmake "-DSTAGE_SIM=node;$STAGE_SIM_JS" "-DEXTRAS=--ghost;$REPLAY;--timer" \
+  -P "$SOURCE_DIR/tests/golden/compare.cmake") ||
+  fail "stage-sim under node with a ghost and the timer does not print the golden traces"
 (cd "$WORK/sim" && "$STAGE_SIM" --replay "$REPLAY" >"$WORK/desktop-trace.txt") || fail "stage-sim failed"
 (cd "$WORK/sim" && node "$STAGE_SIM_JS" --replay "$REPLAY" >"$WORK/web-trace.txt") || fail "stage-sim under node failed"
 cmp -s "$WORK/desktop-trace.txt" "$WORK/web-trace.txt" ||
   fail "stage-sim under node differs: $(diff "$WORK/desktop-trace.txt" "$WORK/web-trace.txt" | head -5)"
 echo "ok: stage-sim under node prints the golden traces and the desktop's trace of the whole game"
+
+# The same run from its link: stage-sim under node reads the text the desktop wrote and traces the
+# whole game as the desktop traced its replay.
+printf '%s\n' "$BARNSTORM_RUN_LINK" >"$WORK/sim/whole-game.link"
+(cd "$WORK/sim" && node "$STAGE_SIM_JS" --replay whole-game.link >"$WORK/web-link-trace.txt") ||
+  fail "stage-sim under node failed on the link"
+cmp -s "$WORK/desktop-trace.txt" "$WORK/web-link-trace.txt" ||
+  fail "stage-sim under node traces the link otherwise: $(diff "$WORK/desktop-trace.txt" "$WORK/web-link-trace.txt" | head -5)"
+echo "ok: the whole game's link (${#BARNSTORM_RUN_LINK} letters) traces under node as its replay on the desktop"
