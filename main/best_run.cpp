@@ -86,14 +86,22 @@ bool RunOf(const fs::path& path, int animal, bool whole, StageGameRecord* game) 
         *game = found->second.run.game;
         return found->second.run.asRecorded;
     }
-    Replay replay;
-    std::string error;
-    if (!ReadReplayFile(key.c_str(), &replay, &error)) return false;
-    if (replay.animal != animal) return false;
     Known k;
     std::error_code statError;
     k.size = fs::file_size(path, statError);
     k.written = fs::last_write_time(path, statError);
+    k.whole = true; // what is known of a file that cannot be played is known whole
+    Replay replay;
+    std::string error;
+    if (!ReadReplayFile(key.c_str(), &replay, &error)) {
+        // Another version's stage, a damaged file: said once, and passed over until it changes.
+        if (!statError) {
+            LogLine("best run: %s; it is passed over", error.c_str());
+            known[key] = k;
+        }
+        return false;
+    }
+    if (replay.animal != animal) return false;
     k.whole = whole;
     std::string why;
     k.run = PlayThrough(replay, !whole, &why);
