@@ -522,6 +522,7 @@ bool EndsItsStream(std::FILE* file) {
 std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, int* channels) {
     if (!path) return nullptr;
     std::string reason;
+    OsAwaitGameFile(path);
     std::FILE* stream = OpenGameFile(path, &reason);
     if (!stream) {
         LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason.c_str());

@@ -151,6 +151,7 @@ int PresentFrame() {
         // What the first frame did not wait for. The title's music, started before it, begins now.
         PlatformStartLateDevices();
         if (PlatformOpensAudioDevice) AudioOpenDevice();
+        OsFirstFrameShown();
     }
     HoldWhilePaused();
     return 0;

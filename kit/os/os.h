@@ -81,6 +81,14 @@ std::string OsInstalledFolder(InstalledFolder folder);
 // Called by OpenGameFile: opens a file for reading only when it is a regular file, and without
 // waiting on the way (opening a FIFO or a device must not hold the game). Null with *why otherwise.
 std::FILE* OsOpenRegularFile(const char* path, std::string* why);
+// Called by the music before it opens a file: where some of the game's files arrive while it runs
+// (the page fetches the stage's and the chase's music once the title shows), waits until path has
+// come or failed to, the game standing still meanwhile; elsewhere, and for any other file, returns at
+// once.
+void OsAwaitGameFile(const char* path);
+// Called by PresentFrame once, after the first frame is shown: where the game's files still to come
+// wait for it (the page's), they start on their way.
+void OsFirstFrameShown();
 // Called by LogOpen: a log at path, appended to, only ever a regular file and never reached through
 // a symbolic link (the log must not overwrite what a link points at). A log already there is first
 // renamed to previous (LogOpen names one no running copy holds), so that a second copy of the game

@@ -75,6 +75,16 @@ void TakeSteps(std::chrono::steady_clock::time_point until) {
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
     await new Promise(resolve => requestAnimationFrame(resolve));
 });
+// kit/os/web.js fetches the files the page did not wait for (Module.barnstormLateFiles).
+EM_JS(int, GameFileOnItsWay, (const char* path), {
+    return Module['barnstormLateFiles'].onItsWay(UTF8ToString(path)) ? 1 : 0;
+});
+EM_ASYNC_JS(void, AwaitLateGameFile, (const char* path), {
+    await Module['barnstormLateFiles'].arrival(UTF8ToString(path));
+});
+EM_JS(void, StartLateGameFiles, (), {
+    Module['barnstormLateFiles'].start();
+});
 // clang-format on
 
 // The page is the process: it has no standard streams to lose and no pipe to break.
@@ -88,6 +98,14 @@ void OsSetLeavingHandler(void (*handler)()) {
 // game itself waits for the next one): a closed tab gives the game no frame to end in.
 extern "C" EMSCRIPTEN_KEEPALIVE void BarnstormLeaving() {
     if (leavingHandler) leavingHandler();
+}
+
+void OsAwaitGameFile(const char* path) {
+    if (GameFileOnItsWay(path)) AwaitLateGameFile(path);
+}
+
+void OsFirstFrameShown() {
+    StartLateGameFiles();
 }
 
 const char* OsProgramName() {

@@ -170,6 +170,10 @@ void OsHardenProcess() {
 // The window is closed to leave, which PumpMessages tells the game: nothing leaves without a word.
 void OsSetLeavingHandler(void (*)()) {}
 
+// The game's files are all there from the start.
+void OsAwaitGameFile(const char*) {}
+void OsFirstFrameShown() {}
+
 const char* OsProgramName() {
     return "barnstorm";
 }
