@@ -154,6 +154,11 @@ int GetUserFolder(int kind, char* buffer, int size);
 // Makes path (a folder in one of the above) and its missing parents, each open to the player alone.
 // Returns 0, or -1 with why (at most size bytes) saying what stopped it.
 int MakeUserFolder(const char* path, char* why, int size);
+// For the help: the folder of that kind as this system's players would write it, ending in its
+// separator ("${XDG_CONFIG_HOME:-~/.config}/barnstorm/" on Linux, "%APPDATA%\\barnstorm\\" on Windows),
+// and where they read more of the game ("man 6 barnstorm", "README.txt beside barnstorm.exe").
+const char* UserFolderAsShown(int kind);
+const char* ManualAsShown();
 
 // ---- Frame timing ------------------------------------------------------------------------------
 
@@ -296,6 +301,11 @@ int PlayAudioFile(const char* path, int mode);
 // Stops and frees the music, ramped down to silence over a few milliseconds as at a change of track.
 // Called by the soak between games and by tests; the game's scenes only ever change the track.
 void StopMusic();
+// Called by the developer tools, which have no one to hear the music: true opens each track as
+// PlayAudioFile always does (a file that cannot be played is logged and refused alike) and decodes
+// none of it, so it stays silent, until a track is played once the hold is let go (false). Returns
+// whether the music was held before, for the caller to put back.
+bool HoldMusic(bool hold);
 
 // ---- Sound effects -----------------------------------------------------------------------------
 // Short sounds mixed over the music, each decoded once when the kit starts from data/sfx/ (a missing
@@ -394,6 +404,10 @@ std::string QuotedText(std::string_view text, bool cut = false, char quote = '"'
 // The same escaping without quotes and whole, for a path the player gave, which a message shows as
 // it was typed.
 std::string EscapedText(std::string_view text);
+// What a terminal acts on escaped the same way in a whole line, backslashes and quotes left as they
+// are: what the log and the messages on stderr pass every line through, so that no byte from
+// outside reaches either raw, whichever part of a line it came in.
+std::string EscapedLine(std::string_view line);
 
 // Opens a file the player named (--replay FILE) for reading, without waiting on the way (a FIFO or
 // a device would hold the program for ever) and only when it is a regular file. Null otherwise, with
@@ -404,7 +418,8 @@ std::FILE* OpenRegularFile(const char* path, std::string* why);
 // A whole file read into memory, opened as OpenRegularFile opens it and never more than a cap of
 // it: NotOpened (with *why from the opening), TooLarge (it holds more than maxBytes; no more than a
 // block past the cap was read, and *bytes is left empty), Unreadable (a read failed, *why says why)
-// or Read. Called by the kit for the files it reads whole (the settings, the catalogue).
+// or Read. Called by the kit for the files it reads whole (the settings, the catalogue) and by the
+// shell for the records: through the same guards as every file the kit reads (kit/core/files.h).
 enum class WholeFile { Read, NotOpened, TooLarge, Unreadable };
 WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* bytes, std::string* why);
 
@@ -471,7 +486,7 @@ void WaitForActiveWindow();
 // A millisecond clock for device refresh and the any-key wait.
 std::uint32_t MilliClock();
 void SleepMilliseconds(int ms);
-// Called by the any-key wait between its looks at the devices: sleeps until a message comes (a key,
-// a button, the pointer, the window) or the next retrace is due, whichever is first, and handles the
-// messages. A menu that waits for a key wakes once a retrace, not every millisecond.
+// Called by the any-key wait between its looks at the devices: sleeps until the next retrace is due,
+// and handles the messages (a key, a button, the pointer, the window) that came meanwhile. A menu
+// that waits for a key wakes once a retrace, not every millisecond, and sees a key within a retrace.
 void SleepUntilInput();

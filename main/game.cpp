@@ -161,7 +161,7 @@ int PlayReplayFile(const GameOptions& options) {
     Replay replay;
     std::string error;
     if (!ReadReplayOrLink(path, &replay, &error)) {
-        std::fprintf(stderr, "barnstorm: %s\n", error.c_str());
+        std::fprintf(stderr, "barnstorm: %s\n", EscapedLine(error).c_str());
         return BadReplayExit;
     }
     if (StartKit(options) != 0) return -1;

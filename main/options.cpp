@@ -1,6 +1,7 @@
 #include "main/options.h"
 
 #include "kit/kit.h"
+#include "main/replay.h"
 #include "main/version.h"
 
 #include <cstring>
@@ -44,7 +45,7 @@ const OptionSpec OptionSpecs[] = {
      "whole multiples of 640x480 (a window's default) or fit the screen's height (fullscreen's)",
      [](GameOptions* options, const char* value, std::string* error) {
          if (std::strcmp(value, "whole") != 0 && std::strcmp(value, "fit") != 0) {
-             *error = std::string("--scaling needs whole or fit, not '") + value + "'";
+             *error = std::string("--scaling needs whole or fit, not ") + Shown(value);
              return false;
          }
          options->scaling = std::strcmp(value, "fit") == 0 ? ScalingChoice::Fit : ScalingChoice::Whole;
@@ -187,10 +188,13 @@ std::string UsageText() {
         left.resize(left.size() < 20 ? 20 : left.size() + 1, ' ');
         text += left + entry.help + "\n";
     }
-    text += "\nThe display, scale and scaling chosen last are remembered in\n"
-            "${XDG_CONFIG_HOME:-~/.config}/barnstorm/settings.conf. Every stage played is recorded in\n"
-            "${XDG_STATE_HOME:-~/.local/state}/barnstorm/replays/ (the latest 50 are kept). The game\n"
-            "writes Log.txt in the directory it runs from. Keys and more: man 6 barnstorm.\n";
+    // Where the player's files are, in the words of the system the game runs on.
+    text +=
+        std::string("\nThe display, scale and scaling chosen last are remembered in\n") +
+        UserFolderAsShown(UserFolderSettings) + "settings.conf. Every stage played is recorded in\n" +
+        UserFolderAsShown(UserFolderState) + "replays (the latest " + std::to_string(ReplaysKept) +
+        " are kept). The game\nwrites Log.txt in the folder it runs from. Keys and more: " + ManualAsShown() +
+        ".\n";
     return text;
 }
 
@@ -198,7 +202,7 @@ int HandleCommandLine(int argc, const char* const* argv, GameOptions* options, s
                       std::FILE* err) {
     std::string error;
     if (!ParseOptions(argc, argv, options, &error)) {
-        std::fprintf(err, "barnstorm: %s\n%s", error.c_str(), UsageText().c_str());
+        std::fprintf(err, "barnstorm: %s\n%s", EscapedLine(error).c_str(), UsageText().c_str());
         return UsageErrorExit;
     }
     if (options->help) {

@@ -190,4 +190,19 @@ TEST_F(AudioTest, ALoopCarriesOnFromItsStartAndAPiecePlayedOnceFallsSilent) {
     }
 }
 
+// The tools hold the music: a track is opened (a file that cannot be played is refused alike) and
+// never decoded, so what a device would hear is silence; let go, the next track plays.
+TEST_F(AudioTest, HeldMusicIsOpenedButNeverDecoded) {
+    const Samples playing = Fresh("data/title.ogg", PlayLoop, IntoTheTrack, Compared);
+    EXPECT_FALSE(HoldMusic(true));
+    EXPECT_EQ(PlayAudioFile("data/missing.ogg", PlayLoop), -1);
+    EXPECT_EQ(PlayAudioFile("data/title.ogg", PlayLoop), 0);
+    HeadlessWaitForMusic();
+    Pull(FadeFrames);
+    const Samples held = Pull(IntoTheTrack);
+    EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](std::int16_t s) { return s == 0; }));
+    EXPECT_TRUE(HoldMusic(false));
+    EXPECT_EQ(Fresh("data/title.ogg", PlayLoop, IntoTheTrack, Compared), playing);
+}
+
 } // namespace

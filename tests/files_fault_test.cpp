@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -316,6 +317,101 @@ TEST_F(Regressions, HeadersThatClaimTooMuchAreRefusedAndSaySo) {
     const std::string log = ReadWholeFile("Log.txt");
     EXPECT_EQ(Count(log, "claims more than"), 2) << log;
     EXPECT_EQ(Count(log, "rate-of-four-billion.ogg\" has no playable stream"), 1) << log;
+}
+
+// The bytes this process has read from files so far, by the kernel's count.
+long long BytesRead() {
+    std::istringstream io(ReadWholeFile("/proc/self/io"));
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar: ", 0) == 0) return std::stoll(line.substr(7));
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// Junk after a music file's last page is named as such, never taken for a file cut short, and costs
+// nothing to open: the decoder never searches through it (it once did, backwards, in time that grew
+// with the square of its size: 38 s before the first frame for 100 MB).
+TEST_F(Regressions, MusicWithTrailingJunkPlaysWholeAndReadsNoneOfTheJunk) {
+    const std::string music = ReadWholeFile(SourcePath("data/title.ogg"));
+    const std::string junk(10 << 20, '\x5a');
+    const size_t half = music.size() / 2;
+    enum class Plays { Whole, Less, Some };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* told; // in Log.txt, or null for nothing
+        Plays plays;      // all of the piece, less than all, or what it can (the whole file itself)
+    } cases[] = {
+        {"whole", music, nullptr, Plays::Some},
+        {"a megabyte of junk", music + junk.substr(0, 1 << 20), "has 1048576 bytes of trailing junk",
+         Plays::Whole},
+        {"ten megabytes of junk", music + junk, "has 10485760 bytes of trailing junk", Plays::Whole},
+        {"a page after junk further on than a page's length", music + junk + music.substr(0, 4096),
+         "has 10489856 bytes of trailing junk", Plays::Whole},
+        // The decoder finds its way past damage within the stream, as it always did.
+        {"junk within the stream", music.substr(0, half) + junk.substr(0, 4096) + music.substr(half), nullptr,
+         Plays::Less},
+        {"cut in a page", music.substr(0, half), "is cut short", Plays::Less},
+        {"cut between pages", music.substr(0, music.find("OggS", half)), "is cut short", Plays::Less},
+    };
+    long wholeFrames = 0;
+    long long wholeRead = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile(std::string(c.name) + ".ogg", c.bytes);
+        const long long before = BytesRead();
+        const long frames = DecodeMusicFile(path.c_str());
+        const long long read = BytesRead() - before;
+        const std::string log = ReadWholeFile("Log.txt");
+        const std::string named = "music \"" + path + "\" ";
+        if (c.told) {
+            EXPECT_EQ(Count(log, named), 1) << log;
+            EXPECT_EQ(Count(log, named + c.told), 1) << log;
+        } else {
+            EXPECT_EQ(Count(log, named + "has"), 0) << log;
+            EXPECT_EQ(Count(log, named + "is cut short"), 0) << log;
+        }
+        switch (c.plays) {
+        case Plays::Some:
+            wholeFrames = frames;
+            wholeRead = read;
+            break;
+        case Plays::Whole:
+            EXPECT_EQ(frames, wholeFrames) << "the whole piece plays";
+            // A page's greatest length, looked through for a page that might follow damage.
+            EXPECT_LT(read - wholeRead, 80 * 1024) << "read beyond the pages, whatever follows them";
+            break;
+        case Plays::Less:
+            EXPECT_GT(frames, 44100 * 25);
+            EXPECT_LT(frames, wholeFrames);
+            break;
+        }
+    }
+    EXPECT_GT(wholeFrames, 44100 * 50);
+}
+
+// Bytes from outside reach Log.txt escaped, whatever line brings them and whether or not its caller
+// quoted them: the locale's variable, the settings' folder, a device's name.
+TEST(LogFile, EveryByteFromOutsideReachesItEscaped) {
+    const fs::path home = fs::current_path();
+    const fs::path dir = ScratchDirectory();
+    fs::current_path(dir);
+    const std::string hostileFolder = (dir / "conf\x1b[31m").string();
+    setenv("XDG_CONFIG_HOME", hostileFolder.c_str(), 1);
+    fs::create_directories(hostileFolder + "/barnstorm/settings.conf"); // unreadable: logged with its path
+    setenv("LC_ALL", "\x1b]0;owned\x07ja", 1);
+    ASSERT_EQ(KitInit(), 0);
+    LogLine("a pad named %s", "\x9b"
+                              "31mpad\xe2\x80\xae");
+    KitEnd();
+    unsetenv("LC_ALL");
+    fs::current_path(home);
+    const std::string log = ReadWholeFile((dir / "Log.txt").string());
+    for (const char byte : log)
+        EXPECT_TRUE(byte == '\n' || (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f)) << log;
+    EXPECT_EQ(log.find("\x9b"), std::string::npos) << "C1 controls start escape sequences too";
+    for (const char* escaped : {"LC_ALL=\\x1b]0;owned\\x07ja", "conf\\x1b[31m", "\\x9b31mpad\\u202e"})
+        EXPECT_NE(log.find(escaped), std::string::npos) << escaped << " in\n" << log;
 }
 
 // Three copies of the game started in one directory: the third moves the second's log aside rather

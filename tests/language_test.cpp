@@ -130,7 +130,10 @@ TEST_F(LanguageTest, EachLocaleRulePicksItsCatalogueAndPictures) {
         {nullptr, nullptr, "de_DE.UTF-8", nullptr, "en"},
         {nullptr, "fr_FR.UTF-8", "ja_JP.UTF-8", nullptr, "en"},
         {"ja_JP.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", nullptr, "ja"},
-        {"", "", "de_DE@euro", nullptr, "en"}, // empty variables count as unset
+        // Empty variables count as unset: taken for a locale of their own, "" would be English.
+        {"", "", "ja_JP.UTF-8", nullptr, "ja"},
+        {"", nullptr, "", nullptr, "ja"},
+        {"", "", "de_DE@euro", nullptr, "en"},
         {nullptr, nullptr, "de_DE.UTF-8", "ja", "ja"},
         {nullptr, nullptr, "ja_JP.UTF-8", "en", "en"},
         {nullptr, nullptr, "C", "en", "en"},

@@ -242,6 +242,8 @@ TEST(CommandLineTest, WordsInMessagesAreEscapedAndShortened) {
                         "en"},
          "not '\\u202een'"},
         {{"--language", "日本語"}, "not '日本語'"},
+        {{"--scaling", "\x1b]0;owned\x07"}, "not '\\x1b]0;owned\\x07'"},
+        {{"--scaling=\x1b[2J"}, "not '\\x1b[2J'"},
     };
     for (const auto& c : cases) {
         const CommandLine run = Parse(c.words);
@@ -249,7 +251,8 @@ TEST(CommandLineTest, WordsInMessagesAreEscapedAndShortened) {
         const std::string message = run.err.substr(0, run.err.find('\n'));
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_LT(message.size(), 200u);
-        EXPECT_EQ(message.find('\x1b'), std::string::npos);
+        for (const char byte : run.err)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << message;
     }
 }
 

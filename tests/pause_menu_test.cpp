@@ -245,6 +245,15 @@ void Restart(const char* language = "ja") {
     ASSERT_EQ(KitInit(), 0);
 }
 
+// Starts the kit again with settings.conf holding these lines.
+void StartWithSettings(const std::string& lines) {
+    KitEnd();
+    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "barnstorm";
+    fs::create_directories(folder);
+    WriteFile((folder / "settings.conf").string(), lines);
+    ASSERT_EQ(KitInit(), 0);
+}
+
 void Step(const char* label, int key, int times = 1) {
     if (!ChooseEntry(label)) return;
     for (int i = 0; i < times; ++i)
@@ -365,6 +374,41 @@ TEST_F(PauseMenu, AKeyBoundReadsAsTheKeyItStandsForSwappedNeverDoubled) {
     RestoreDefaultControls();
     EXPECT_EQ(InputOf(KeyZ), InputButton1);
     EXPECT_STREQ(GetSetting("keys.jump", ""), "Z");
+}
+
+// settings.conf's bindings as a player might write them by hand: what names keys that may be bound
+// is taken, anything else leaves that input as written (and says so in Log.txt), and a key named for
+// two inputs stays with the first.
+TEST_F(PauseMenu, BindingsWrittenByHandAreReadOrLeftAsWritten) {
+    struct Case {
+        const char* lines;
+        int input;
+        ControlBinding binding;
+    };
+    const ControlBinding jumpAsWritten{{KeyZ, 0}, 1};
+    const Case cases[] = {
+        {"keys.jump=X, Space\n", ControlJump, {{KeyX, KeySpace}, 1}},
+        {"keys.jump=none\npad.jump=none\n", ControlJump, {{0, 0}, 0}},
+        {"keys.jump=Z,Z\n", ControlJump, jumpAsWritten},
+        {"keys.jump=X,C,V\n", ControlJump, jumpAsWritten},
+        {"keys.jump=P\n", ControlJump, jumpAsWritten},
+        {"keys.jump=Escape\n", ControlJump, jumpAsWritten},
+        {"keys.jump=Nope\n", ControlJump, jumpAsWritten},
+        {"pad.jump=25\n", ControlJump, jumpAsWritten},
+        {"pad.jump=0\n", ControlJump, jumpAsWritten},
+        {"pad.jump=4\n", ControlJump, {{KeyZ, 0}, 4}},
+        {"keys.left=Z\n", ControlJump, {{0, 0}, 1}},
+        {"keys.left=Z\n", ControlLeft, {{KeyZ, 0}, 0}},
+        {"pad.left=1\n", ControlJump, {{KeyZ, 0}, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        StartWithSettings(c.lines);
+        const ControlBinding read = ControlBindingOf(c.input);
+        EXPECT_EQ(read.keys[0], c.binding.keys[0]);
+        EXPECT_EQ(read.keys[1], c.binding.keys[1]);
+        EXPECT_EQ(read.padButton, c.binding.padButton);
+    }
 }
 
 TEST_F(PauseMenu, APadButtonBoundReadsAsTheButtonOrDirectionItStandsFor) {
@@ -673,14 +717,6 @@ std::vector<std::int16_t> TitleMusic() {
     HeadlessPullAudio(samples.data(), 4096);
     StopMusic();
     return samples;
-}
-
-void StartWithSettings(const std::string& lines) {
-    KitEnd();
-    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "barnstorm";
-    fs::create_directories(folder);
-    WriteFile((folder / "settings.conf").string(), lines);
-    ASSERT_EQ(KitInit(), 0);
 }
 
 TEST_F(PauseMenu, TheMusicVolumeScalesTheMusicAndTheGameAsWrittenPlaysItAsWritten) {

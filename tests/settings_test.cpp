@@ -96,14 +96,57 @@ TEST_F(SettingsTest, ABrokenFileIsLoggedAndIgnored) {
         const std::string log = ReadWholeFile("Log.txt");
         EXPECT_NE(log.find("settings: "), std::string::npos) << log;
         EXPECT_NE(log.find("ignored"), std::string::npos) << log;
-        // The kit started, and the next save writes a clean file.
-        EXPECT_EQ(SetSetting("scale", "2"), 0);
-        const std::string saved = ReadWholeFile(File().string());
-        EXPECT_NE(saved.find("scale=2\n"), std::string::npos) << saved;
-        EXPECT_EQ(saved.find('\x01'), std::string::npos);
-        EXPECT_LT(saved.size(), 200u);
         fs::remove(File());
     }
+}
+
+// A save changes the game's own line and no other: whatever else the file holds is the player's and
+// stays byte for byte, and a file that cannot be kept whole is not saved over at all.
+TEST_F(SettingsTest, ASaveKeepsEveryLineItDidNotWriteOrRefuses) {
+    const std::string large(100 * 1024, 'x');
+    const std::string nearlyFull = "# " + std::string(64 * 1024 - 6, 'x') + "\n";
+    struct Case {
+        const char* name;
+        std::string atStart;
+        std::string after; // "" when the save is refused and the file stays as it was
+    };
+    const Case cases[] = {
+        {"a comment with a tab", "#\tmy comment\nmute=0\n", "#\tmy comment\nmute=1\n"},
+        {"a line far too long to be a setting", "mute=0\nnote=" + std::string(5000, 'v') + "\n",
+         "mute=1\nnote=" + std::string(5000, 'v') + "\n"},
+        {"control bytes and bytes that are no text", std::string("\x01\x02\n\xff\xfe\0x\nmute=0\n", 15),
+         std::string("\x01\x02\n\xff\xfe\0x\nmute=1\n", 15)},
+        {"a value with a tab is the player's, not the key's line", "mute=0\t1\n", "mute=0\t1\nmute=1\n"},
+        {"a byte-order mark before the key",
+         "\xEF\xBB\xBF"
+         "mute=0\r\nscale=2\r\n",
+         "\xEF\xBB\xBF"
+         "mute=1\r\nscale=2\r\n"},
+        {"a file too large to be read", large, ""},
+        {"a file the change would make too large", nearlyFull, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith(c.atStart);
+        const int saved = SetSetting("mute", "1");
+        EXPECT_EQ(ReadWholeFile(File().string()), c.after.empty() ? c.atStart : c.after);
+        EXPECT_EQ(saved, c.after.empty() ? -1 : 0);
+        EXPECT_EQ(FilesInDirectory(), 1) << "a temporary file was left behind";
+        if (c.after.empty()) {
+            const std::string log = ReadWholeFile("Log.txt");
+            EXPECT_NE(log.find("settings: cannot be saved"), std::string::npos) << log;
+            EXPECT_NE(log.find("it is left as it is"), std::string::npos) << log;
+        }
+    }
+}
+
+// What Notepad writes first in a UTF-8 file is no part of the first setting.
+TEST_F(SettingsTest, AByteOrderMarkIsReadAsNothing) {
+    StartWith("\xEF\xBB\xBF"
+              "display=fullscreen\r\nscale=2\r\n");
+    EXPECT_STREQ(GetSetting("display", "-"), "fullscreen");
+    EXPECT_EQ(GetSettingNumber("scale", 1, 8, 0), 2);
+    EXPECT_EQ(ReadWholeFile("Log.txt").find("not key=value"), std::string::npos);
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeReadIsLoggedAndIgnored) {

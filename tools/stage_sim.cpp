@@ -70,7 +70,7 @@ enum class Parsed { Run, Help, Bad };
 Parsed ParseOptions(int argc, char** argv, Options* options) {
     bool haveSeed = false, haveCharacter = false, haveFrames = false;
     auto bad = [](const std::string& why) {
-        std::fprintf(stderr, "stage-sim: %s\n", why.c_str());
+        std::fprintf(stderr, "stage-sim: %s\n", EscapedLine(why).c_str());
         return Parsed::Bad;
     };
     for (int i = 1; i < argc; ++i) {
@@ -207,7 +207,7 @@ int PlayReplay(const char* path) {
     static ::Replay file; // the playback keeps a pointer to it
     std::string error;
     if (!ReadReplayOrLink(path, &file, &error)) {
-        std::fprintf(stderr, "stage-sim: %s\n", error.c_str());
+        std::fprintf(stderr, "stage-sim: %s\n", EscapedLine(error).c_str());
         return UsageExit;
     }
     if (KitInit() != 0) {
@@ -240,6 +240,7 @@ int PlayReplay(const char* path) {
 int main(int argc, char** argv) {
     KitPrepareProcess(); // a trace into a file-size limit is then a failed write, said on stderr
     HoldEffects(true);   // a trace has no one to hear it
+    HoldMusic(true);
     Options options;
     switch (ParseOptions(argc, argv, &options)) {
     case Parsed::Help:

@@ -99,6 +99,7 @@ constexpr int GainSteps = static_cast<int>(FadeFrames);
 Sint16 fadeTail[FadeFrames * OutputChannels];
 size_t fadeAt = FadeFrames;
 std::atomic<bool> muted{false};
+bool musicHeld = false; // HoldMusic: tracks are opened, never decoded
 // The music's volume in tenths (the options' 0 to 10); at 10 the samples pass untouched.
 std::atomic<int> volumeTenths{FullMusicVolume};
 int gainStep = GainSteps; // GainSteps is full volume, 0 silence; touched only by the mixer
@@ -385,18 +386,6 @@ void StopCurrent() {
     OsStopBesideFrames(&old->decode);
 }
 
-// The first lines the sound libraries said while starting, in Log.txt rather than on the player's
-// terminal (a start without a sound card makes two dozen "ALSA lib ..." lines).
-constexpr size_t LibraryLinesLogged = 3;
-
-void LogLibraryMessages() {
-    const std::vector<std::string> lines = OsReleaseLibraryMessages();
-    for (size_t i = 0; i < lines.size() && i < LibraryLinesLogged; ++i)
-        LogLine("the sound libraries said: %s", lines[i].c_str());
-    if (lines.size() > LibraryLinesLogged)
-        LogLine("the sound libraries said %zu more lines like these", lines.size() - LibraryLinesLogged);
-}
-
 } // namespace
 
 void AudioInit() {
@@ -417,7 +406,7 @@ bool AudioOpenDevice() {
     if (audioStarted) return device != 0;
     OsCatchLibraryMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LogLibraryMessages();
+        LogLibraryMessages("sound");
         LogLine("no sound: audio could not start: %s", SDL_GetError());
         return false;
     }
@@ -429,7 +418,7 @@ bool AudioOpenDevice() {
     want.callback = Callback;
     audioStarted = true;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    LogLibraryMessages();
+    LogLibraryMessages("sound");
     if (!device) {
         // The audio subsystem stays up until shut-down: quitting it joins a device-watching thread
         // that sleeps in tenths of a second, which would hold up the first screen.
@@ -489,33 +478,116 @@ void AudioShutdown() {
 
 namespace {
 
-// Whether the file ends with the page that closes its stream. A file cut short (a broken download,
-// a full disk) still opens and plays up to the cut, so that is what it does, but Log.txt says so.
-// Pages are at most 65307 bytes, so the last one starts within the file's last 64 KiB. Leaves the
-// file at its start.
-bool EndsItsStream(std::FILE* file) {
-    std::vector<unsigned char> tail(65536);
-    long size = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    const long from = size > static_cast<long>(tail.size()) ? size - static_cast<long>(tail.size()) : 0;
-    size_t got = 0;
-    if (size > 0 && std::fseek(file, from, SEEK_SET) == 0)
-        got = std::fread(tail.data(), 1, tail.size(), file);
-    std::rewind(file);
-    constexpr size_t PageHeaderBytes = 27;
-    constexpr unsigned char EndOfStream = 0x04;
-    for (size_t at = got >= PageHeaderBytes ? got - PageHeaderBytes + 1 : 0; at-- > 0;) {
-        if (std::memcmp(&tail[at], "OggS", 4) != 0 || tail[at + 4] != 0) continue;
-        const size_t segments = tail[at + 26];
-        if (at + PageHeaderBytes + segments > got) continue;
-        size_t body = 0;
-        for (size_t i = 0; i < segments; ++i)
-            body += tail[at + PageHeaderBytes + i];
-        // The last whole page decides; a page cut in two ends nothing.
-        return at + PageHeaderBytes + segments + body <= got && (tail[at + 5] & EndOfStream) != 0;
-    }
-    return false;
+// Far larger than any music of LongestMusicSeconds at the highest rate Vorbis encodes stereo at.
+constexpr long MaxMusicBytes = 128L * 1024 * 1024;
+
+// The pages are walked from the file's start, a page header at a time, and the decoder is handed them
+// alone: what trails the last one (junk appended, a download's padding) would have it search
+// backwards for a last page through all of it, in time that grows with the square of its size, on
+// the frame loop's thread before the first frame.
+// Where the next page starts in the file from at, looked for no further than a page's greatest length
+// ahead (damage within the stream: the decoder finds the same page again, past a hole); -1 when none
+// starts there, and the rest is taken for what trails the stream.
+long NextPageWithin(std::FILE* file, long at, long size) {
+    constexpr long MaxPageBytes = 27 + 255 + 255 * 255;
+    std::vector<unsigned char> ahead(static_cast<size_t>(std::min(size - at, MaxPageBytes + 5)));
+    if (std::fseek(file, at, SEEK_SET) != 0) return -1;
+    const size_t got = std::fread(ahead.data(), 1, ahead.size(), file);
+    for (size_t i = 1; i + 5 <= got; ++i)
+        if (std::memcmp(&ahead[i], "OggS", 5) == 0) return at + static_cast<long>(i); // "OggS", version 0
+    return -1;
 }
+
+OggPages WalkPages(std::FILE* file, long size) {
+    constexpr long PageHeaderBytes = 27;
+    constexpr unsigned char EndOfStream = 0x04;
+    OggPages pages;
+    unsigned char header[PageHeaderBytes + 255];
+    for (long at = 0; at < size;) {
+        const long left = size - at;
+        if (std::fseek(file, at, SEEK_SET) != 0) break;
+        const size_t got =
+            std::fread(header, 1, static_cast<size_t>(std::min<long>(left, sizeof header)), file);
+        const bool page = got >= 4 && std::memcmp(header, "OggS", 4) == 0 && (got < 5 || header[4] == 0);
+        if (!page) {
+            const long next = NextPageWithin(file, at, size);
+            if (next > at) {
+                at = next;
+                continue;
+            }
+            pages.trailing = size - at;
+            break;
+        }
+        const size_t segments = got >= static_cast<size_t>(PageHeaderBytes) ? header[26] : 256;
+        long body = 0;
+        for (size_t i = 0; i < segments && PageHeaderBytes + i < got; ++i)
+            body += header[PageHeaderBytes + i];
+        const long next = at + PageHeaderBytes + static_cast<long>(segments) + body;
+        if (segments > 255 || PageHeaderBytes + segments > got || next > size) {
+            // Cut in two: the decoder reads up to the cut.
+            pages.cutShort = true;
+            pages.end = size;
+            break;
+        }
+        pages.closed = (header[5] & EndOfStream) != 0;
+        pages.end = at = next;
+    }
+    std::rewind(file);
+    return pages;
+}
+
+// The file as the decoder reads it: its pages, up to OggPages::end. Closing it closes the file.
+struct PagesStream {
+    std::FILE* file;
+    long end;
+    long at = 0;
+};
+
+size_t ReadPages(void* into, size_t size, size_t count, void* source) {
+    auto* stream = static_cast<PagesStream*>(source);
+    if (size == 0) return 0;
+    const size_t wanted = std::min(count, static_cast<size_t>(stream->end - stream->at) / size);
+    const size_t got = std::fread(into, size, wanted, stream->file);
+    stream->at += static_cast<long>(got * size);
+    return got;
+}
+
+int SeekPages(void* source, ogg_int64_t offset, int whence) {
+    auto* stream = static_cast<PagesStream*>(source);
+    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? stream->at : stream->end;
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > stream->end || std::fseek(stream->file, static_cast<long>(to), SEEK_SET) != 0)
+        return -1;
+    stream->at = static_cast<long>(to);
+    return 0;
+}
+
+int ClosePages(void* source) {
+    auto* stream = static_cast<PagesStream*>(source);
+    const int closed = std::fclose(stream->file);
+    delete stream;
+    return closed;
+}
+
+long TellPages(void* source) {
+    return static_cast<PagesStream*>(source)->at;
+}
+
+} // namespace
+
+int OpenOggFile(const char* path, long maxBytes, OggVorbis_File* decoder, OggPages* pages, std::string* why) {
+    std::FILE* raw = OpenGameFile(path, maxBytes, why);
+    if (!raw) return OggNotOpened;
+    std::fseek(raw, 0, SEEK_END);
+    *pages = WalkPages(raw, std::ftell(raw));
+    auto* stream = new PagesStream{raw, pages->end};
+    const ov_callbacks calls{ReadPages, SeekPages, ClosePages, TellPages};
+    const int status = ov_open_callbacks(stream, decoder, nullptr, 0, calls);
+    if (status != 0) ClosePages(stream); // a failed open leaves it to the caller, and has nothing to clear
+    return status;
+}
+
+namespace {
 
 // Opens the file and sizes its buffer: everything PlayAudioFile does before the decode starts. On
 // success *file holds the open stream (Decode takes it over); on failure it logs why.
@@ -523,18 +595,16 @@ std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, 
     if (!path) return nullptr;
     std::string reason;
     OsAwaitGameFile(path);
-    std::FILE* stream = OpenGameFile(path, &reason);
-    if (!stream) {
+    OggPages pages;
+    auto decoder = std::make_unique<OggVorbis_File>();
+    const int status = OpenOggFile(path, MaxMusicBytes, decoder.get(), &pages, &reason);
+    if (status == OggNotOpened) {
         LogFileFailure(path, "music \"%s\" could not be opened: %s", path, reason.c_str());
         return nullptr;
     }
-    const bool whole = EndsItsStream(stream);
-    auto decoder = std::make_unique<OggVorbis_File>();
-    const int status = ov_open(stream, decoder.get(), nullptr, 0);
     if (status != 0) {
         LogFileFailure(path, "music \"%s\" could not be opened: %s (vorbisfile error %d)", path,
                        VorbisErrorMeaning(status), status);
-        std::fclose(stream); // a failed ov_open leaves it to the caller, and has nothing to clear
         return nullptr;
     }
     VorbisFile opened(decoder.release()); // from here on, ov_clear closes the stream
@@ -549,9 +619,14 @@ std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, 
     auto music = std::make_unique<Music>();
     music->frames = static_cast<size_t>(total * OutputRate / info->rate) + 1024;
     music->ring = music->frames;
-    if (!whole)
-        LogFileFailure(path, "music \"%s\" is cut short: playing the %.1f seconds there are", path,
-                       static_cast<double>(total) / static_cast<double>(info->rate));
+    const double seconds = static_cast<double>(total) / static_cast<double>(info->rate);
+    if (pages.trailing > 0)
+        LogFileFailure(path,
+                       "music \"%s\" has %ld bytes of trailing junk after its last page (ignored)%s: "
+                       "playing the %.1f seconds there are",
+                       path, pages.trailing, pages.closed ? "" : ", and its stream is cut short", seconds);
+    else if (pages.cutShort || !pages.closed)
+        LogFileFailure(path, "music \"%s\" is cut short: playing the %.1f seconds there are", path, seconds);
     music->name = path;
     *rate = static_cast<int>(info->rate);
     *channels = info->channels;
@@ -570,6 +645,14 @@ int PlayAudioFile(const char* path, int mode) {
     if (!music) return -1;
     music->loop = mode == PlayLoop;
     if (!music->loop) music->ring = std::min(music->frames, RingFrames);
+    if (musicHeld) {
+        music->finished.store(true); // nothing of it, and silence
+        file.reset();
+        if (device) SDL_LockAudioDevice(device);
+        current = std::move(music);
+        if (device) SDL_UnlockAudioDevice(device);
+        return 0;
+    }
     // The steps take the stream over, and hold the music they fill; if they cannot start, the stream
     // goes with them.
     music->decode.step =
@@ -591,6 +674,15 @@ int PlayAudioFile(const char* path, int mode) {
 void StopMusic() {
     PlatformNoteMusic(nullptr, 0);
     StopCurrent();
+    // No scene calls this (they change tracks, which must not wait): its callers, the soak between
+    // games and tests, count on the music being gone when it returns, its decode's ring freed too.
+    OsWaitForStoppedWork();
+}
+
+bool HoldMusic(bool hold) {
+    const bool before = musicHeld;
+    musicHeld = hold;
+    return before;
 }
 
 void MixAudio(Sint16* stereo, size_t frames) {

@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <vorbis/vorbisfile.h>
+
 #include <cstddef>
+#include <string>
 
 // Called by KitInit: no track, full volume or muted as set. Without a device the music is mixed only
 // when a test pulls it.
@@ -32,6 +35,19 @@ void SetMusicVolume(int tenths);
 // takes, and lets it go. Returns the frames decoded, or -1 when PlayAudioFile would have refused it.
 // For the fuzzer and fault tests; the game never calls it.
 long DecodeMusicFile(const char* path);
+// How an Ogg file's pages lie in it.
+struct OggPages {
+    long end = 0;          // where the decoder's stream ends: after the last page, or the file's end
+    long trailing = 0;     // bytes after the last page that are no page at all
+    bool closed = false;   // the last page closes its stream
+    bool cutShort = false; // the last page runs past the file's end (a broken download, a full disk)
+};
+// Opens an Ogg Vorbis game file (music, a sound effect) for the decoder through the file guards, no
+// larger than maxBytes, and hands the decoder the file's pages alone: what trails the last page is
+// never read, however large. 0 with *decoder open (ov_clear closes the file too); otherwise nothing
+// is left open, and the vorbisfile error is returned, or OggNotOpened with *why from the guards.
+constexpr int OggNotOpened = 1;
+int OpenOggFile(const char* path, long maxBytes, OggVorbis_File* decoder, OggPages* pages, std::string* why);
 // What a vorbisfile error code means, for Log.txt (the music's and the effects' decoding).
 const char* VorbisErrorMeaning(long code);
 // Hold and release the mixer (the device's callback) while the effects start a voice; nothing when no

@@ -43,8 +43,10 @@ bool ParseKeys(const char* text, int keys[KeysPerControl]) {
         size_t start = 0;
         for (int slot = 0;; ++slot) {
             const size_t comma = value.find(',', start);
-            const std::string name =
+            std::string name =
                 value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            name.erase(0, name.find_first_not_of(' ')); // "X, Space" as written by hand
+            name.erase(name.find_last_not_of(' ') + 1);
             const int code = KeyNamed(name.c_str());
             if (slot >= KeysPerControl || !KeyMayBeBound(code)) return false;
             parsed[slot] = code;

@@ -2,7 +2,7 @@
 // start-up from the command line, else the settings, else what the game asks for; switched while
 // playing by the kit's own keys; remembered in the settings as the player's last choice.
 #include "kit/core/display.h"
-#include "kit/core/files.h"
+#include "kit/core/draw.h"
 #include "kit/core/log.h"
 #include "kit/core/platform.h"
 #include "kit/core/scaling.h"
@@ -29,12 +29,8 @@ DisplayMode current;
 int wishedScale = 1;
 
 void SetWindowIcon() {
-    char resolved[MaxPathLength];
-    SDL_Surface* icon = SDL_LoadBMP(ResolveGamePath(IconPath, resolved, sizeof resolved));
-    if (!icon) {
-        LogFileFailure(IconPath, "window icon \"%s\" could not be loaded: %s", IconPath, SDL_GetError());
-        return;
-    }
+    SDL_Surface* icon = LoadGameBmp(IconPath, "window icon");
+    if (!icon) return;
     PlatformSetIcon(icon);
     SDL_FreeSurface(icon);
 }

@@ -2,6 +2,7 @@
 // 16-bit colour); pictures are converted to it once, at load time, so that the per-frame path is
 // plain SDL blits with a colour key and no allocation.
 #include "kit/core/draw.h"
+#include "kit/core/backdrop.h"
 #include "kit/core/files.h"
 #include "kit/core/language.h"
 #include "kit/core/log.h"
@@ -39,11 +40,16 @@ constexpr Uint32 BackBufferFormat = SDL_PIXELFORMAT_RGB565;
 // the missing pixels are noticed, and the conversion to the back buffer's format would triple that.
 constexpr long long MaxPicturePixels = 4096LL * 4096LL;
 
+// The largest file such a picture takes (32 bits a pixel, and the largest header and palette), and so
+// the largest BMP file read.
+constexpr long MaxPictureBytes = MaxPicturePixels * 4 + 64 * 1024;
+
 Uint16 To565(Uint8 r, Uint8 g, Uint8 b) {
     return static_cast<Uint16>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
 void FreeImage(Image& image) {
+    if (image.surface) BackdropForget();
     if (image.texture) SDL_DestroyTexture(image.texture);
     SDL_FreeSurface(image.surface);
     SDL_FreeSurface(image.mirrored);
@@ -128,29 +134,8 @@ bool ClaimsTooManyPixels(SDL_RWops* file) {
 }
 
 bool LoadPictureFile(const char* path, Image* image) {
-    std::string reason;
-    std::FILE* opened = OpenGameFile(path, &reason);
-    if (!opened) {
-        LogFileFailure(path, "picture \"%s\" could not be opened: %s", path, reason.c_str());
-        return false;
-    }
-    SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);
-    if (!file) {
-        std::fclose(opened);
-        LogFileFailure(path, "picture \"%s\" could not be loaded: %s", path, SDL_GetError());
-        return false;
-    }
-    if (ClaimsTooManyPixels(file)) {
-        SDL_RWclose(file);
-        LogFileFailure(path, "picture \"%s\" could not be loaded: its header claims more than %lld pixels",
-                       path, MaxPicturePixels);
-        return false;
-    }
-    SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);
-    if (!loaded) {
-        LogFileFailure(path, "picture \"%s\" could not be loaded: %s", path, SDL_GetError());
-        return false;
-    }
+    SDL_Surface* loaded = LoadGameBmp(path, "picture");
+    if (!loaded) return false;
     SDL_Surface* converted = ToBackBufferFormat(loaded);
     SDL_FreeSurface(loaded);
     if (!converted) {
@@ -205,11 +190,18 @@ void Prepare(SDL_Surface* surface, int transparent) {
                                static_cast<Uint8>(brightB));
 }
 
-void Blit(Image& image, int left, int top, int transparent, int mirror) {
+// An opaque picture drawn after ClearScreen joins the frame's backdrop (backdrop.h), drawn later and
+// only where needed; a picture about to be freed (LoadAndDrawImage's) is drawn at once.
+void Blit(Image& image, int left, int top, int transparent, int mirror, bool lasting = true) {
     SDL_Surface* source = mirror ? image.mirrored : image.surface;
+    const SDL_Colour mod{static_cast<Uint8>(brightR), static_cast<Uint8>(brightG),
+                         static_cast<Uint8>(brightB), 255};
+    if (!transparent && lasting && BackdropPicture(source, left, top, mod)) return;
+    BackdropSettle();
     Prepare(source, transparent);
     SDL_Rect destination{left, top, source->w, source->h};
-    SDL_BlitSurface(source, nullptr, backBuffer, &destination);
+    SDL_BlitSurface(source, nullptr, backBuffer, &destination); // leaves destination clipped
+    BackdropDrawnOver(destination);
 }
 
 // Scaled or rotated drawing goes through SDL's software renderer, which draws into the back buffer.
@@ -235,9 +227,15 @@ void DrawTransformed(Image& image, float cx, float cy, double scale, double angl
     const float w = static_cast<float>(image.surface->w * scale),
                 h = static_cast<float>(image.surface->h * scale);
     const SDL_FRect destination{cx - w / 2, cy - h / 2, w, h};
+    BackdropSettle();
     SDL_RenderCopyExF(softwareRenderer, image.texture, nullptr, &destination, angle * 180.0 / M_PI, nullptr,
                       mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     SDL_RenderFlush(softwareRenderer);
+    // Whatever the angle, the picture stays within a square of its diagonal, at most (w + h) a side.
+    const int half =
+        static_cast<int>(std::ceil((image.surface->w + image.surface->h) * std::fabs(scale) / 2)) + 1;
+    BackdropDrawnOver(SDL_Rect{static_cast<int>(std::floor(cx)) - half,
+                               static_cast<int>(std::floor(cy)) - half, 2 * half, 2 * half});
 }
 
 int DrawCentred(float x, float y, double scale, double angle, ImageHandle handle, int transparent,
@@ -313,6 +311,30 @@ void BlitWithAlpha(const Image& image, SDL_Surface* target, float x, float y, in
 
 } // namespace
 
+SDL_Surface* LoadGameBmp(const char* path, const char* kind) {
+    std::string why;
+    std::FILE* opened = OpenGameFile(path, MaxPictureBytes, &why);
+    if (!opened) {
+        LogFileFailure(path, "%s \"%s\" could not be opened: %s", kind, path, why.c_str());
+        return nullptr;
+    }
+    SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);
+    if (!file) {
+        std::fclose(opened);
+        LogFileFailure(path, "%s \"%s\" could not be loaded: %s", kind, path, SDL_GetError());
+        return nullptr;
+    }
+    if (ClaimsTooManyPixels(file)) {
+        SDL_RWclose(file);
+        LogFileFailure(path, "%s \"%s\" could not be loaded: its header claims more than %lld pixels", kind,
+                       path, MaxPicturePixels);
+        return nullptr;
+    }
+    SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);
+    if (!loaded) LogFileFailure(path, "%s \"%s\" could not be loaded: %s", kind, path, SDL_GetError());
+    return loaded;
+}
+
 int DrawImageOn(SDL_Surface* target, float x, float y, double scale, double angle, ImageHandle handle,
                 int mirror, int alpha, SDL_Rect* drawn) {
     *drawn = SDL_Rect{0, 0, 0, 0};
@@ -346,6 +368,7 @@ int DrawImageOn(SDL_Surface* target, float x, float y, double scale, double angl
 }
 
 SDL_Surface* BackBuffer() {
+    BackdropSettle();
     return backBuffer;
 }
 
@@ -362,10 +385,12 @@ bool DrawingInit() {
     clearColour = SDL_Colour{0, 0, 0, 255};
     transparentColour = SDL_Colour{0, 0, 0, 255};
     SDL_FillRect(backBuffer, nullptr, 0);
+    BackdropStart(backBuffer);
     return true;
 }
 
 void DrawingShutdown() {
+    BackdropStart(nullptr);
     DropOwnRenderer();
     for (Image& image : images)
         FreeImage(image);
@@ -389,7 +414,7 @@ int SetClearColour(int r, int g, int b) {
 int ClearScreen() {
     WaitForActiveWindow();
     if (!backBuffer) return -1;
-    SDL_FillRect(backBuffer, nullptr, To565(clearColour.r, clearColour.g, clearColour.b));
+    BackdropClear(To565(clearColour.r, clearColour.g, clearColour.b));
     return 0;
 }
 
@@ -479,7 +504,7 @@ int LoadAndDrawImage(int x, int y, const char* path, int transparent) {
     WaitForActiveWindow();
     Image image;
     if (!backBuffer || !LoadPicture(path, &image)) return -1;
-    Blit(image, x, y, transparent, 0);
+    Blit(image, x, y, transparent, 0, false);
     FreeImage(image);
     return 0;
 }

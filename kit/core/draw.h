@@ -4,10 +4,16 @@
 
 #include <SDL.h>
 
-// The 640x480 RGB565 surface the game draws on; the platforms present it.
+// The 640x480 RGB565 surface the game draws on, for reading (the platforms present it; the core keeps
+// a copy of each frame): the drawing put off is done first (backdrop.h). Only draw.cpp and the text
+// draw on it, each saying where, for the next frame to redraw only that.
 SDL_Surface* BackBuffer();
 // The brightness SetBrightness asked for, per channel, for text drawn the way images are.
 void BrightnessOf(int* r, int* g, int* b);
+// A BMP among the game's files (data/...), read through the guards every file passes and the cap on
+// the pixels a picture may claim, as SDL loaded it. Null when it cannot be used, told in Log.txt
+// once, kind naming what it is for ("picture", "window icon"). For every picture and the icon.
+SDL_Surface* LoadGameBmp(const char* path, const char* kind);
 // Called by KitInit before the platform starts, and by KitEnd.
 bool DrawingInit();
 void DrawingShutdown();
@@ -21,7 +27,9 @@ bool TextInit();
 void TextShutdown();
 // Text on a picture of the kit's own (the pause overlay), in the default font at a pixel size of its
 // own, untouched by the game's text size and brightness. TextWidth is the width it would take.
-int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour);
+// *drawn (when given): the area the glyphs took.
+int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour,
+               SDL_Rect* drawn = nullptr);
 int TextWidth(int size, const char* text);
 // The height of a line of text at that size: the rows DrawTextOn may touch below y (0 with no font).
 int TextHeight(int size);

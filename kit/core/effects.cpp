@@ -28,6 +28,8 @@ constexpr int OutputChannels = 2;
 // held decoded it could take any amount of memory).
 constexpr double LongestEffectSeconds = 10.0;
 constexpr long HighestRate = 768000;
+// Far larger than LongestEffectSeconds takes at any rate Vorbis encodes at.
+constexpr long MaxEffectBytes = 4L * 1024 * 1024;
 
 const char* const EffectFiles[EffectCount] = {
     "data/sfx/jump-cow.ogg",  "data/sfx/jump-chicken.ogg", "data/sfx/land.ogg",      "data/sfx/hit-leaf.ogg",
@@ -65,19 +67,22 @@ Sint16 Saturate(int value) {
 // The whole file as interleaved stereo at OutputRate, or empty with a line in Log.txt.
 std::vector<Sint16> Decode(const char* path) {
     std::string reason;
-    std::FILE* stream = OpenGameFile(path, &reason);
-    if (!stream) {
+    OggVorbis_File file;
+    OggPages pages;
+    const int status = OpenOggFile(path, MaxEffectBytes, &file, &pages, &reason);
+    if (status == OggNotOpened) {
         LogFileFailure(path, "sound effect \"%s\" could not be opened: %s", path, reason.c_str());
         return {};
     }
-    OggVorbis_File file;
-    const int status = ov_open(stream, &file, nullptr, 0);
     if (status != 0) {
         LogFileFailure(path, "sound effect \"%s\" could not be opened: %s (vorbisfile error %d)", path,
                        VorbisErrorMeaning(status), status);
-        std::fclose(stream);
         return {};
     }
+    if (pages.trailing > 0)
+        LogFileFailure(path,
+                       "sound effect \"%s\" has %ld bytes of trailing junk after its last page (ignored)",
+                       path, pages.trailing);
     std::unique_ptr<OggVorbis_File, int (*)(OggVorbis_File*)> closer(&file, ov_clear);
     const vorbis_info* info = ov_info(&file, -1);
     const ogg_int64_t total = ov_pcm_total(&file, -1);

@@ -18,8 +18,10 @@ bool Harmful(std::uint32_t code) {
 }
 
 // Text with what a terminal would act on escaped, up to maxChars characters; *rest tells whether
-// some was left out. A quote character in the text is escaped too.
-std::string Escaped(std::string_view text, std::size_t maxChars, char quote, bool* rest) {
+// some was left out. A quote character in the text is escaped too, and a backslash unless a whole
+// line is escaped (whose parts were, and whose backslashes are their escapes or a Windows path's).
+std::string Escaped(std::string_view text, std::size_t maxChars, char quote, bool* rest,
+                    bool backslashes = true) {
     std::string out;
     std::size_t at = 0;
     for (std::size_t shown = 0; at < text.size() && shown < maxChars; ++shown) {
@@ -31,7 +33,7 @@ std::string Escaped(std::string_view text, std::size_t maxChars, char quote, boo
             at += 1;
             continue;
         }
-        if ((quote != '\0' && code == static_cast<unsigned char>(quote)) || code == '\\') {
+        if ((quote != '\0' && code == static_cast<unsigned char>(quote)) || (backslashes && code == '\\')) {
             out += '\\';
             out += static_cast<char>(code);
         } else if (Harmful(code)) {
@@ -61,4 +63,9 @@ std::string QuotedText(std::string_view text, bool cut, char quote) {
 std::string EscapedText(std::string_view text) {
     bool rest = false;
     return Escaped(text, text.size(), '\0', &rest);
+}
+
+std::string EscapedLine(std::string_view line) {
+    bool rest = false;
+    return Escaped(line, line.size(), '\0', &rest, false);
 }

@@ -1,7 +1,9 @@
 // The kit's file calls over the OS layer (kit/os/os.h), for the shell, the replays and the developer
 // tools (stage-sim): opening only regular files, never blocking; creating a file only where none
-// is, held until closed; reading a whole file no larger than a cap (the settings, the catalogue);
+// is, held until closed; reading a whole file no larger than a cap through the file guards (the
+// settings, the catalogue, the records);
 // and telling whether a program's output was written whole.
+#include "kit/core/files.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
 
@@ -24,8 +26,9 @@ bool ReplaceWholeFile(const char* path, const std::string& text, std::string* wh
 
 WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* bytes, std::string* why) {
     bytes->clear();
-    std::FILE* file = OsOpenRegularFile(path, why);
-    if (!file) return WholeFile::NotOpened;
+    bool tooLarge = false;
+    std::FILE* file = OpenGuardedFile(path, static_cast<long>(maxBytes), why, &tooLarge);
+    if (!file) return tooLarge ? WholeFile::TooLarge : WholeFile::NotOpened;
     char block[4096];
     std::size_t got = 0;
     while (bytes->size() <= maxBytes && (got = std::fread(block, 1, sizeof block, file)) > 0)

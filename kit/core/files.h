@@ -13,7 +13,15 @@ void PathsInit();
 // The working directory first, then the installed share directory. Returns path itself or buffer.
 const char* ResolveGamePath(const char* path, char* buffer, size_t size);
 bool GameFileExists(const char* path);
-// Opens a game file (resolved as above) for reading, without blocking and only when it is a regular
-// file: a FIFO or a device in data/ would otherwise hold the game before its first frame. Null, with
-// *reason saying why for Log.txt, when it cannot be read.
-std::FILE* OpenGameFile(const char* path, std::string* reason);
+
+// The guards every file the kit reads passes, whoever reads it (a picture, the window icon, music,
+// the catalogue, the settings, the records): it is opened only when it is a regular file, without
+// waiting on the way (a FIFO or a device in its place would hold the game before its first frame),
+// and only when it is no larger than maxBytes (far more than any file of its kind: a larger one is
+// not one, and reading it would cost the time and memory of its size). The stream is at the file's
+// start. Null, with *why saying why for Log.txt ("it is a FIFO", "it is larger than 65536 bytes"),
+// when it is not to be read.
+// *tooLarge, where given, tells a file refused for its size alone.
+std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why, bool* tooLarge = nullptr);
+// Opens a game file (resolved as above) through the guards.
+std::FILE* OpenGameFile(const char* path, long maxBytes, std::string* why);

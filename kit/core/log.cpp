@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,8 +52,9 @@ void LogOpen() {
     std::string why;
     logFile = OsOpenLog(LogName, PreviousLogName().c_str(), &why);
     if (!logFile)
-        std::fprintf(stderr, "%s: no Log.txt this time (%s); playing on without a log\n", OsProgramName(),
-                     why.c_str());
+        OsSayOnTerminal(EscapedLine(std::string(OsProgramName()) + ": no Log.txt this time (" + why +
+                                    "); playing on without a log") +
+                        "\n");
     const std::lock_guard<std::mutex> lock(failedFilesLock);
     failedFiles.clear();
 }
@@ -64,6 +66,26 @@ void LogClose() {
 }
 
 namespace {
+// The line as printf makes it, whatever its length.
+std::string Formatted(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    char text[512];
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    std::string line;
+    if (length >= 0 && static_cast<size_t>(length) < sizeof text) {
+        line = text;
+    } else if (length > 0) {
+        line.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(line.data(), line.size(), format, again);
+        line.pop_back();
+    }
+    va_end(again);
+    return line;
+}
+
+// Every byte of the line is escaped the one way (EscapedLine) on its way in: the callers quote what
+// came from outside, and what they did not (SDL's texts, a device's name) is escaped here.
 void WriteLogLine(const char* format, va_list args) {
     const std::lock_guard<std::mutex> lock(lineLock);
     if (!logFile || std::ferror(logFile)) return;
@@ -74,16 +96,15 @@ void WriteLogLine(const char* format, va_list args) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&seconds));
     std::fprintf(logFile, "%s.%03d ", stamp, static_cast<int>(millis));
-    std::vfprintf(logFile, format, args);
+    std::fputs(EscapedLine(Formatted(format, args)).c_str(), logFile);
     std::fputc('\n', logFile);
     std::fflush(logFile); // a crash must not take the last lines with it
     // A full disk or a file-size limit: said once, where the player can see it, and the game plays on.
     // Later lines are not tried, so that the log never holds a line cut in two with more after it.
     if (std::ferror(logFile)) {
         const int error = errno;
-        std::fprintf(stderr,
-                     "%s: Log.txt could not be written (%s); playing on without the rest of the log\n",
-                     OsProgramName(), std::strerror(error));
+        OsSayOnTerminal(std::string(OsProgramName()) + ": Log.txt could not be written (" +
+                        std::strerror(error) + "); playing on without the rest of the log\n");
     }
 }
 } // namespace
@@ -104,4 +125,14 @@ void LogFileFailure(const char* path, const char* format, ...) {
     va_start(args, format);
     WriteLogLine(format, args);
     va_end(args);
+}
+
+void LogLibraryMessages(const char* libraries) {
+    // The first lines tell; a start without a sound card makes two dozen "ALSA lib ..." lines.
+    constexpr size_t LinesLogged = 3;
+    const std::vector<std::string> lines = OsReleaseLibraryMessages();
+    for (size_t i = 0; i < lines.size() && i < LinesLogged; ++i)
+        LogLine("the %s libraries said: %s", libraries, lines[i].c_str());
+    if (lines.size() > LinesLogged)
+        LogLine("the %s libraries said %zu more lines like these", libraries, lines.size() - LinesLogged);
 }

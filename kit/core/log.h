@@ -12,3 +12,6 @@ void LogFileFailure(const char* path, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+// Called after OsCatchLibraryMessages (kit/os/os.h) around a library's start: what the libraries
+// said meanwhile, in Log.txt rather than on the player's terminal ("the sound libraries said: ...").
+void LogLibraryMessages(const char* libraries);

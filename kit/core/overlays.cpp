@@ -3,6 +3,7 @@
 // a pad's Start, M), by KitInit and KitEnd (startup.cpp), and by the platforms (ChangesOf,
 // ShownNotice). Everything here draws on the kit's own pictures, never into the game's back buffer,
 // so no trace, replay or test that reads the game's frame ever sees it.
+#include "kit/core/backdrop.h"
 #include "kit/core/core.h"
 #include "kit/core/decorate.h"
 #include "kit/core/draw.h"
@@ -49,15 +50,21 @@ std::uint64_t changedRows = 0; // over every frame kept, for ChangedRowCount
 SDL_Surface* presented = nullptr;
 bool presentedRows[ScreenHeight];
 
+// A row the drawing has not written since the last frame presented is as it was then.
 void KeepShownFrame(const SDL_Surface* frame) {
     const size_t rowBytes = static_cast<size_t>(ScreenWidth) * sizeof(Uint16);
     for (int y = 0; y < ScreenHeight; ++y) {
+        if (!BackdropRowWritten(y)) {
+            shownRowsChanged[y] = false;
+            continue;
+        }
         const Uint8* from = static_cast<const Uint8*>(frame->pixels) + y * frame->pitch;
         Uint8* to = static_cast<Uint8*>(shownFrame->pixels) + y * shownFrame->pitch;
         shownRowsChanged[y] = std::memcmp(to, from, rowBytes) != 0;
         if (shownRowsChanged[y]) std::memcpy(to, from, rowBytes);
         changedRows += shownRowsChanged[y];
     }
+    BackdropPresented();
     ++shownFrameNumber;
 }
 

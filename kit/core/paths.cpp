@@ -2,6 +2,7 @@
 // ("data/title.bmp"), as it always has; an installed game started from anywhere else finds them in
 // the folder its OS installs them in (kit/os).
 #include "kit/core/files.h"
+#include "kit/core/platform.h"
 #include "kit/os/os.h"
 
 #include <cstdio>
@@ -37,9 +38,23 @@ const char* ResolveGamePath(const char* path, char* buffer, size_t size) {
     return buffer;
 }
 
-std::FILE* OpenGameFile(const char* path, std::string* reason) {
+std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why, bool* tooLarge) {
+    PlatformNoteFileGuarded(path);
+    std::FILE* file = OsOpenRegularFile(path, why);
+    if (!file) return nullptr;
+    // A regular file's size, where a larger one than a long holds (2 GB on Windows) is far too large.
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size >= 0 && size <= maxBytes && std::fseek(file, 0, SEEK_SET) == 0) return file;
+    std::fclose(file);
+    *why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    if (tooLarge) *tooLarge = true;
+    return nullptr;
+}
+
+std::FILE* OpenGameFile(const char* path, long maxBytes, std::string* why) {
     char resolved[MaxPathLength];
-    return OsOpenRegularFile(ResolveGamePath(path, resolved, sizeof resolved), reason);
+    return OpenGuardedFile(ResolveGamePath(path, resolved, sizeof resolved), maxBytes, why);
 }
 
 bool GameFileExists(const char* path) {

@@ -883,6 +883,11 @@ int AddMenuSwitch(const char* setting, const char* label) {
     return AddEntry(addedSwitches, &addedSwitchCount, AddedSwitch{setting, label}, &AddedSwitch::setting);
 }
 
+void PauseMenuForgetAdded() {
+    addedSwitchCount = 0;
+    addedPageCount = 0;
+}
+
 int AddMenuPage(const char* label, std::string (*text)()) {
     if (!label || !text) return -1;
     return AddEntry(addedPages, &addedPageCount, AddedPage{label, text}, &AddedPage::label);

@@ -37,6 +37,10 @@ bool TakePauseMenuChange();
 void DrawPauseMenu(SDL_Surface* on);
 // Called by KitInit: closed, on its first page, bindings and music volume from the settings.
 void PauseMenuStart();
+// Called by the headless platform's reset between tests: the switches and pages the shell added
+// (AddMenuSwitch, AddMenuPage) are forgotten, so that one test's game leaves none in the next test's
+// menu. The game adds them once and keeps them.
+void PauseMenuForgetAdded();
 // Called by ReadJoypad and ReadMouse: what the menu left held reads as released (see above).
 void MaskHeldFromMenu(int pad, JoypadReading* reading);
 void MaskHeldFromMenu(MouseReading* reading);

@@ -38,10 +38,11 @@ void PlatformStartLateDevices();
 void PlatformShutdown();
 // Called by the core's pump: handles pending messages without blocking.
 void PlatformPump();
-// Called by the core while the window is inactive or the game paused: blocks up to ms for a message.
+// Called by the core while the window is inactive or the game paused: blocks for ms, then handles
+// the messages that came meanwhile.
 void PlatformWaitForMessages(int ms);
-// Called by SleepUntilInput (the any-key wait): blocks until a message comes or the next retrace is
-// due, and handles the messages.
+// Called by SleepUntilInput (the any-key wait): blocks until the next retrace is due, and handles the
+// messages that came meanwhile.
 void PlatformWaitForInput();
 // Called by PresentFrame: shows the frame and waits for its retrace. The frame (like any picture
 // shown) stays as it is until the next is shown: the platform may draw it again, when the window is
@@ -81,6 +82,9 @@ void PlatformSleep(int ms);
 void PlatformNoteMusic(const char* path, int mode);
 // Called by PlayEffect for each effect it starts.
 void PlatformNoteEffect(int effect);
+// Called by OpenGuardedFile with every file the kit is about to read, whether it passes or not (the
+// headless platform lists them, so that a test can check that every file the game opens was).
+void PlatformNoteFileGuarded(const char* path);
 void PlatformNoteDebugBreak();
 // Called by DrawText with each text it draws (the headless platform keeps the last frame's for tests).
 void PlatformNoteText(int x, int y, const char* text);

@@ -40,6 +40,8 @@ std::string SettingsPath() {
 }
 
 constexpr const char* Header = "# barnstorm settings, written by the game\n";
+// What an editor may write first in a UTF-8 file (Notepad does): no part of the first line.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Links followed to find the file a settings.conf link stands for, as the kernel does (ELOOP).
 constexpr int MaxLinks = 40;
 
@@ -148,6 +150,7 @@ void Load() {
     int lineNumber = 0;
     int badLines = 0;
     int firstBad = 0;
+    if (text.starts_with(ByteOrderMark)) text.erase(0, ByteOrderMark.size());
     for (const Line& line : SplitLines(text)) {
         ++lineNumber;
         const std::string content = Trimmed(line.text);
@@ -193,38 +196,38 @@ bool FollowLinks(fs::path path, std::string* target, std::string* failure) {
 }
 
 // The file as it is on disk now, with the key's line set to value (the line that wins, the last one
-// for the key; a new line at the end when there is none). Lines with control bytes or far too long,
-// which no one wrote by hand, are left out; everything else stays as it was.
+// for the key; a new line at the end when there is none). Every other line stays byte for byte as it
+// was, whatever it holds (a tab, a line of any length, bytes that are no text): a line the game did
+// not write is the player's. A file too large to be read whole is refused rather than replaced, as is
+// a change that would make the file too large to be read back.
 bool MergedText(const std::string& path, const std::string& key, const std::string& value, std::string* text,
                 std::string* failure) {
     std::string old, why;
     const FileState state = ReadSettingsFile(path, &old, &why);
-    if (state == FileState::Unreadable) {
-        *failure = path + ": " + why;
+    if (state == FileState::Unreadable || state == FileState::TooLarge) {
+        *failure = path + ": " + why + (state == FileState::TooLarge ? "; it is left as it is" : "");
         return false;
     }
-    std::vector<Line> lines;
-    if (state == FileState::Read) lines = SplitLines(old);
-    std::vector<Line> kept;
+    const std::string mark = old.starts_with(ByteOrderMark) ? std::string(ByteOrderMark) : "";
+    std::vector<Line> lines = SplitLines(old.substr(mark.size()));
     int winner = -1;
-    for (const Line& line : lines) {
-        std::string content = line.text;
-        if (!content.empty() && content.back() == '\r') content.pop_back();
-        if (line.text.size() > MaxLineLength || !Printable(content)) continue;
-        if (KeyOfLine(line.text) == key) winner = static_cast<int>(kept.size());
-        kept.push_back(line);
-    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (KeyOfLine(lines[i].text) == key) winner = static_cast<int>(i);
     if (winner >= 0) {
-        const bool crlf = !kept[winner].text.empty() && kept[winner].text.back() == '\r';
-        kept[winner].text = key + "=" + value + (crlf ? "\r" : "");
+        const bool crlf = !lines[winner].text.empty() && lines[winner].text.back() == '\r';
+        lines[winner].text = key + "=" + value + (crlf ? "\r" : "");
     } else {
-        if (!kept.empty() && kept.back().end.empty()) kept.back().end.push_back('\n');
-        kept.push_back({key + "=" + value, "\n"});
+        if (!lines.empty() && lines.back().end.empty()) lines.back().end.push_back('\n');
+        lines.push_back({key + "=" + value, "\n"});
     }
-    text->clear();
-    if (state != FileState::Read) text->append(Header);
-    for (const Line& line : kept)
+    *text = state == FileState::Read ? mark : Header;
+    for (const Line& line : lines)
         *text += line.text + line.end;
+    if (text->size() > MaxSettingsBytes) {
+        *failure = path + ": the change would make it larger than " + std::to_string(MaxSettingsBytes) +
+                   " bytes; it is left as it is";
+        return false;
+    }
     return true;
 }
 
@@ -295,4 +298,12 @@ int MakeUserFolder(const char* path, char* why, int size) {
     if (why && size > 0)
         std::snprintf(why, static_cast<size_t>(size), "%s", path ? failure.c_str() : "no folder");
     return -1;
+}
+
+const char* UserFolderAsShown(int kind) {
+    return OsUserFolderAsShown(kind == UserFolderSettings ? UserFolderKind::Settings : UserFolderKind::State);
+}
+
+const char* ManualAsShown() {
+    return OsManualAsShown();
 }

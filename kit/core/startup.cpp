@@ -55,7 +55,7 @@ void SetStartFailure(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    startFailure = text;
+    startFailure = EscapedLine(text); // SDL's texts among it: what they name comes from outside
 }
 
 const char* KitStartFailure() {
@@ -87,9 +87,13 @@ int KitInit() {
     }
     SetMusicMuted(GetSettingNumber("mute", 0, 1, 0) == 1);
     DisplayMode mode = StartingDisplay(windowed);
+    // What the font and video libraries write on stderr while they start (fontconfig's warning about a
+    // locale, libwayland's about its folder) goes to Log.txt, escaped, not to the player's terminal.
+    OsCatchLibraryMessages();
     TextStartFontSearch();
     if (PlatformInit(&mode) != 0) {
         TextShutdown();
+        LogLibraryMessages("font and video");
         DrawingShutdown();
         SetStartFailure("the window could not be opened");
         LogLine("the kit could not start: %s", startFailure.c_str());
@@ -102,6 +106,7 @@ int KitInit() {
     OverlaysStart();
     PauseMenuStart();
     if (!TextInit()) LogLine("no font: texts will not be drawn");
+    LogLibraryMessages("font and video");
     AudioInit();
     LogLine("started");
     return 0;

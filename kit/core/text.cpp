@@ -10,6 +10,7 @@
 // dash), so they are drawn unbolded and every stroke thinner than a bold stem gets one more pixel on
 // its right, as Windows emboldened its bitmap faces, except where that pixel would close a
 // one-pixel gap. Every glyph advances the pen by its unbolded advance: the pitch stays fixed.
+#include "kit/core/backdrop.h"
 #include "kit/core/draw.h"
 #include "kit/core/files.h"
 #include "kit/core/log.h"
@@ -102,9 +103,9 @@ bool FindFont() {
     fontIndex = found.index;
     synthesiseBold = found.weight < BoldFromWeight;
     if (found.fit != FontFit::Face)
-        LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic): "
+        LogLine("no fixed-pitch font with Japanese glyphs was found (%s): "
                 "falling back to %s, in which texts it has no glyphs for show as boxes%s",
-                found.family.c_str(),
+                OsFontAdvice(), found.family.c_str(),
                 found.fit >= FontFit::Readable ? "" : ", and even the countdown and the hit-point bar may");
     LogLine("font: %s (%s)%s", found.family.c_str(), fontPath.c_str(), synthesiseBold ? ", emboldened" : "");
     return true;
@@ -271,7 +272,7 @@ bool TextInit() {
     textSize = DefaultTextSize;
     if (!StartTtf()) return false;
     if (fontPath.empty() && !FindFont()) {
-        LogLine("no fixed-pitch font with Japanese glyphs was found (install fonts-ipafont-gothic)");
+        LogLine("no fixed-pitch font with Japanese glyphs was found (%s)", OsFontAdvice());
         return false;
     }
     return FontOfSize(textSize) != nullptr;
@@ -359,7 +360,9 @@ SDL_Surface* PictureIn(Glyph& cell, SDL_Colour colour) {
 
 } // namespace
 
-int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour) {
+int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SDL_Colour colour,
+               SDL_Rect* drawn) {
+    if (drawn) *drawn = SDL_Rect{x, y, 0, 0};
     if (!text || !target || !ttfStarted || fontPath.empty()) return -1;
     int penX = x;
     const std::string_view characters(text);
@@ -375,6 +378,7 @@ int DrawTextOn(SDL_Surface* target, int size, int x, int y, const char* text, SD
         if (!inColour) SDL_SetSurfaceColorMod(glyph, colour.r, colour.g, colour.b);
         SDL_Rect destination{penX, y, glyph->w, glyph->h};
         SDL_BlitSurface(inColour ? inColour : glyph, nullptr, target, &destination);
+        if (drawn) SDL_UnionRect(drawn, &destination, drawn);
         if (!inColour) SDL_SetSurfaceColorMod(glyph, 255, 255, 255);
         penX += cell.advance;
     }
@@ -411,7 +415,10 @@ int DrawText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*
     const SDL_Colour scaled{static_cast<Uint8>(((colour >> 16) & 0xFF) * br / 255),
                             static_cast<Uint8>(((colour >> 8) & 0xFF) * bg / 255),
                             static_cast<Uint8>((colour & 0xFF) * bb / 255), 255};
-    return DrawTextOn(BackBuffer(), textSize, x, y, text, scaled);
+    SDL_Rect drawn;
+    const int result = DrawTextOn(BackBuffer(), textSize, x, y, text, scaled, &drawn);
+    BackdropDrawnOver(drawn);
+    return result;
 }
 
 int DrawTextFormat(int x, int y, Colour colour, const char* format, ...) {

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+struct SDL_Window;
+
 // ---- The process -------------------------------------------------------------------------------
 
 // Called by KitPrepareProcess, first thing in main: makes the process safe to run whatever state it
@@ -40,17 +42,36 @@ const char* OsProgramName();
 bool OsDebuggerAttached();
 void OsBreakIntoDebugger();
 
+// Called by the SDL platform before SDL starts: every way the system asks a process to end, which
+// would otherwise end it on the spot (the recording of a stage left half written), asks the game to
+// end as closing its window does instead: on Unix the signals whose default is to end it (TERM, INT,
+// HUP: the terminal closed, QUIT, USR1, USR2, ALRM; PIPE is ignored from the start, a write to
+// nobody failing instead); on Windows the console's Ctrl+C, Ctrl+Break and its window closed.
+void OsCatchEndRequests();
+// What asked the game to end ("SIGHUP", "the console window closed"), or null while nothing has.
+const char* OsEndRequested();
+// Called by the SDL platform once the window has opened: watches for the display going away (an X
+// server that ends or drops the connection) so that the game ends as if closed rather than being
+// ended where it stands by the display's library; OsDisplayLost tells when it has gone.
+void OsWatchDisplay(SDL_Window* window);
+bool OsDisplayLost();
+// Called by KitEnd's platform shut-down: the game has ended (a console closing waits for that).
+void OsEndServed();
+
 // Called by KitInit before any library starts: XDG variables that hold a relative path leave the
 // environment, as the XDG base directory rules say to ignore them (libpulse would make its folders
 // in the working directory). For Log.txt, each variable changed and what was taken out of it (the
 // whole value, or the relative entries of a list such as XDG_DATA_DIRS).
 std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders();
-// Called by AudioOpenDevice around the sound libraries' start: what they write on stderr meanwhile
-// ("ALSA lib ..." by the dozen, libpulse's "Failed to create secure directory") is caught instead of
-// reaching the player's terminal, and handed back, line by line (control characters as '?'), when
-// the catch ends.
+// Called around the libraries' start (KitInit's fonts and video, AudioOpenDevice's sound): what they
+// write on stderr meanwhile ("ALSA lib ..." by the dozen, libpulse's "Failed to create secure
+// directory", libwayland's "XDG_RUNTIME_DIR is invalid") is caught instead of reaching the player's
+// terminal, and handed back, line by line as they wrote it (Log.txt escapes it), when the catch ends.
 void OsCatchLibraryMessages();
 std::vector<std::string> OsReleaseLibraryMessages();
+// Writes a line of the game's own (ending in its line end) on stderr, the player's terminal, even
+// while the libraries' messages are caught.
+void OsSayOnTerminal(const std::string& line);
 
 // ---- The user's folders ------------------------------------------------------------------------
 
@@ -61,6 +82,14 @@ enum class UserFolderKind {
 // Called by the settings and by UserFolder (kit/kit.h): the game's own folder of that kind
 // (".../barnstorm", not made here), or "" when the user has no home to keep it in.
 std::string OsUserFolder(UserFolderKind kind);
+// The folder of that kind as the OS's players would write it in a message or the help, ending in its
+// separator ("${XDG_CONFIG_HOME:-~/.config}/barnstorm/", "%APPDATA%\\barnstorm\\"); and where they read
+// more of the game ("man 6 barnstorm", "README.txt beside barnstorm.exe").
+const char* OsUserFolderAsShown(UserFolderKind kind);
+const char* OsManualAsShown();
+// What a player does about the font when no face with the game's glyphs is found, for Log.txt
+// ("install fonts-ipafont-gothic").
+const char* OsFontAdvice();
 // Makes a folder and every missing parent, each made here open to the user alone. True when the
 // folder is there afterwards; otherwise *why says what stopped it.
 bool OsMakeFolder(const std::string& path, std::string* why);
@@ -78,7 +107,7 @@ enum class InstalledFolder {
 // Called by PathsInit and the language: where the installed game keeps that folder, ending in a
 // separator, or "" when it cannot be known.
 std::string OsInstalledFolder(InstalledFolder folder);
-// Called by OpenGameFile: opens a file for reading only when it is a regular file, and without
+// Called by OpenGuardedFile: opens a file for reading only when it is a regular file, and without
 // waiting on the way (opening a FIFO or a device must not hold the game). Null with *why otherwise.
 std::FILE* OsOpenRegularFile(const char* path, std::string* why);
 // Called by the music before it opens a file: where some of the game's files arrive while it runs

@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -32,7 +33,7 @@ constexpr const char* XdgFolderLists[] = {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
 constexpr size_t LibraryLinesKept = 64;
 constexpr size_t LibraryLineLength = 160;
 
-int savedStderr = -1;
+std::atomic<int> savedStderr{-1}; // the terminal's stderr while the libraries' messages are caught
 std::FILE* libraryMessages = nullptr;
 
 // The XDG base directory rules: a relative path in an XDG variable is to be ignored.
@@ -80,7 +81,43 @@ FontFit FitOf(FcPattern* face, const FontWanted& wanted) {
     return fixedPitch ? FontFit::FixedPitchReadable : FontFit::Readable;
 }
 
+// The signals that end a process unless it says otherwise, and their names for Log.txt.
+struct EndSignal {
+    int number;
+    const char* name;
+};
+constexpr EndSignal EndSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},   {SIGHUP, "SIGHUP"},
+                                    {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+                                    {SIGALRM, "SIGALRM"}};
+volatile std::sig_atomic_t endSignal = 0;
+
+extern "C" void NoteEndSignal(int number) {
+    endSignal = number;
+}
+
 } // namespace
+
+void OsCatchEndRequests() {
+    struct sigaction caught {};
+    caught.sa_handler = NoteEndSignal;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    for (const EndSignal& end : EndSignals) {
+        struct sigaction before {};
+        // One the game was started with ignored (nohup) stays ignored.
+        if (sigaction(end.number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(end.number, &caught, nullptr);
+    }
+}
+
+const char* OsEndRequested() {
+    const int number = endSignal;
+    for (const EndSignal& end : EndSignals)
+        if (end.number == number) return end.name;
+    return nullptr;
+}
+
+void OsEndServed() {}
 
 void OsHardenProcess() {
     // Started with a standard stream closed, the next file the game opens (the display connection,
@@ -137,6 +174,20 @@ std::string OsUserFolder(UserFolderKind kind) {
     const char* home = HomeFolder();
     if (!home) return "";
     return std::string(home) + (settings ? "/.config" : "/.local/state") + GameFolder;
+}
+
+const char* OsUserFolderAsShown(UserFolderKind kind) {
+    return kind == UserFolderKind::Settings ? "${XDG_CONFIG_HOME:-~/.config}/barnstorm/"
+                                            : "${XDG_STATE_HOME:-~/.local/state}/barnstorm/";
+}
+
+const char* OsManualAsShown() {
+    return "man 6 barnstorm";
+}
+
+// Debian's package of the face the game ships on the other systems.
+const char* OsFontAdvice() {
+    return "install fonts-ipafont-gothic";
 }
 
 std::string OsInstalledFolder(InstalledFolder folder) {
@@ -247,7 +298,7 @@ std::vector<std::string> OsReleaseLibraryMessages() {
     for (int c = 0; c != EOF && lines.size() < LibraryLinesKept;) {
         c = std::fgetc(libraryMessages);
         if (c != EOF && c != '\n') {
-            if (line.size() < LibraryLineLength) line += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+            if (line.size() < LibraryLineLength) line += static_cast<char>(c); // the log escapes it
             continue;
         }
         if (!line.empty()) lines.push_back(line);
@@ -256,6 +307,18 @@ std::vector<std::string> OsReleaseLibraryMessages() {
     std::fclose(libraryMessages);
     libraryMessages = nullptr;
     return lines;
+}
+
+void OsSayOnTerminal(const std::string& line) {
+    std::fflush(stderr);
+    const int caught = savedStderr.load();
+    const int fd = caught >= 0 ? caught : STDERR_FILENO;
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t wrote = write(fd, line.data() + done, line.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return;
+        done += static_cast<size_t>(wrote);
+    }
 }
 
 // One sleep to the retrace's own time, an absolute deadline: however late the thread gets to sleep

@@ -187,3 +187,38 @@ void OsCatchLibraryMessages() {}
 std::vector<std::string> OsReleaseLibraryMessages() {
     return {};
 }
+
+// A page is ended by closing its tab, which the page itself handles (kit/os/web.js); no signal and no
+// display connection comes to the game.
+void OsCatchEndRequests() {}
+
+const char* OsEndRequested() {
+    return nullptr;
+}
+
+void OsWatchDisplay(SDL_Window*) {}
+
+bool OsDisplayLost() {
+    return false;
+}
+
+void OsEndServed() {}
+
+// The page keeps its folders in the browser's storage for the site, and explains itself.
+const char* OsUserFolderAsShown(UserFolderKind kind) {
+    return kind == UserFolderKind::Settings ? "the browser's storage for this site: .config/barnstorm/"
+                                            : "the browser's storage for this site: .local/state/barnstorm/";
+}
+
+const char* OsManualAsShown() {
+    return "the page's own help";
+}
+
+// The page brings its font; none missing is the page's fault, not the player's.
+const char* OsFontAdvice() {
+    return "the page's font did not load: reload the page";
+}
+
+void OsSayOnTerminal(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+}

@@ -255,6 +255,20 @@ bool OsReplaceFile(const std::string& path, const std::string& text, std::string
     return whole;
 }
 
+// SDL_GetPrefPath's folder, one for both kinds, as Explorer's address bar takes it.
+const char* OsUserFolderAsShown(UserFolderKind) {
+    return "%APPDATA%\\barnstorm\\";
+}
+
+const char* OsManualAsShown() {
+    return "README.txt beside barnstorm.exe";
+}
+
+// The zip brings IPAGothic in its fonts folder, for a Windows without MS Gothic.
+const char* OsFontAdvice() {
+    return "keep the fonts folder from the zip beside barnstorm.exe, or install MS Gothic";
+}
+
 std::string OsInstalledFolder(InstalledFolder folder) {
     // Unpacked from the zip: data\ and locale\ beside barnstorm.exe, wherever that is.
     const std::string executable = ExecutableFolder();
@@ -406,6 +420,31 @@ std::vector<std::string> OsReleaseLibraryMessages() {
 
 namespace {
 
+// The console event that asked the game to end (-1: none yet); handled on a thread Windows starts.
+std::atomic<int> consoleEvent{-1};
+// Set once the game has ended: Windows ends the process as soon as the handler of a console that
+// closes returns, so the handler waits for the recording to be finished first.
+HANDLE gameEnded = nullptr;
+// Windows gives a closing console's process five seconds in all.
+constexpr DWORD LongestEndingMs = 4500;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        consoleEvent = static_cast<int>(event);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        consoleEvent = static_cast<int>(event);
+        if (gameEnded) WaitForSingleObject(gameEnded, LongestEndingMs);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 // Windows 10 (1803 on) has timers that keep to a fraction of a millisecond; mingw-w64 does not
 // name the flag yet.
 constexpr DWORD HighResolutionTimer = 0x00000002; // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -427,6 +466,45 @@ FrameTimer MakeFrameTimer() {
 }
 
 } // namespace
+
+void OsCatchEndRequests() {
+    if (!gameEnded) gameEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+const char* OsEndRequested() {
+    switch (consoleEvent.load()) {
+    case CTRL_C_EVENT:
+        return "Ctrl+C in the console";
+    case CTRL_BREAK_EVENT:
+        return "Ctrl+Break in the console";
+    case CTRL_CLOSE_EVENT:
+        return "the console window closed";
+    case CTRL_LOGOFF_EVENT:
+        return "the user signing out";
+    case CTRL_SHUTDOWN_EVENT:
+        return "Windows shutting down";
+    default:
+        return nullptr;
+    }
+}
+
+// Windows keeps the desktop for as long as the session lasts; its end comes as a console event or
+// as the window's own close.
+void OsWatchDisplay(SDL_Window*) {}
+
+bool OsDisplayLost() {
+    return false;
+}
+
+void OsEndServed() {
+    if (gameEnded) SetEvent(gameEnded);
+}
+
+void OsSayOnTerminal(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
 
 // One wait on a timer set to the retrace's time.
 void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {

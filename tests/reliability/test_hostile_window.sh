@@ -231,6 +231,23 @@ mkdir -p "$WORK/bin"
 cp "$SOURCE_DIR/packaging/barnstorm-launcher" "$WORK/bin/"
 ln -s "$GAME" "$WORK/bin/barnstorm"
 
+# The driver asked for is the one named, though X is there; libwayland's own complaint goes to
+# Log.txt, not to the terminal.
+check_wayland_asked_with_x() {
+  [ "$(wc -l <"$WORK/stderr")" = 1 ] || fail "$CASE: stderr holds more than the one line: $(cat "$WORK/stderr")"
+  logged "libraries said: error: XDG_RUNTIME_DIR" || fail "$CASE: Log.txt does not have what libwayland said"
+}
+# What the environment holds reaches the terminal and Log.txt escaped, SDL's own texts too.
+ESCAPE=$'\e' BELL=$'\a'
+check_control_bytes_in_environment() {
+  grep -qF 'asks for "\x1b[31mx11": SDL has no video driver of that name' "$WORK/stderr" ||
+    fail "$CASE: stderr says: $(cat -v "$WORK/stderr")"
+  logged 'SDL could not start: \x1b[31mx11 not available' || fail "$CASE: Log.txt does not have SDL's text escaped"
+  if grep -q "[$ESCAPE$BELL]" "$WORK/stderr" "$GAME_DIR/Log.txt"; then
+    fail "$CASE: a control byte reached stderr or Log.txt: $(cat -v "$WORK/stderr" "$GAME_DIR/Log.txt")"
+  fi
+}
+
 # --- The cases ---
 # name | how it runs | stderr says ("" for nothing to check) | environment (env arguments: -u first)
 CASES=(
@@ -238,6 +255,8 @@ CASES=(
   "dead-pipe|plays_into_a_dead_pipe||SDL_AUDIODRIVER=dummy"
   "no-display|refuses|barnstorm: cannot start: no display (DISPLAY is not set)|-u DISPLAY -u WAYLAND_DISPLAY"
   "dead-display|refuses|barnstorm: cannot start: no display (cannot connect to DISPLAY \":4999\")|-u WAYLAND_DISPLAY DISPLAY=:4999"
+  "wayland-asked-with-x|refuses|barnstorm: cannot start: no display (SDL_VIDEODRIVER asks for \"wayland\": WAYLAND_DISPLAY and XDG_RUNTIME_DIR are not set)|-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=wayland"
+  "control-bytes-in-environment|refuses||-u WAYLAND_DISPLAY SDL_VIDEODRIVER=${ESCAPE}[31mx11 LANG=C${ESCAPE}]0;owned${BELL}"
   "8-bit-screen|refuses|barnstorm: cannot start: the display's colour depth is not supported|DISPLAY=@8"
   "30-bit-screen|plays||DISPLAY=@30 SDL_AUDIODRIVER=dummy"
   "no-thread|plays||SDL_AUDIODRIVER=dummy"

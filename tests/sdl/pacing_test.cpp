@@ -23,33 +23,26 @@ using std::chrono::nanoseconds;
 constexpr std::int64_t NanosPerSecond = 1'000'000'000;
 constexpr int KeyEnter = 0x1C;
 
-// One wait the platform asked for: until when, and whether a message could end it.
+// One wait the platform asked for: until when.
 struct Wait {
     Clock::time_point due;
-    bool forMessage;
 };
 
 // A clock that stands still but for the platform's waits, which it records and carries out at once.
 struct CountedClock {
     static inline Clock::time_point time;
     static inline std::vector<Wait> waits;
-    // Called at each wait for a message, with the waits so far: true puts a message in the queue,
-    // which ends that wait at once.
-    static inline bool (*messageAfter)(size_t waits) = nullptr;
+    // Called in each wait with the waits so far, as what happens while the platform sleeps.
+    static inline void (*meanwhile)(size_t waits) = nullptr;
 
     static Clock::time_point Now() { return time; }
     static void WaitUntil(Clock::time_point due, void (*pump)()) {
         pump();
-        waits.push_back({due, false});
+        waits.push_back({due});
+        if (meanwhile) meanwhile(waits.size());
         if (due > time) time = due;
     }
-    static bool WaitForMessage(Clock::time_point due) {
-        waits.push_back({due, true});
-        if (messageAfter && messageAfter(waits.size())) return true;
-        if (due > time) time = due;
-        return false;
-    }
-    static constexpr PacingClock Counted{Now, WaitUntil, WaitForMessage};
+    static constexpr PacingClock Counted{Now, WaitUntil};
 };
 
 // The time of retrace n of a timer started at start: whole nanoseconds, as the platform counts them.
@@ -65,7 +58,7 @@ class Pacing : public GameInScratchDirectory {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         CountedClock::time = Clock::time_point(std::chrono::seconds(1000));
         CountedClock::waits.clear();
-        CountedClock::messageAfter = nullptr;
+        CountedClock::meanwhile = nullptr;
         start = CountedClock::time;
         SetPacingClock(&CountedClock::Counted);
         ASSERT_EQ(KitInit(), 0);
@@ -94,7 +87,6 @@ TEST_F(Pacing, EachPresentedFrameWaitsForOneRetrace) {
     for (int frame = 1; frame <= 120; ++frame) {
         const std::vector<Wait> waits = PresentWaits();
         ASSERT_EQ(waits.size(), 1u) << "frame " << frame;
-        EXPECT_FALSE(waits[0].forMessage);
         ASSERT_EQ(waits[0].due, Retrace(start, frame)) << "frame " << frame;
     }
     // Two seconds in whole nanoseconds: no rounding adds up over the frames.
@@ -141,20 +133,19 @@ TEST_F(Pacing, AfterAStallFramesArePacedFromItsEnd) {
     }
 }
 
-// The any-key wait sleeps until a message comes or the next retrace of the timer, never in
-// millisecond steps; a key that comes ends it at once.
-TEST_F(Pacing, AMenuWaitingForAKeyWakesOnceARetraceAndAtTheKey) {
+// The any-key wait sleeps until the next retrace of the timer, never in millisecond steps, and a key
+// pressed meanwhile ends it there.
+TEST_F(Pacing, AMenuWaitingForAKeyWakesOnceARetrace) {
     PresentWaits();
-    constexpr size_t KeyAtWait = 60;
-    CountedClock::messageAfter = [](size_t waits) {
-        if (waits < KeyAtWait + 1) return false;
+    constexpr size_t KeyInWait = 60;
+    CountedClock::meanwhile = [](size_t waits) {
+        if (waits != KeyInWait + 1) return; // the present's wait came first
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
         event.key.state = SDL_PRESSED;
         event.key.keysym.scancode = SDL_SCANCODE_RETURN;
         event.key.keysym.sym = SDLK_RETURN;
         SDL_PushEvent(&event);
-        return true;
     };
     // Should the wait sleep some other way, the counted clock never sees it: a key from outside then
     // ends it after a while, and the counts below fail instead of the test hanging.
@@ -176,12 +167,10 @@ TEST_F(Pacing, AMenuWaitingForAKeyWakesOnceARetraceAndAtTheKey) {
     EXPECT_EQ(pressed, KeyEnter);
     const std::vector<Wait> waits(CountedClock::waits.begin() + static_cast<std::ptrdiff_t>(before),
                                   CountedClock::waits.end());
-    ASSERT_EQ(waits.size(), KeyAtWait);
-    for (size_t i = 0; i < waits.size(); ++i) {
-        EXPECT_TRUE(waits[i].forMessage);
+    ASSERT_EQ(waits.size(), KeyInWait);
+    for (size_t i = 0; i < waits.size(); ++i)
         EXPECT_EQ(waits[i].due, Retrace(start, static_cast<std::int64_t>(i) + 2)) << "wait " << i + 1;
-    }
-    EXPECT_EQ(CountedClock::time, Retrace(start, KeyAtWait));
+    EXPECT_EQ(CountedClock::time, Retrace(start, KeyInWait + 1));
 }
 
 } // namespace

@@ -250,6 +250,92 @@ TEST_F(Keyboard, TheKanjiKeyAtTheBackquotesPlaceIsALockKey) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// Every key the game binds, keypad included, as SDL reports it, arrives as its own DirectInput code
+// and as its own bit of the game's InputState, and no other key with it; every key the kit takes
+// for itself reaches the game not at all. The codes are DirectInput's, written out here rather than
+// taken from the kit's list of keys, so that a key the list maps wrongly shows.
+TEST_F(Keyboard, EveryKeyTheGameBindsArrivesAsItsOwnCode) {
+    struct Bound {
+        const char* key;
+        SDL_Scancode scancode;
+        int code;  // DirectInput's DIK_ value
+        int input; // the InputState bit it drives, 0 for none
+    };
+    const Bound bound[] = {
+        {"Up", SDL_SCANCODE_UP, 0xC8, InputUp},
+        {"Down", SDL_SCANCODE_DOWN, 0xD0, InputDown},
+        {"Left", SDL_SCANCODE_LEFT, 0xCB, InputLeft},
+        {"Right", SDL_SCANCODE_RIGHT, 0xCD, InputRight},
+        {"keypad 8", SDL_SCANCODE_KP_8, 0x48, InputUp},
+        {"keypad 2", SDL_SCANCODE_KP_2, 0x50, InputDown},
+        {"keypad 4", SDL_SCANCODE_KP_4, 0x4B, InputLeft},
+        {"keypad 6", SDL_SCANCODE_KP_6, 0x4D, InputRight},
+        {"Z", SDL_SCANCODE_Z, 0x2C, InputButton1},
+        {"X", SDL_SCANCODE_X, 0x2D, InputButton2},
+        {"C", SDL_SCANCODE_C, 0x2E, InputButton3},
+        {"A", SDL_SCANCODE_A, 0x1E, InputButton4},
+        {"S", SDL_SCANCODE_S, 0x1F, InputButton5},
+        {"D", SDL_SCANCODE_D, 0x20, InputButton6},
+        {"Q", SDL_SCANCODE_Q, 0x10, InputButton7},
+        {"W", SDL_SCANCODE_W, 0x11, InputButton8},
+        {"Escape", SDL_SCANCODE_ESCAPE, 0x01, InputButton9},
+        {"Space", SDL_SCANCODE_SPACE, 0x39, InputButton10},
+        {"Enter", SDL_SCANCODE_RETURN, 0x1C, 0},
+        {"keypad Enter", SDL_SCANCODE_KP_ENTER, 0x9C, 0},
+    };
+    // The kit's own: pause, mute, the whole screen, and Alt, which begins the window chords.
+    const Bound kits[] = {
+        {"P", SDL_SCANCODE_P, 0x19, 0},           {"Pause", SDL_SCANCODE_PAUSE, 0xC5, 0},
+        {"M", SDL_SCANCODE_M, 0x32, 0},           {"F11", SDL_SCANCODE_F11, 0x57, 0},
+        {"left Alt", SDL_SCANCODE_LALT, 0x38, 0}, {"right Alt", SDL_SCANCODE_RALT, 0xB8, 0},
+    };
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(KitInit(), 0);
+    auto push = [](SDL_Scancode scancode, Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        SDL_PushEvent(&event);
+    };
+    auto keysDown = [] {
+        std::uint8_t keys[KeyCount] = {};
+        ReadKeyboard(keys);
+        std::vector<int> down;
+        for (int code = 0; code < KeyCount; ++code)
+            if (keys[code]) down.push_back(code);
+        return down;
+    };
+    for (const Bound& b : bound) {
+        SCOPED_TRACE(b.key);
+        push(b.scancode, SDL_KEYDOWN);
+        PumpMessages();
+        EXPECT_EQ(keysDown(), std::vector<int>{b.code});
+        EXPECT_EQ(IsKeyDown(b.code), 1);
+        EXPECT_EQ(ReadInputState(InputKeyboardSource), b.input);
+        push(b.scancode, SDL_KEYUP);
+        PumpMessages();
+        EXPECT_TRUE(keysDown().empty());
+    }
+    for (const Bound& k : kits) {
+        SCOPED_TRACE(k.key);
+        const std::uint32_t events = KeyboardEventCount();
+        // Twice, so that what the key toggles is as it was before the pump sees it.
+        for (int press = 0; press < 2; ++press) {
+            push(k.scancode, SDL_KEYDOWN);
+            push(k.scancode, SDL_KEYUP);
+        }
+        PumpMessages();
+        EXPECT_TRUE(keysDown().empty());
+        EXPECT_EQ(KeyboardEventCount(), events) << "the game saw the kit's key";
+    }
+    EXPECT_EQ(KitEnd(), 0);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 // The same keys as a real X server sends them, through SDL's X11 driver: run by test_kanji_key.sh
 // on an Xvfb of its own, whose keyboard layout the test switches with setxkbmap and whose keys it
 // presses with xdotool (XTEST), as a Japanese and a US keyboard would.

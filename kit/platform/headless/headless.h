@@ -11,6 +11,7 @@
 #include <SDL_surface.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Hooks that let a test or tool act while the game runs. Each is optional.
@@ -63,6 +64,10 @@ struct HeadlessEffect {
 };
 const std::vector<HeadlessEffect>& HeadlessEffectsPlayed();
 int HeadlessDebugBreaks();
+// Every file the kit's file guards were asked to open since the process started (or the last
+// Forget), as the kit named it, whether they let it through or not; HeadlessReset keeps the list.
+std::vector<std::string> HeadlessGuardedFiles();
+void HeadlessForgetGuardedFiles();
 
 // The headless platform opens no sound device; a test pulls what one would play instead.
 constexpr int HeadlessAudioRate = 44100; // frames per second, two interleaved channels
@@ -95,6 +100,8 @@ const SDL_Surface* HeadlessKeptScreen(int* rowsDrawn);
 
 // What the screen shows at (x, y): the frame last presented, or the pause overlay over it.
 std::uint16_t HeadlessShownPixel565(int x, int y);
+// The same picture whole (the platform's; null before anything was shown).
+const SDL_Surface* HeadlessShownPicture();
 
 // The back buffer, read back for drawing tests: RGB565 pixel at (x, y), and as 8-bit channels.
 std::uint16_t BackBufferPixel565(int x, int y);

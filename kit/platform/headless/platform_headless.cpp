@@ -3,13 +3,17 @@
 #include "kit/core/audio.h"
 #include "kit/core/core.h"
 #include "kit/core/draw.h"
+#include "kit/core/pause_menu.h"
 #include "kit/core/platform.h"
 #include "kit/core/scaling.h"
 #include "kit/platform/headless/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -224,6 +228,27 @@ void PlatformNoteEffect(int effect) {
     state.effects.push_back(HeadlessEffect{effect, state.presented});
 }
 
+namespace {
+std::mutex guardedLock;
+std::vector<std::string> guardedFiles; // in the order first guarded
+} // namespace
+
+void PlatformNoteFileGuarded(const char* path) {
+    const std::lock_guard<std::mutex> lock(guardedLock);
+    if (path && std::find(guardedFiles.begin(), guardedFiles.end(), path) == guardedFiles.end())
+        guardedFiles.emplace_back(path);
+}
+
+std::vector<std::string> HeadlessGuardedFiles() {
+    const std::lock_guard<std::mutex> lock(guardedLock);
+    return guardedFiles;
+}
+
+void HeadlessForgetGuardedFiles() {
+    const std::lock_guard<std::mutex> lock(guardedLock);
+    guardedFiles.clear();
+}
+
 void PlatformNoteDebugBreak() {
     ++state.debugBreaks;
 }
@@ -231,6 +256,7 @@ void PlatformNoteDebugBreak() {
 // The clock and the event counters carry on across resets: the input layer remembers when it last
 // read each device, and a clock that went back would make it trust a stale reading.
 void HeadlessReset() {
+    PauseMenuForgetAdded();
     SDL_FreeSurface(kept.surface);
     kept = KeptScreen{};
     const double millis = state.millis + 1000.0;
@@ -341,6 +367,10 @@ std::uint16_t HeadlessShownPixel565(int x, int y) {
     const SDL_Surface* shown = state.shown;
     if (!shown || x < 0 || y < 0 || x >= shown->w || y >= shown->h) return 0;
     return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(shown->pixels) + y * shown->pitch)[x];
+}
+
+const SDL_Surface* HeadlessShownPicture() {
+    return state.shown;
 }
 
 bool HeadlessFullscreen() {

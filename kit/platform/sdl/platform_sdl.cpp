@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -84,12 +85,7 @@ Clock::time_point NextRetraceAfter(Clock::time_point now) {
     return RetraceTime(index);
 }
 
-bool WaitForSdlMessage(Clock::time_point due) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
-    return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<long long>(left, 0, 1000))) == 1;
-}
-
-const PacingClock OsClock{Clock::now, OsWaitUntil, WaitForSdlMessage};
+const PacingClock OsClock{Clock::now, OsWaitUntil};
 const PacingClock* pacing = &OsClock;
 
 void HandleEvent(const SDL_Event& event);
@@ -187,20 +183,37 @@ int FittingScale(int scale) {
     return fits;
 }
 
+// What asks the game to end besides its window's close: a signal or a console event, or the display
+// gone. It ends the same way, its stage recording finished as a quit, and Log.txt says what it was.
+void SeeEndRequests() {
+    if (closing) return;
+    if (const char* request = OsEndRequested()) {
+        closing = true;
+        LogLine("%s asked the game to end: ending as when its window is closed", request);
+    } else if (OsDisplayLost()) {
+        closing = true;
+        const char* display = SDL_getenv("DISPLAY");
+        LogLine("the display went away (the X server of DISPLAY %s closed the connection): ending as when "
+                "the window is closed",
+                QuotedText(display ? display : "").c_str());
+    }
+}
+
 void PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+    SeeEndRequests();
 }
 
-// Sleeps until a message comes or due, then handles the messages. SDL's own wait for a message
-// looks every millisecond while a joypad is plugged in (the pads' state is only read when events
-// are pumped): the sleep then lasts to due, and the pads are read then.
-void WaitForMessageUntil(Clock::time_point due) {
-    if (SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0)
-        pacing->waitUntil(due, PumpEvents);
-    else
-        pacing->waitForMessage(due);
+// Sleeps until due, then handles the messages that came meanwhile. Not SDL's wait for an event: on
+// X11 (SDL 2.26) a key that ends that wait sends the window a wake-up through a second connection,
+// and a window closed at once after that key (Escape on the title) can be gone before the X server
+// takes the wake-up; the error that comes back ends the program with status 1. Its wait also looks
+// every millisecond while a joypad is plugged in. A wait lasts at most a retrace, so a key is seen
+// within one, as a frame of the game would see it.
+void SleepAndPump(Clock::time_point due) {
+    pacing->waitUntil(due, PumpEvents);
     PumpEvents();
 }
 
@@ -398,17 +411,57 @@ bool OpenPresenting() {
     return true;
 }
 
-// The reason a player needs when no display could be reached: usually none is set (a console, a
-// service) or the one set is gone.
-void NoDisplayFailure() {
+bool IsSet(const char* value) {
+    return value && *value;
+}
+
+// Why one video driver the player asked for by name found no display.
+std::string WhyDriverFailed(const std::string& driver) {
     const char* display = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland))
+    if (SDL_strcasecmp(driver.c_str(), "x11") == 0)
+        return IsSet(display) ? "cannot connect to DISPLAY " + QuotedText(display) : "DISPLAY is not set";
+    if (SDL_strcasecmp(driver.c_str(), "wayland") == 0) {
+        if (IsSet(wayland)) return "cannot connect to WAYLAND_DISPLAY " + QuotedText(wayland);
+        return IsSet(SDL_getenv("XDG_RUNTIME_DIR"))
+                   ? "WAYLAND_DISPLAY is not set, and there is no wayland-0 in XDG_RUNTIME_DIR"
+                   : "WAYLAND_DISPLAY and XDG_RUNTIME_DIR are not set";
+    }
+    std::string known;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        if (SDL_strcasecmp(driver.c_str(), SDL_GetVideoDriver(i)) == 0) return "it could not start";
+        known += (known.empty() ? "" : ", ") + std::string(SDL_GetVideoDriver(i));
+    }
+    return "SDL has no video driver of that name (it has " + known + ")";
+}
+
+// The reason a player needs when no display could be reached: usually none is set (a console, a
+// service) or the one set is gone; or the driver the player asked for, whatever else is set.
+void NoDisplayFailure() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* display = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (IsSet(asked)) {
+        std::string why;
+        const std::string list = asked;
+        for (size_t at = 0; at <= list.size();) { // SDL takes a list: each was tried, and failed
+            const size_t end = std::min(list.find(',', at), list.size());
+            const std::string driver = list.substr(at, end - at);
+            const bool several = list.find(',') != std::string::npos;
+            if (!driver.empty())
+                why += (why.empty() ? "" : "; ") + (several ? EscapedText(driver) + ": " : "") +
+                       WhyDriverFailed(driver);
+            at = end + 1;
+        }
+        SetStartFailure("no display (SDL_VIDEODRIVER asks for %s: %s)", QuotedText(asked).c_str(),
+                        why.c_str());
+    } else if (!IsSet(display) && !IsSet(wayland)) {
         SetStartFailure("no display (DISPLAY is not set)");
-    else if (display && *display)
-        SetStartFailure("no display (cannot connect to DISPLAY \"%.64s\")", display);
-    else
-        SetStartFailure("no display (cannot connect to WAYLAND_DISPLAY \"%.64s\")", wayland);
+    } else if (IsSet(display)) {
+        SetStartFailure("no display (cannot connect to DISPLAY %s)", QuotedText(display).c_str());
+    } else {
+        SetStartFailure("no display (cannot connect to WAYLAND_DISPLAY %s)", QuotedText(wayland).c_str());
+    }
 }
 
 } // namespace
@@ -439,6 +492,9 @@ int PlatformInit(DisplayMode* mode) {
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", WaylandAppId, 0);
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The kit catches every request to end, SIGTERM and SIGINT among them, itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    OsCatchEndRequests();
     // The joypads start after the first frame (PlatformStartLateDevices): finding them walks the
     // system's input devices, which the first frame need not wait for.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -479,6 +535,7 @@ int PlatformInit(DisplayMode* mode) {
     // wake-ups on time. Where the system refuses, the game runs as it is.
     if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) != 0)
         LogLine("frame thread keeps its normal priority (%s)", SDL_GetError());
+    OsWatchDisplay(window);
     closing = false;
     focused = true;
     minimised = false;
@@ -505,11 +562,19 @@ void PlatformShutdown() {
         CloseJoypad(joypads[n]);
         joypads[n] = Joypad{};
     }
+    onScreen = nullptr;
+    // With the display gone, SDL's closing of the window would wait for ever for the display to say
+    // it is unmapped; the window goes with the process instead.
+    if (OsDisplayLost()) {
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+        OsEndServed();
+        return;
+    }
     DropSharpTexture();
     DestroyWindowAndRenderer();
-    onScreen = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     SDL_Quit();
+    OsEndServed();
 }
 
 void PlatformPump() {
@@ -517,7 +582,7 @@ void PlatformPump() {
 }
 
 void PlatformWaitForMessages(int ms) {
-    WaitForMessageUntil(pacing->now() + std::chrono::milliseconds(ms));
+    SleepAndPump(pacing->now() + std::chrono::milliseconds(ms));
     // The pacing timer must not count the time spent standing still.
     anchor = pacing->now();
     retraceIndex = 0;
@@ -525,7 +590,7 @@ void PlatformWaitForMessages(int ms) {
 
 // The timer's retraces go on meanwhile: a frame presented after the wait is paced from them.
 void PlatformWaitForInput() {
-    WaitForMessageUntil(NextRetraceAfter(pacing->now()));
+    SleepAndPump(NextRetraceAfter(pacing->now()));
 }
 
 void PlatformShow(SDL_Surface* frame) {
@@ -701,6 +766,7 @@ void PlatformSleep(int ms) {
 void PlatformNoteMusic(const char*, int) {}
 void PlatformNoteEffect(int) {}
 void PlatformNoteDebugBreak() {}
+void PlatformNoteFileGuarded(const char*) {}
 void PlatformNoteText(int, int, const char*) {}
 
 void SetPacingClock(const PacingClock* clock) {
