@@ -358,10 +358,10 @@
       step.textContent = 'Downloading the game: ' + (got / 1e6).toFixed(1) + ' of ' + (total / 1e6).toFixed(1) + ' MB';
     } else if (what === 'compile') {
       progress.value = 1;
-      step.textContent = 'Preparing the game…';
+      step.textContent = 'Compiling the game…';
     } else if (what === 'start') {
       progress.value = 1;
-      step.textContent = 'Starting…';
+      step.textContent = 'Starting the game…';
     }
   }
   // The code, fetched with its progress shown and compiled as it arrives.
@@ -415,6 +415,7 @@
     running = false;
     why.textContent = shown(text);
     again.hidden = offerAgain === false;
+    again.textContent = withOptions || argumentsOf(true).length === 0 ? 'Play again' : 'Play without the address\'s options';
     loading.hidden = true;
     stopped.hidden = false;
     statusText.textContent = '';

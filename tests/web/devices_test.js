@@ -91,6 +91,12 @@ async function phone(browser, width, height, name) {
   await frames(page, 30);
   await shot(page, `${name}-stage.png`);
   await run.end();
+  // The pause button opens the pause menu, as P does, and closes it.
+  await tapOn('pause');
+  for (let i = 0; i < 50 && !page.lines.some(l => /^Log\.txt: .* paused$/.test(l)); i++) await new Promise(r => setTimeout(r, 100));
+  if (!page.lines.some(l => /^Log\.txt: .* paused$/.test(l))) fail(`${name}: the pause button does not pause`);
+  await shot(page, `${name}-paused.png`);
+  await tapOn('pause');
   // A key pressed: the touch controls make way for the keyboard.
   await press(page, 'Escape');
   await waitUntil(page, 'the game to end after Escape', () => window.barnstormExit !== undefined);

@@ -190,9 +190,9 @@ async function main() {
     ]) {
       page = await openPage(browser, 'en-US');
       await page.goto(`${base}/index.html${query}`);
-      await waitUntil(page, 'the page to say why the game stopped', () => /stopped|could not/.test(document.getElementById('status').textContent), 20);
-      const said = await page.evaluate(() => ({ text: document.getElementById('status').textContent,
-                                                 markup: document.getElementById('status').children.length }));
+      await waitUntil(page, 'the page to say why the game stopped', () => /stopped|could not/.test(document.getElementById('why').textContent), 20);
+      const said = await page.evaluate(() => ({ text: document.getElementById('why').textContent,
+                                                 markup: document.getElementById('why').children.length }));
       if (!expected.test(said.text) || said.markup !== 0) fail(`${query}: the page says ${JSON.stringify(said)}`);
       await page.close();
     }
