@@ -50,7 +50,10 @@ target_link_options(barnstorm PRIVATE
   # The page learns the game's exit status (a replay that did not play back as recorded).
   -sEXIT_RUNTIME=1
   # A game made afresh for each play (the page's "Play again"), as a process is: Barnstorm(module).
-  -sMODULARIZE=1 -sEXPORT_NAME=Barnstorm -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+  -sMODULARIZE=1 -sEXPORT_NAME=Barnstorm -sENVIRONMENT=web
+  # The page asks the game for the link to the last run (main/replay_link.cpp), and reaches its files.
+  -sEXPORTED_FUNCTIONS=_main,_BarnstormRunLink
+  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,ccall
   # What SDL asks for through EM_JS_DEPS, which this emscripten does not know (scripts/web_libs.sh);
   # named in a file, as the '$' of their names does not pass through the build's makefiles.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_js_deps.txt

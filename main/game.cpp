@@ -177,6 +177,11 @@ int PlayReplayFile(const GameOptions& options) {
     int scene = RunStage();
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
+    // Paced, the longest from one frame to the next is the longest a frame stayed on screen.
+    if (played.slowestFrame >= 0)
+        LogLine("played back %d frames %s; the longest from one frame to the next %.3f ms (frame %d)",
+                played.framesPresented, timedemo ? "as fast as they go" : "at 60 a second",
+                played.slowestFrameSeconds * 1000.0, played.slowestFrame);
     EndScoreboardGame();
     EndStageExtras("");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

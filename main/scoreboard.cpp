@@ -42,6 +42,9 @@ AnimalRecords recordsBefore;
 int animalOfGame = -1;
 bool gameUnderWay = false;
 bool liveGame = false;
+// The result's lines, made once when it first shows (the frames that show it allocate nothing).
+std::vector<std::string> resultLines;
+bool resultMade = false;
 
 // A translated text with {1}, {2} ... put in: no printf format a catalogue could get wrong.
 std::string Filled(const char* text, std::initializer_list<std::string> values) {
@@ -105,8 +108,12 @@ void DrawResult() {
         if (shown < 0) return;
         alpha = std::min(255, 255 * (shown + 1) / ResultRiseFrames);
     }
-    std::vector<std::string> lines = ResultLines(game, recordsBefore);
-    if (!liveGame && !lines.empty()) lines.pop_back(); // a replay is no try
+    if (!resultMade) {
+        resultLines = ResultLines(game, recordsBefore);
+        if (!liveGame && !resultLines.empty()) resultLines.pop_back(); // a replay is no try
+        resultMade = true;
+    }
+    const std::vector<std::string>& lines = resultLines;
     int width = 0;
     for (const std::string& line : lines)
         width = std::max(width, DecorationTextWidth(ResultTextSize, line.c_str()));
@@ -117,12 +124,11 @@ void DrawResult() {
     const int top = game.game.ending == StageEnding::Ending ? ResultTopAtTheEnding : ResultTop;
     DecorateBox(x, top, boxWidth, boxHeight, MakeColour(10, 12, 30), ResultAlpha * alpha / 255);
     DecorateBox(x, top, boxWidth, 2, MakeColour(255, 226, 120), alpha);
-    const int grey = 255 * alpha / 255;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineWidth = DecorationTextWidth(ResultTextSize, lines[i].c_str());
         // The first line is the result itself, in the bar's yellow; the rest in white.
         const Colour colour = i == 0 ? MakeColour(255 * alpha / 255, 226 * alpha / 255, 120 * alpha / 255)
-                                     : MakeColour(grey, grey, grey);
+                                     : MakeColour(alpha, alpha, alpha);
         DecorateText((ScreenWidth - lineWidth) / 2, top + ResultPadY + static_cast<int>(i) * ResultLineHeight,
                      ResultTextSize, lines[i].c_str(), colour);
     }
@@ -249,6 +255,7 @@ std::string RecordsPageText() {
 void BeginScoreboardGame(int animal, bool live) {
     gameUnderWay = true;
     liveGame = live;
+    resultMade = false;
     animalOfGame = animal;
     const std::vector<AnimalRecords> records = ReadRecords();
     recordsBefore = animal == Cow || animal == Chicken ? records[animal] : AnimalRecords{};

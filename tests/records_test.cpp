@@ -255,14 +255,14 @@ TEST_F(Records, TheResultAndThePageSayWhatHappened) {
     before.longestChaseFrames = 2712;
     before.bestWinFrames = 5600;
     EXPECT_EQ(ResultLines(DiedInTheRun(Cow, 6210.2f, 900), before),
-              (std::vector<std::string>{"6 210 of 10 000", "Best so far 9 542", "Try 12"}));
+              (std::vector<std::string>{"6 210 of 10 000", "Best so far: 9 542", "Try 12"}));
     EXPECT_EQ(ResultLines(DiedInTheChase(Cow, 2000, 2028), before),
-              (std::vector<std::string>{"Held out 33.8 of 60 seconds", "Longest so far 45.2 s", "Try 12"}));
+              (std::vector<std::string>{"Held out 33.8 of 60 seconds", "Longest so far: 45.2 s", "Try 12"}));
     EXPECT_EQ(ResultLines(Won(Cow, 1900, ""), before),
               (std::vector<std::string>{"Run 0:31.66  Chase 1:00.01", "Whole win 1:31.68",
                                         "A new best! (it was 1:33.33)", "Try 12"}));
     before.bestWinFrames = 5000;
-    EXPECT_EQ(ResultLines(Won(Cow, 1900, ""), before)[2], "Best so far 1:23.33");
+    EXPECT_EQ(ResultLines(Won(Cow, 1900, ""), before)[2], "Best so far: 1:23.33");
     EXPECT_EQ(ResultLines(Won(Cow, 1900, ""), AnimalRecords{})[2], "The first win!");
     CountedGame playing = Won(Cow, 100, "");
     playing.game.ending = StageEnding::Playing;

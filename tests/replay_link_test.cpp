@@ -242,7 +242,8 @@ TEST_F(RunLinks, ALinkReadsFromAnAddressOrAFile) {
     EXPECT_TRUE(link.file != nullptr);
     const std::string bad = WriteFile(dir + "/bad.txt", text.substr(0, 20) + "\n");
     EXPECT_FALSE(ReadReplayOrLink(bad.c_str(), &link, &error));
-    EXPECT_EQ(error, dir + "/bad.txt: a link to a run that is damaged (its check does not match)");
+    EXPECT_EQ(error,
+              EscapedText(dir + "/bad.txt") + ": a link to a run that is damaged (its check does not match)");
 }
 
 TEST(RunLinkPieces, TheCoderAndTheLettersGiveBackWhatTheyTook) {

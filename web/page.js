@@ -25,6 +25,7 @@
   var mute = document.getElementById('mute');
   var fullscreen = document.getElementById('fullscreen');
   var replayLink = document.getElementById('replay');
+  var runLinkButton = document.getElementById('runlink');
   var notice = document.getElementById('notice');
   var build = window.BarnstormBuild || { id: 'unbuilt', sizes: {} };
 
@@ -341,7 +342,23 @@
     replayLink.download = last.name;
     replayLink.title = last.name;
     replayLink.hidden = false;
+    runLinkButton.hidden = false;
   }
+
+  // The link to the last run: this page's address with the run's text after #run=.
+  runLinkButton.addEventListener('click', function () {
+    var last = game && game.lastReplay && game.lastReplay();
+    var code = last && game.ccall ? game.ccall('BarnstormRunLink', 'string', ['string'], [last.path]) : '';
+    if (!code) {
+      statusText.textContent = 'This run cannot be made into a link.';
+      return;
+    }
+    var url = location.origin + location.pathname + '#run=' + code;
+    window.barnstormRunLink = url;
+    var copied = navigator.clipboard ? navigator.clipboard.writeText(url) : Promise.reject();
+    copied.then(function () { statusText.textContent = 'A link to this run is copied (' + url.length + ' letters).'; },
+                function () { statusText.textContent = 'A link to this run: ' + url; });
+  });
 
   // ---- Loading ------------------------------------------------------------------------------------
   // The bytes of the game's code and of its data, then its compiling and its start: each step named.
@@ -395,16 +412,19 @@
 
   // ---- A game ----------------------------------------------------------------------------------
   var params = new URLSearchParams(location.search);
+  // A run shared as a link: its text follows #run= in the address, which no server sees. The game
+  // plays it back, or says why it cannot.
+  var runLink = !params.get('replay') && location.hash.indexOf('#run=') === 0 ? location.hash : null;
   // The game's own options from the address: ?lang=ja|en&seed=N (and replay=FILE, timedemo=1 to
-  // play a replay back, timed or as fast as it goes). A value the game cannot take is its to refuse,
-  // and the page says why.
+  // play a replay back, timed or as fast as it goes; timedemo=1 with a #run= link too). A value the
+  // game cannot take is its to refuse, and the page says why.
   function argumentsOf(withOptions) {
     var args = [];
     if (!withOptions) return args;
     if (params.get('lang') !== null) args.push('--language', params.get('lang'));
-    if (params.get('seed') !== null) args.push('--seed', params.get('seed'));
-    if (params.get('replay')) {
-      args.push('--replay', '/replay.replay');
+    if (params.get('seed') !== null && !runLink) args.push('--seed', params.get('seed')); // a run brings its storm
+    if (params.get('replay') || runLink) {
+      args.push('--replay', runLink ? '/run.link' : '/replay.replay');
       if (params.get('timedemo') === '1') args.push('--timedemo');
     }
     return args;
@@ -435,6 +455,8 @@
       arguments: argumentsOf(withOptions),
       instantiateWasm: instantiateWasm,
       preRun: [function () {
+        if (withOptions && runLink) module.FS.writeFile('/run.link', runLink);
+      }, function () {
         if (!replay) return;
         module.addRunDependency('barnstorm-replay');
         fetch(replay).then(function (response) {

@@ -55,8 +55,7 @@ bool keeping = true;
 Backdrop drawn;          // the backdrop the back buffer holds, but where drawn over since
 bool drawnKnown = false; // false: the back buffer's pixels are not known to be any backdrop's
 Backdrop next;           // begun by ClearScreen, not drawn yet
-// next holds a backdrop begun and not drawn yet (not "open": the browser's headers declare POSIX's open()).
-bool nextBegun = false;
+bool begun = false;
 // Drawn over the backdrop, row by row: the columns from overLeft to overRight (none when equal).
 int overLeft[ScreenHeight];
 int overRight[ScreenHeight];
@@ -153,7 +152,7 @@ void DrawBackdrop(const Backdrop& backdrop, const SDL_Rect& within) {
 void BackdropStart(SDL_Surface* backBuffer) {
     target = backBuffer;
     drawnKnown = false;
-    nextBegun = false;
+    begun = false;
     NothingDrawnOver();
     std::fill(written, written + ScreenHeight, false);
 }
@@ -168,11 +167,11 @@ void BackdropClear(Uint32 colour) {
     // One begun and not drawn yet is wholly covered by this one's fill.
     next.colour = colour;
     next.count = 0;
-    nextBegun = true;
+    begun = true;
 }
 
 bool BackdropPicture(SDL_Surface* picture, int x, int y, SDL_Colour mod) {
-    if (!keeping || !nextBegun || next.count == MostPictures) return false;
+    if (!keeping || !begun || next.count == MostPictures) return false;
     const SDL_Rect whole{x, y, picture->w, picture->h};
     SDL_Rect to;
     if (!SDL_IntersectRect(&whole, &Screen, &to)) return true; // off the screen: nothing to draw
@@ -185,8 +184,8 @@ bool BackdropPicture(SDL_Surface* picture, int x, int y, SDL_Colour mod) {
 }
 
 void BackdropSettle() {
-    if (!nextBegun || !target) return;
-    nextBegun = false;
+    if (!begun || !target) return;
+    begun = false;
     if (drawnKnown && Same(next, drawn)) {
         // As the last frame's: drawn again only where drawn over, in runs of rows alike.
         for (int y = 0; y < ScreenHeight;) {

@@ -20,6 +20,7 @@
 namespace {
 
 bool presentedOnce = false;
+bool lateDevicesStarted = false;
 std::uint32_t presentedFrames = 0;
 bool framePacing = true;
 
@@ -57,10 +58,22 @@ const KitKey KitKeys[] = {
     {KeyEnter, true, ToggleFullscreen}, {KeyPadEnter, true, ToggleFullscreen},
 };
 
+// What the first frame did not wait for (the joypads, the sound device, which can take tens of
+// milliseconds to open): started right after the first frame, or at the first retrace waited before
+// it, where a game that starts in a stage (a replay) waits before its first frame; then no frame of
+// its waits for them. The music started before them begins as the device opens.
+void StartLateDevices() {
+    if (lateDevicesStarted) return;
+    lateDevicesStarted = true;
+    PlatformStartLateDevices();
+    if (PlatformOpensAudioDevice) AudioOpenDevice();
+}
+
 } // namespace
 
 void PumpStart() {
     presentedOnce = false;
+    lateDevicesStarted = false;
     altDown[0] = altDown[1] = false;
     std::memset(takenDown, 0, sizeof takenDown);
     presentedFrames = 0;
@@ -148,9 +161,7 @@ int PresentFrame() {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         LogLine("first frame presented at %.6f s after the epoch",
                 std::chrono::duration<double>(now).count());
-        // What the first frame did not wait for. The title's music, started before it, begins now.
-        PlatformStartLateDevices();
-        if (PlatformOpensAudioDevice) AudioOpenDevice();
+        StartLateDevices();
         OsFirstFrameShown();
     }
     HoldWhilePaused();
@@ -159,6 +170,7 @@ int PresentFrame() {
 
 int WaitRetrace(int count) {
     if (!KitStarted()) return -1;
+    if (count > 0) StartLateDevices();
     for (int i = 0; i < count; ++i) {
         // Once the window is closing no frame is left to pace: the scenes that see it on their way
         // out (each waits before it looks) must not hold the window open for their waits.

@@ -612,7 +612,7 @@ Module['preRun'].push(function () {
   });
 });
 
-// The newest replay the game recorded, for the page to offer: {name, bytes}, or null.
+// The newest replay the game recorded, for the page to offer: {name, path, bytes}, or null.
 Module['lastReplay'] = function () {
   var folder = BarnstormHome + '/.local/state/barnstorm/replays';
   var newest = null, newestTime = -1;
@@ -623,5 +623,5 @@ Module['lastReplay'] = function () {
     var time = FS.stat(folder + '/' + name).mtime.getTime();
     if (time > newestTime || (time === newestTime && name > newest)) { newest = name; newestTime = time; }
   });
-  return newest && { name: newest, bytes: FS.readFile(folder + '/' + newest) };
+  return newest && { name: newest, path: folder + '/' + newest, bytes: FS.readFile(folder + '/' + newest) };
 };

@@ -2,7 +2,9 @@
 // title (written to WORK/title.png for the caller to compare with the desktop's), Z and Z lead to the
 // select screen and the stage, the browser's language and ?lang= choose the texts, ?seed= the storm,
 // the settings and the replays outlast a reload (IndexedDB) and the last replay is offered for
-// download, Log.txt reaches the console, and the committed whole-game replay ends as recorded.
+// download, a game is copied as a link that plays it back (so does the desktop's link to the
+// whole-game replay; a damaged one is refused), Log.txt reaches the console, and the committed
+// whole-game replay ends as recorded.
 //   usage: node page_test.js BASE_URL WORK REPLAY_NAME [--timedemo | --frame-times]
 // BASE_URL serves build-web/ and the replay. With --timedemo it only plays the replay as fast as the
 // page goes and prints the game's timedemo lines (the frame cost in the page). With --frame-times it
@@ -159,6 +161,12 @@ async function main() {
     if (!/-chicken-quit\.replay$/.test(offered.name) || !offered.text.startsWith('barnstorm-replay'))
       fail('the page offers ' + offered.name + ': ' + offered.text.slice(0, 80));
     console.log('ok: the last replay offered for download (' + offered.name + ')');
+    // The game just played, as a link: the button puts this page's address with the run after #run=
+    // on the clipboard (or on the page when the clipboard says no), and that address plays it back.
+    await page.click('#runlink');
+    await waitUntil(page, 'the link to the run', () => !!window.barnstormRunLink, 10);
+    const playedLink = await page.evaluate(() => window.barnstormRunLink);
+    if (!/#run=[A-Za-z0-9_-]+$/.test(playedLink)) fail('the link to the run is ' + playedLink);
     // Give the last writes time to reach IndexedDB, then come back.
     await new Promise(r => setTimeout(r, 1000));
     await page.close();
@@ -197,6 +205,34 @@ async function main() {
       await page.close();
     }
     console.log('ok: a bad ?seed= and a missing ?replay= are said on the page, escaped');
+
+    // The links: the game just played, and the committed whole game as the desktop's barnstorm --link
+    // writes it, each played back to its end as recorded; a link with a letter changed is refused and
+    // the page says why.
+    const wholeGameLink = process.env.BARNSTORM_RUN_LINK;
+    if (!wholeGameLink) fail('no BARNSTORM_RUN_LINK: the desktop game\'s link to the whole-game replay');
+    const runLinks = [
+      { what: 'the link to the game just played', url: playedLink, status: 0, seconds: 60 },
+      // As fast as the page goes: the replay below plays the same game at the game's own pace.
+      { what: "the whole game's link", url: `${base}/index.html?timedemo=1#run=${wholeGameLink}`, status: 0, seconds: 300 },
+      { what: 'a damaged link', url: `${base}/index.html#run=${wholeGameLink.slice(0, 10)}Q${wholeGameLink.slice(11)}`,
+        status: 2, seconds: 30 },
+    ];
+    for (const link of runLinks) {
+      page = await openPage(browser, 'en-US');
+      const start = Date.now();
+      await page.goto(link.url);
+      await waitUntil(page, 'the end of ' + link.what, () => window.barnstormExit !== undefined, link.seconds);
+      const ended = await page.evaluate(() => window.barnstormExit);
+      if (ended !== link.status)
+        fail(link.what + ' ended with status ' + ended + ':\n' + page.lines.slice(-10).join('\n'));
+      const said = await page.evaluate(() => document.getElementById('why').textContent);
+      if (link.status !== 0 && !/^The game stopped: .*a link to a run that is damaged/.test(said))
+        fail(link.what + ' was refused without its reason on the page: ' + said);
+      console.log(`ok: ${link.what} (${link.url.length - link.url.indexOf('#run=') - 5} letters) ` +
+                  `${link.status ? 'is refused' : 'plays back as recorded'} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
+      await page.close();
+    }
 
     // The committed whole game, played back in the page at the game's own pace, ends as recorded.
     page = await openPage(browser, 'en-US');

@@ -51,6 +51,9 @@ for i in $(seq 1 100); do [ -s "$port_file" ] && break; sleep 0.1; done
 [ -s "$port_file" ] || fail "the web server did not start: $(cat "$WORK/server.log")"
 base="http://127.0.0.1:$(cat "$port_file")"
 
+# The desktop game's link to the whole-game replay, for the page to play (the same run everywhere).
+BARNSTORM_RUN_LINK=$("$GAME" --link "$REPLAY") || fail "barnstorm --link failed"
+export BARNSTORM_RUN_LINK
 node "$SOURCE_DIR/tests/web/page_test.js" "$base" "$WORK" "$(basename "$REPLAY")" || fail "the page test failed"
 node "$SOURCE_DIR/tests/web/store_test.js" "$base" "$WORK" || fail "the player's files in the browser are not kept"
 node "$SOURCE_DIR/tests/web/devices_test.js" "$base" "$WORK" "$WORK/site" || fail "the page does not play on every device"
@@ -80,3 +83,12 @@ ln -sfn "$SOURCE_DIR/data" "$WORK/sim/data"
 cmp -s "$WORK/desktop-trace.txt" "$WORK/web-trace.txt" ||
   fail "stage-sim under node differs: $(diff "$WORK/desktop-trace.txt" "$WORK/web-trace.txt" | head -5)"
 echo "ok: stage-sim under node prints the golden traces and the desktop's trace of the whole game"
+
+# The same run from its link: stage-sim under node reads the text the desktop wrote and traces the
+# whole game as the desktop traced its replay.
+printf '%s\n' "$BARNSTORM_RUN_LINK" >"$WORK/sim/whole-game.link"
+(cd "$WORK/sim" && node "$STAGE_SIM_JS" --replay whole-game.link >"$WORK/web-link-trace.txt") ||
+  fail "stage-sim under node failed on the link"
+cmp -s "$WORK/desktop-trace.txt" "$WORK/web-link-trace.txt" ||
+  fail "stage-sim under node traces the link otherwise: $(diff "$WORK/desktop-trace.txt" "$WORK/web-link-trace.txt" | head -5)"
+echo "ok: the whole game's link (${#BARNSTORM_RUN_LINK} letters) traces under node as its replay on the desktop"
