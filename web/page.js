@@ -499,6 +499,10 @@
         registerServiceWorker();
       },
       onUserFilesSaved: offerReplay,
+      // The game's own full screen (its options, F11 where the page does not take it).
+      onFillScreen: function (fill) {
+        if (!!document.fullscreenElement !== fill) toggleFullscreen();
+      },
       onWaitingForFile: function (file) {
         statusText.textContent = file ? 'Fetching the music (' + file + ')…' : '';
       },

@@ -115,6 +115,11 @@ std::FILE* OsOpenRegularFile(const char* path, std::string* why);
 // come or failed to, the game standing still meanwhile; elsewhere, and for any other file, returns at
 // once.
 void OsAwaitGameFile(const char* path);
+// Called by the SDL platform as it opens the window and changes the display: whether the window is
+// a canvas in a page that scales it to the screen itself (the browser's), which then stays 640x480
+// whatever the scale asked for; and, for a change, the page asked to fill the screen or leave it.
+bool OsPageHoldsWindow();
+void OsPageFillsScreen(bool fill);
 // Called by PresentFrame once, after the first frame is shown: where the game's files still to come
 // wait for it (the page's), they start on their way.
 void OsFirstFrameShown();

@@ -140,6 +140,12 @@ void OsSetLeavingHandler(void (*)()) {}
 void OsAwaitGameFile(const char*) {}
 void OsFirstFrameShown() {}
 
+// The window is the platform's to size and to put on the whole screen.
+bool OsPageHoldsWindow() {
+    return false;
+}
+void OsPageFillsScreen(bool) {}
+
 const char* OsProgramName() {
 #if defined(__GLIBC__)
     return program_invocation_short_name;

@@ -85,6 +85,10 @@ EM_ASYNC_JS(void, AwaitLateGameFile, (const char* path), {
 EM_JS(void, StartLateGameFiles, (), {
     Module['barnstormLateFiles'].start();
 });
+// web/page.js fills the screen at once, the picture fitted, within the key press that asked.
+EM_JS(void, AskPageToFillScreen, (int fill), {
+    if (Module['onFillScreen']) Module['onFillScreen'](!!fill);
+});
 // clang-format on
 
 // The page is the process: it has no standard streams to lose and no pipe to break.
@@ -106,6 +110,15 @@ void OsAwaitGameFile(const char* path) {
 
 void OsFirstFrameShown() {
     StartLateGameFiles();
+}
+
+// The page shows the game's 640x480 canvas at the size of the page or the screen.
+bool OsPageHoldsWindow() {
+    return true;
+}
+
+void OsPageFillsScreen(bool fill) {
+    AskPageToFillScreen(fill ? 1 : 0);
 }
 
 const char* OsProgramName() {

@@ -218,6 +218,7 @@ var BarnstormStore = (function () {
       tell(describe(e));
       return;
     }
+    ++writing;
     var store = transaction.objectStore(StoreName);
     var before = {}; // known as it was, put back should the transaction fail
     var written = {}; // path: {bytes, stamp} once the transaction is done, for HOME and the other tabs
@@ -280,6 +281,7 @@ var BarnstormStore = (function () {
       });
       tell(null);
       if (Module['onUserFilesSaved']) Module['onUserFilesSaved']();
+      writeDone();
     };
     transaction.onabort = function () {
       Object.keys(before).forEach(function (path) {
@@ -289,6 +291,7 @@ var BarnstormStore = (function () {
       paths.forEach(function (path) { changed[path] = true; }); // tried again at the next change
       console.warn('barnstorm: the settings and replays could not be saved:', transaction.error);
       tell(describe(transaction.error));
+      writeDone();
     };
   }
 
@@ -357,7 +360,7 @@ var BarnstormStore = (function () {
   // Another tab stored a file: this tab's HOME has it too, unless the game is writing it just now
   // (its own write then merges the two).
   function received(message) {
-    if (!message || !inHome(message.path) || typeof message.stamp !== 'number') return;
+    if (closing || !message || !inHome(message.path) || typeof message.stamp !== 'number') return;
     var path = message.path, bytes = message.bytes instanceof Uint8Array ? message.bytes : null;
     if (changed[path] || open(path) || (known[path] && known[path].stamp >= message.stamp)) return;
     known[path] = { bytes: bytes, stamp: message.stamp };
@@ -447,12 +450,19 @@ var BarnstormStore = (function () {
     }
   }
 
-  // The game has ended: this copy of it hears and writes no more (the page may start another).
+  // The game has ended: this copy of it hears and writes no more (the page may start another), once
+  // its last writes are done and told to the other tabs.
+  var writing = 0, closing = false;
   function close() {
+    closing = true;
+    if (writing > 0) return;
     if (channel) channel.close();
     channel = null;
     if (db) db.close();
     db = null;
+  }
+  function writeDone() {
+    if (--writing === 0 && closing) close();
   }
 
   return {
