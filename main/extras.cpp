@@ -27,27 +27,32 @@ void StartExtras() {
 }
 
 void BeginStageExtras(int animal, bool live) {
-    timerOn = EnhancementOn("timer");
+    const bool timer = EnhancementOn("timer");
     const bool ghostOn = live && EnhancementOn("ghost");
     BestRun best;
-    if (timerOn || ghostOn) best = FindBestRun(animal);
+    if (timer || ghostOn) best = FindBestRun(animal);
     // The best split is the records' fewest frames to the goal, whatever became of that run after.
-    const std::vector<AnimalRecords> records = timerOn ? ReadRecords() : std::vector<AnimalRecords>{};
+    const std::vector<AnimalRecords> records = timer ? ReadRecords() : std::vector<AnimalRecords>{};
     int bestSplit = NoSplit;
     if (animal >= 0 && animal < static_cast<int>(records.size()) && records[animal].bestGoalFrames > 0)
         bestSplit = records[animal].bestGoalFrames;
     else if (!best.path.empty() && best.game.reachedGoal)
         bestSplit = best.game.runFrames;
-    BeginRunTimer(bestSplit);
-    EndGhost();
+    Replay replay;
+    bool ghost = false;
     if (ghostOn && !best.path.empty()) {
-        Replay replay;
         std::string error;
-        if (ReadReplayFile(best.path.c_str(), &replay, &error))
-            BeginGhost(replay);
-        else
-            LogLine("ghost: %s; no ghost this time", error.c_str());
+        ghost = ReadReplayFile(best.path.c_str(), &replay, &error);
+        if (!ghost) LogLine("ghost: %s; no ghost this time", error.c_str());
     }
+    ShowStageExtras(timer, bestSplit, ghost ? &replay : nullptr);
+}
+
+void ShowStageExtras(bool timer, int bestSplitFrames, const Replay* ghost) {
+    timerOn = timer;
+    BeginRunTimer(bestSplitFrames);
+    EndGhost();
+    if (ghost) BeginGhost(*ghost);
     inStageGame = true;
 }
 

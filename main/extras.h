@@ -14,3 +14,9 @@ void StartExtras();
 void BeginStageExtras(int animal, bool live);
 // Called once the stage game has ended; the replay it was recorded in, "" when none.
 void EndStageExtras(const std::string& recordedReplay);
+
+struct Replay;
+// What BeginStageExtras turns on once it has read the options and found the best run, given
+// instead: the timer (with the best split in frames, or NoSplit) and a ghost from the replay (null:
+// none), whatever the settings say. stage-sim's --ghost and --timer, to show they change no trace.
+void ShowStageExtras(bool timer, int bestSplitFrames, const Replay* ghost);

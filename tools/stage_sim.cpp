@@ -1,8 +1,8 @@
 // stage-sim: plays the real stage code on the headless platform from a script of stage commands and
 // prints one trace line per presented frame, to reproduce a run exactly and check it frame by frame.
 //
-//   stage-sim --seed N --character cow|chicken [--frames M] < commands
-//   stage-sim --replay FILE
+//   stage-sim --seed N --character cow|chicken [--frames M] [--ghost FILE] [--timer] < commands
+//   stage-sim --replay FILE [--ghost FILE] [--timer]
 //   stage-sim --help
 //
 // N seeds the generator (0 to 4294967295). Line k of the input is the command that the k-th stage
@@ -23,6 +23,10 @@
 // refuse is refused the same way (exit 2); one that does not play back as recorded prints its trace
 // and then exits 1.
 //
+// --ghost FILE and --timer draw the ghost of that replay's run and the run timer beside the frames, as
+// the game does with its options on: the trace is the same as without them, which the golden
+// comparison checks (a ghost whose replay does not play back as recorded is refused, exit 2).
+//
 // Trace, one line per presented frame (the ending picture's frame included):
 //   F frame mode x y vx vy hitPoints jumpsLeft cooldownLeft facing wind cameraX invincible fade
 //     debrisCount debrisSumX debrisSumY dogX dogY dogState
@@ -31,9 +35,12 @@
 #include "input/input.h"
 #include "kit/kit.h"
 #include "kit/platform/headless/headless.h"
+#include "main/best_run.h"
+#include "main/extras.h"
 #include "main/game.h"
 #include "main/replay.h"
 #include "main/replay_link.h"
+#include "main/run_timer.h"
 #include "stage/player.h"
 #include "stage/stage_loop.h"
 
@@ -52,15 +59,19 @@ struct Options {
     int character = -1;
     std::uint64_t frames = DefaultFrames;
     const char* replayFile = nullptr;
+    const char* ghostFile = nullptr; // --ghost FILE: a ghost of that run beside the traced one
+    bool timer = false;              // --timer: the run timer drawn beside the frames
 };
 
 void Usage(std::FILE* to) {
-    std::fputs("usage: stage-sim --seed N --character cow|chicken [--frames M] < commands\n"
-               "       stage-sim --replay FILE\n"
+    std::fputs("usage: stage-sim --seed N --character cow|chicken [--frames M] [EXTRAS] < commands\n"
+               "       stage-sim --replay FILE [EXTRAS]\n"
                "       stage-sim --help\n"
                "  N: 0 to 4294967295; M: presented frames before the window closes (default 100000)\n"
                "  commands: one stage frame's a line, an InputState (decimal or 0x-hex) or escape\n"
-               "  FILE: a replay the game recorded\n",
+               "  FILE: a replay the game recorded, or a file holding a link to a run\n"
+               "  EXTRAS: --ghost FILE (a ghost of that run beside) and --timer, drawn as the game draws\n"
+               "          them; the trace is the same\n",
                to);
 }
 
@@ -78,6 +89,16 @@ Parsed ParseOptions(int argc, char** argv, Options* options) {
     }
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--timer") {
+            options->timer = true;
+            continue;
+        }
+        if (name == "--ghost") {
+            if (options->ghostFile) return bad("--ghost is given twice");
+            if (i + 1 >= argc) return bad("--ghost needs a replay");
+            options->ghostFile = argv[++i];
+            continue;
+        }
         if (name != "--seed" && name != "--character" && name != "--frames" && name != "--replay")
             return bad("unknown option " + QuotedText(name));
         if (name == "--replay") {
@@ -203,7 +224,32 @@ void OnReplayPresent(void*) {
     PrintTrace(HeadlessPresentedFrames());
 }
 
-int PlayReplay(const char* path) {
+// The extras asked for, as the game draws them beside its frames: false, said on stderr, for a ghost
+// whose replay cannot be read or does not play back as recorded.
+bool StartExtrasAsAsked(const Options& options) {
+    if (!options.ghostFile && !options.timer) return true;
+    Replay ghost;
+    int split = NoSplit;
+    if (options.ghostFile) {
+        std::string error;
+        if (!ReadReplayOrLink(options.ghostFile, &ghost, &error)) {
+            std::fprintf(stderr, "stage-sim: --ghost: %s\n", error.c_str());
+            return false;
+        }
+        const ReplayRun run = PlayReplayThrough(ghost, &error);
+        if (!run.asRecorded) {
+            std::fprintf(stderr, "stage-sim: --ghost: %s does not play back as recorded (%s)\n",
+                         EscapedText(options.ghostFile).c_str(), error.c_str());
+            return false;
+        }
+        if (run.game.reachedGoal) split = run.game.runFrames;
+    }
+    StartExtras();
+    ShowStageExtras(options.timer, split, options.ghostFile ? &ghost : nullptr);
+    return true;
+}
+
+int PlayReplay(const char* path, const Options& options) {
     static ::Replay file; // the playback keeps a pointer to it
     std::string error;
     if (!ReadReplayOrLink(path, &file, &error)) {
@@ -215,6 +261,10 @@ int PlayReplay(const char* path) {
         return 1;
     }
     LoadAssets();
+    if (!StartExtrasAsAsked(options)) {
+        KitEnd();
+        return UsageExit;
+    }
     Player = PlayerRecord{};
     RestoreStageStart(file);
     HeadlessHooks hooks;
@@ -252,7 +302,7 @@ int main(int argc, char** argv) {
     case Parsed::Run:
         break;
     }
-    if (options.replayFile) return PlayReplay(options.replayFile);
+    if (options.replayFile) return PlayReplay(options.replayFile, options);
     script.frames = options.frames;
 
     if (KitInit() != 0) {
@@ -260,6 +310,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     LoadAssets(); // data/ is looked for from the working directory; without it the images are just invalid
+    if (!StartExtrasAsAsked(options)) {
+        KitEnd();
+        return UsageExit;
+    }
 
     SeedRandom(static_cast<int>(options.seed));
     Character = options.character;

@@ -4,7 +4,10 @@
 # compiler or a refactoring that moves one float of one frame fails here, and the message names the
 # first line that differs.
 #
-#   cmake -DSTAGE_SIM=<program> [-DGOLDEN_DIR=<dir>] -P tests/golden/compare.cmake
+#   cmake -DSTAGE_SIM=<program> [-DGOLDEN_DIR=<dir>] [-DEXTRAS=<arguments>] -P tests/golden/compare.cmake
+#
+# EXTRAS (a CMake list) is given to every run as well: "--ghost;REPLAY;--timer" plays each stream with
+# a ghost and the timer drawn beside it, which must leave every trace as it is.
 #
 # STAGE_SIM is a command as a CMake list, so another platform's stage-sim runs the same comparison:
 #   -DSTAGE_SIM=build/tools/stage-sim
@@ -32,7 +35,7 @@ foreach(stream ${streams})
   endif()
   set(animal ${CMAKE_MATCH_1})
   set(seed ${CMAKE_MATCH_2})
-  execute_process(COMMAND ${STAGE_SIM} --seed ${seed} --character ${animal}
+  execute_process(COMMAND ${STAGE_SIM} --seed ${seed} --character ${animal} ${EXTRAS}
     INPUT_FILE ${stream} OUTPUT_VARIABLE got ERROR_VARIABLE err RESULT_VARIABLE code)
   file(READ ${GOLDEN_DIR}/${name}.trace want)
   if(NOT code EQUAL 0)

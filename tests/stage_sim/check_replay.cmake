@@ -162,6 +162,25 @@ if(REPLAY)
   if(NOT replayed MATCHES "\nF [0-9]+ 3 [^\n]*\nend 0\n$")
     message(SEND_ERROR "--replay ${REPLAY} does not end with the boss run's ending")
   endif()
+  # With a ghost of the same game and the timer drawn beside it, the very same trace; a ghost whose
+  # replay does not play back as recorded is refused before anything runs.
+  run_sim(${scratch}/empty.txt with_extras code err --replay ${REPLAY} --ghost ${REPLAY} --timer)
+  if(NOT code EQUAL 0 OR NOT with_extras STREQUAL replayed)
+    message(SEND_ERROR "--replay ${REPLAY} with a ghost and the timer: exit ${code}, ${err}, another trace")
+  endif()
+  file(READ ${REPLAY} replay_text)
+  # Its first command taken out, and its count kept honest: the file reads, but runs out of commands.
+  string(FIND "${replay_text}" "\n0x14\n" first)
+  math(EXPR after "${first} + 5")
+  string(SUBSTRING "${replay_text}" 0 ${first} head)
+  string(SUBSTRING "${replay_text}" ${after} -1 tail)
+  string(REGEX REPLACE "end ending [0-9]+" "end ending 5582" cut_text "${head}${tail}")
+  file(WRITE ${scratch}/cut.replay "${cut_text}")
+  run_sim(${scratch}/empty.txt none code err --replay ${REPLAY} --ghost ${scratch}/cut.replay)
+  if(NOT code EQUAL 2 OR NOT err MATCHES "^stage-sim: --ghost: .*cut.replay does not play back as recorded \\(" OR
+     NOT none STREQUAL "")
+    message(SEND_ERROR "a ghost that does not play back: exit ${code}, stderr '${err}', stdout '${none}'")
+  endif()
 endif()
 
 # A trace that cannot be written whole, to a full disk (/dev/full) or into a file-size limit reached

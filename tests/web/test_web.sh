@@ -78,6 +78,9 @@ mkdir -p "$WORK/sim"
 ln -sfn "$SOURCE_DIR/data" "$WORK/sim/data"
 (cd "$WORK/sim" && cmake "-DSTAGE_SIM=node;$STAGE_SIM_JS" -P "$SOURCE_DIR/tests/golden/compare.cmake") ||
   fail "stage-sim under node does not print the golden traces"
+(cd "$WORK/sim" && cmake "-DSTAGE_SIM=node;$STAGE_SIM_JS" "-DEXTRAS=--ghost;$REPLAY;--timer" \
+  -P "$SOURCE_DIR/tests/golden/compare.cmake") ||
+  fail "stage-sim under node with a ghost and the timer does not print the golden traces"
 (cd "$WORK/sim" && "$STAGE_SIM" --replay "$REPLAY" >"$WORK/desktop-trace.txt") || fail "stage-sim failed"
 (cd "$WORK/sim" && node "$STAGE_SIM_JS" --replay "$REPLAY" >"$WORK/web-trace.txt") || fail "stage-sim under node failed"
 cmp -s "$WORK/desktop-trace.txt" "$WORK/web-trace.txt" ||
