@@ -235,8 +235,9 @@ async function firstFrame(browser) {
   await page.evaluateOnNewDocument(recordSound);
   await page.goto(`${base}/index.html?seed=7`);
   await waitFor(page, 'the title screen');
-  await waitUntil(page, 'the stage\'s music to come', () =>
-    performance.getEntriesByType('resource').some(e => e.name.endsWith('/data/way.ogg') && e.responseEnd > 0), 30);
+  await waitUntil(page, "the stage's and the chase's music to come", () =>
+    ['/data/way.ogg', '/data/boss.ogg'].every(file =>
+      performance.getEntriesByType('resource').some(e => e.name.endsWith(file) && e.responseEnd > 0)), 30);
   const timeline = await page.evaluate(() => ({
     firstFrame: window.barnstormFirstFrame,
     resources: performance.getEntriesByType('resource').map(e => ({ file: new URL(e.name).pathname.slice(1), start: e.startTime, end: e.responseEnd })),
