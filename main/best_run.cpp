@@ -16,30 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-StageEnding EndingOf(ReplayOutcome outcome) {
-    switch (outcome) {
-    case ReplayOutcome::Died:
-        return StageEnding::Died;
-    case ReplayOutcome::Ending:
-        return StageEnding::Ending;
-    default:
-        return StageEnding::Quit;
-    }
-}
-
-const char* EndingText(StageEnding ending) {
-    switch (ending) {
-    case StageEnding::Died:
-        return "a death";
-    case StageEnding::Ending:
-        return "the ending";
-    case StageEnding::Quit:
-        return "a quit";
-    default:
-        return "no end";
-    }
-}
-
 // Plays the replay through, to its end or only to the end of its stage run.
 ReplayRun PlayThrough(const Replay& replay, bool toTheGoalOnly, std::string* why) {
     const std::vector<StageCommand> commands = ReplayCommands(replay);
@@ -68,15 +44,15 @@ ReplayRun PlayThrough(const Replay& replay, bool toTheGoalOnly, std::string* why
     } else {
         run.asRecorded = step == StageStep::GameOver &&
                          played == static_cast<std::size_t>(replay.commandCount) &&
-                         StageGame.ending == EndingOf(replay.outcome);
+                         ReplayOutcomeOf(StageGame.ending) == replay.outcome;
         if (!run.asRecorded && why) {
             const std::string commandsText = std::to_string(replay.commandCount) + " commands";
             if (StageGame.ending == StageEnding::Playing)
                 *why = "its " + commandsText + " ran out before its game ended";
             else
-                *why = std::string("it came to ") + EndingText(StageGame.ending) + " after " +
-                       std::to_string(played) + " of its " + commandsText + ", not to " +
-                       EndingText(EndingOf(replay.outcome));
+                *why = std::string("it came to ") + ReplayOutcomeText(ReplayOutcomeOf(StageGame.ending)) +
+                       " after " + std::to_string(played) + " of its " + commandsText + ", not to " +
+                       ReplayOutcomeText(replay.outcome);
         }
     }
     HoldEffects(effectsHeld);

@@ -323,6 +323,28 @@ const char* ReplayOutcomeName(ReplayOutcome outcome) {
     return OutcomeNames[static_cast<int>(outcome)];
 }
 
+const char* ReplayOutcomeText(ReplayOutcome outcome) {
+    switch (outcome) {
+    case ReplayOutcome::Ending:
+        return "the ending";
+    case ReplayOutcome::Died:
+        return "a death";
+    default:
+        return "a quit";
+    }
+}
+
+ReplayOutcome ReplayOutcomeOf(StageEnding ending) {
+    switch (ending) {
+    case StageEnding::Died:
+        return ReplayOutcome::Died;
+    case StageEnding::Ending:
+        return ReplayOutcome::Ending;
+    default:
+        return ReplayOutcome::Quit;
+    }
+}
+
 bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {
     *replay = Replay{};
     error->clear();

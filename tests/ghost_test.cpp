@@ -67,14 +67,6 @@ std::string TraceLine() {
     return line;
 }
 
-std::uint64_t PictureSum() {
-    std::uint64_t sum = 1469598103934665603u;
-    for (int y = 0; y < ScreenHeight; y += 2)
-        for (int x = 0; x < ScreenWidth; x += 2)
-            sum = (sum ^ BackBufferPixel565(x, y)) * 1099511628211u;
-    return sum;
-}
-
 struct Played {
     GameRun run;
     std::vector<std::string> traces;                   // the live game, each stage frame presented
@@ -95,7 +87,7 @@ Played Play(const PlayPlan& plan, int closeAfterRunFrames = 0) {
             phase != GamePhase::BossRun)
             return false;
         played.traces.push_back(TraceLine());
-        played.pictures.push_back(PictureSum());
+        played.pictures.push_back(BackBufferChecksum());
         played.animalAt[PlaceNow()] = {Player.x, Player.y};
         const GhostView view = ViewGhost();
         if (view.shown) played.ghost.emplace_back(PlaceNow(), view);
