@@ -75,15 +75,16 @@ void TakeSteps(std::chrono::steady_clock::time_point until) {
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
     await new Promise(resolve => requestAnimationFrame(resolve));
 });
-// kit/os/web.js fetches the files the page did not wait for (Module.barnstormLateFiles).
+// kit/os/web.js fetches the files the page did not wait for (Module.barnstormLateFiles); a program
+// without it (stage-sim under node) has every file there is from the start.
 EM_JS(int, GameFileOnItsWay, (const char* path), {
-    return Module['barnstormLateFiles'].onItsWay(UTF8ToString(path)) ? 1 : 0;
+    return Module['barnstormLateFiles'] && Module['barnstormLateFiles'].onItsWay(UTF8ToString(path)) ? 1 : 0;
 });
 EM_ASYNC_JS(void, AwaitLateGameFile, (const char* path), {
     await Module['barnstormLateFiles'].arrival(UTF8ToString(path));
 });
 EM_JS(void, StartLateGameFiles, (), {
-    Module['barnstormLateFiles'].start();
+    if (Module['barnstormLateFiles']) Module['barnstormLateFiles'].start();
 });
 // web/page.js fills the screen at once, the picture fitted, within the key press that asked.
 EM_JS(void, AskPageToFillScreen, (int fill), {
