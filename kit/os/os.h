@@ -199,6 +199,13 @@ void OsWaitForStoppedWork();
 // Called by the text's start-up and shut-down: waits until work started has answered Done (where the
 // OS has no threads, taking its steps until then). Then it may be started again.
 void OsFinishBesideFrames(BesideFrames* work);
+// Called by the SDL platform on the thread that paces the frames (true as it starts; false when the
+// frames go unpaced, a timedemo): real-time scheduling for it while its frames sleep to their
+// retraces, so that a busy machine wakes it on time (a sleeping thread of normal priority wakes
+// milliseconds late there), and back to normal. Threads it starts later are of normal priority.
+// False where the system refuses (a player without the right to it) or has no such scheduling: the
+// caller then raises the thread's priority as far as it may.
+bool OsFrameThreadRealTime(bool realTime);
 // Called by the frame loop: handles the messages waiting (pump), then waits for a retrace due at due
 // (a time on steady_clock). On the desktop it sleeps once, to the deadline itself (clock_nanosleep
 // on the absolute time, a high-resolution waitable timer), and returns at due; in the browser at the

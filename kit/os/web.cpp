@@ -236,3 +236,8 @@ const char* OsFontAdvice() {
 void OsSayOnTerminal(const std::string& line) {
     std::fputs(line.c_str(), stderr);
 }
+
+// The page has one thread, paced by the browser's animation frames.
+bool OsFrameThreadRealTime(bool) {
+    return false;
+}

@@ -531,3 +531,8 @@ void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
     while (Clock::now() < due)
         std::this_thread::yield();
 }
+
+// Windows has no such scheduling for a game: SDL raises the frame thread's priority instead.
+bool OsFrameThreadRealTime(bool) {
+    return false;
+}
