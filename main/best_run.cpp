@@ -180,9 +180,14 @@ BestRun FindBestRun(int animal) {
             StageGameRecord game{};
             if (RunOf(path, animal, wholeAtOnce, &game)) ranked.emplace_back(game, path);
         }
-        // Wins played to the goal only are not over yet: they are ranked by their splits alone.
-        std::stable_sort(ranked.begin(), ranked.end(), [wholeAtOnce](const auto& a, const auto& b) {
-            return wholeAtOnce ? BetterRun(a.first, b.first) : a.first.runFrames < b.first.runFrames;
+        // Wins played to the goal only are not over yet: they are ranked by their splits alone. Among
+        // equals the earlier replay comes first.
+        std::sort(ranked.begin(), ranked.end(), [wholeAtOnce](const auto& a, const auto& b) {
+            const bool better =
+                wholeAtOnce ? BetterRun(a.first, b.first) : a.first.runFrames < b.first.runFrames;
+            const bool worse =
+                wholeAtOnce ? BetterRun(b.first, a.first) : b.first.runFrames < a.first.runFrames;
+            return better || (!worse && a.second < b.second);
         });
         for (const auto& [game, path] : ranked) {
             StageGameRecord whole{};

@@ -164,6 +164,7 @@ int PresentFrame() {
         LogLine("first frame presented at %.6f s after the epoch",
                 std::chrono::duration<double>(now).count());
         StartLateDevices();
+        OsFirstFrameShown();
     }
     HoldWhilePaused();
     return 0;

@@ -251,9 +251,9 @@ async function main() {
     ]) {
       page = await openPage(browser, 'en-US');
       await page.goto(`${base}/index.html${query}`);
-      await waitUntil(page, 'the page to say why the game stopped', () => /stopped|could not/.test(document.getElementById('status').textContent), 20);
-      const said = await page.evaluate(() => ({ text: document.getElementById('status').textContent,
-                                                 markup: document.getElementById('status').children.length }));
+      await waitUntil(page, 'the page to say why the game stopped', () => /stopped|could not/.test(document.getElementById('why').textContent), 20);
+      const said = await page.evaluate(() => ({ text: document.getElementById('why').textContent,
+                                                 markup: document.getElementById('why').children.length }));
       if (!expected.test(said.text) || said.markup !== 0) fail(`${query}: the page says ${JSON.stringify(said)}`);
       await page.close();
     }
@@ -279,7 +279,7 @@ async function main() {
       const ended = await page.evaluate(() => window.barnstormExit);
       if (ended !== link.status)
         fail(link.what + ' ended with status ' + ended + ':\n' + page.lines.slice(-10).join('\n'));
-      const said = await page.evaluate(() => document.getElementById('status').textContent);
+      const said = await page.evaluate(() => document.getElementById('why').textContent);
       if (link.status !== 0 && !/^The game stopped: .*a link to a run that is damaged/.test(said))
         fail(link.what + ' was refused without its reason on the page: ' + said);
       console.log(`ok: ${link.what} (${link.url.length - link.url.indexOf('#run=') - 5} letters) ` +

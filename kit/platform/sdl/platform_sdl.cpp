@@ -529,10 +529,12 @@ int PlatformInit(DisplayMode* mode) {
         SDL_Quit();
         return -1;
     }
-    mode->scale = FittingScale(mode->scale);
+    // A page scales the window itself (and fills the screen only on a click or key of the player's).
+    const bool page = OsPageHoldsWindow();
+    mode->scale = page ? 1 : FittingScale(mode->scale);
     scaling = ScalingOf(*mode);
-    const Uint32 flags =
-        SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (mode->fullscreen && !page ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               ScreenWidth * mode->scale, ScreenHeight * mode->scale, flags);
     if (!window || !OpenPresenting()) {
@@ -628,6 +630,11 @@ void PlatformShow(SDL_Surface* frame) {
 // Fullscreen is the desktop's own resolution, no mode switch; leaving it, SDL gives the window back
 // the size and place it had.
 void PlatformSetDisplay(DisplayMode* mode) {
+    if (OsPageHoldsWindow()) {
+        mode->scale = 1;
+        OsPageFillsScreen(mode->fullscreen);
+        return;
+    }
     if (!mode->fullscreen) mode->scale = FittingScale(mode->scale);
     scaling = ScalingOf(*mode);
     if (SDL_SetWindowFullscreen(window, mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
