@@ -175,6 +175,9 @@ int WaitRetrace(int count);
 
 // Frames presented since KitInit. The replay recorder and player tell the frames apart by it.
 std::uint32_t PresentedFrameCount();
+// Retraces WaitRetrace has waited for since KitInit (none while frames are not paced): the replay
+// player times a frame without the waits of the scenes between frames.
+std::uint32_t WaitedRetraceCount();
 // Rows of the game's frames presented (ScreenHeight a frame) that differed from the frame before,
 // counted since the program started: what a platform sending only the changed rows sends. The
 // timedemo prints their share.

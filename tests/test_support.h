@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,3 +34,7 @@ struct KeyScript {
     std::function<void()> onPresent; // called after every presented frame
 };
 void InstallKeyScript(KeyScript* script);
+
+// What the back buffer holds, as a checksum of every other pixel of every other row: two frames
+// drawn alike have the same, and a frame drawn otherwise (a picture moved, a fade one step off) not.
+std::uint64_t BackBufferChecksum();
