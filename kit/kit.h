@@ -489,7 +489,7 @@ void WaitForActiveWindow();
 // A millisecond clock for device refresh and the any-key wait.
 std::uint32_t MilliClock();
 void SleepMilliseconds(int ms);
-// Called by the any-key wait between its looks at the devices: sleeps until the next retrace is due,
-// and handles the messages (a key, a button, the pointer, the window) that came meanwhile. A menu
-// that waits for a key wakes once a retrace, not every millisecond, and sees a key within a retrace.
+// Called by the any-key wait between its looks at the devices (each handles the messages first: a key,
+// a button, the pointer, the window): sleeps until the next retrace is due. A menu that waits for a
+// key wakes once a retrace, not every millisecond, and sees a key within a retrace.
 void SleepUntilInput();

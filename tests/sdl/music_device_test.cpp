@@ -35,7 +35,8 @@ Samples DecodedFile(const std::string& path) {
 
 Samples Samples16(const std::string& bytes) {
     Samples samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // An empty vector's data() may be null, which memcpy must never be given, even for no bytes.
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
 }
 

@@ -200,9 +200,21 @@ void SeeEndRequests() {
     }
 }
 
+// SDL's own pump asks the display server and the devices each time (a read of the X connection, a
+// poll of udev's for joypads plugged in): a frame pumps three or four times within a millisecond or
+// two, and those asks were a tenth of a paced frame's time. So SDL is asked at most once in that
+// long; what it has queued (an event pushed, a joypad added) is handled every time.
+constexpr auto SdlPumpInterval = std::chrono::milliseconds(2);
+Clock::time_point lastSdlPump;
+
 void PumpEvents() {
+    const Clock::time_point now = Clock::now();
+    if (now - lastSdlPump >= SdlPumpInterval) {
+        SDL_PumpEvents();
+        lastSdlPump = now;
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         HandleEvent(event);
     SeeEndRequests();
 }
@@ -217,6 +229,8 @@ void SleepAndPump(Clock::time_point due) {
     pacing->waitUntil(due, PumpEvents);
     PumpEvents();
 }
+
+void NoPump() {}
 
 // Waits for the next retrace of the timer, handling messages meanwhile. A game that fell more than a
 // frame behind (a stall, a dragged window, or vsync presents, which leave the timer behind) starts
@@ -597,8 +611,10 @@ void PlatformWaitForMessages(int ms) {
 }
 
 // The timer's retraces go on meanwhile: a frame presented after the wait is paced from them.
+// The any-key wait looks at the devices, and handles the messages, right before and after each sleep:
+// the sleep alone is this.
 void PlatformWaitForInput() {
-    SleepAndPump(NextRetraceAfter(pacing->now()));
+    pacing->waitUntil(NextRetraceAfter(pacing->now()), NoPump);
 }
 
 void PlatformShow(SDL_Surface* frame) {
