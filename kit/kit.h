@@ -173,6 +173,9 @@ int WaitRetrace(int count);
 
 // Frames presented since KitInit. The replay recorder and player tell the frames apart by it.
 std::uint32_t PresentedFrameCount();
+// Retraces WaitRetrace has waited for since KitInit (none while frames are not paced): the replay
+// player times a frame without the waits of the scenes between frames.
+std::uint32_t WaitedRetraceCount();
 // Rows of the game's frames presented (ScreenHeight a frame) that differed from the frame before,
 // counted since the program started: what a platform sending only the changed rows sends. The
 // timedemo prints their share.
@@ -486,7 +489,7 @@ void WaitForActiveWindow();
 // A millisecond clock for device refresh and the any-key wait.
 std::uint32_t MilliClock();
 void SleepMilliseconds(int ms);
-// Called by the any-key wait between its looks at the devices: sleeps until the next retrace is due,
-// and handles the messages (a key, a button, the pointer, the window) that came meanwhile. A menu
-// that waits for a key wakes once a retrace, not every millisecond, and sees a key within a retrace.
+// Called by the any-key wait between its looks at the devices (each handles the messages first: a key,
+// a button, the pointer, the window): sleeps until the next retrace is due. A menu that waits for a
+// key wakes once a retrace, not every millisecond, and sees a key within a retrace.
 void SleepUntilInput();

@@ -16,30 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-StageEnding EndingOf(ReplayOutcome outcome) {
-    switch (outcome) {
-    case ReplayOutcome::Died:
-        return StageEnding::Died;
-    case ReplayOutcome::Ending:
-        return StageEnding::Ending;
-    default:
-        return StageEnding::Quit;
-    }
-}
-
-const char* EndingText(StageEnding ending) {
-    switch (ending) {
-    case StageEnding::Died:
-        return "a death";
-    case StageEnding::Ending:
-        return "the ending";
-    case StageEnding::Quit:
-        return "a quit";
-    default:
-        return "no end";
-    }
-}
-
 // Plays the replay through, to its end or only to the end of its stage run.
 ReplayRun PlayThrough(const Replay& replay, bool toTheGoalOnly, std::string* why) {
     const std::vector<StageCommand> commands = ReplayCommands(replay);
@@ -68,15 +44,15 @@ ReplayRun PlayThrough(const Replay& replay, bool toTheGoalOnly, std::string* why
     } else {
         run.asRecorded = step == StageStep::GameOver &&
                          played == static_cast<std::size_t>(replay.commandCount) &&
-                         StageGame.ending == EndingOf(replay.outcome);
+                         ReplayOutcomeOf(StageGame.ending) == replay.outcome;
         if (!run.asRecorded && why) {
             const std::string commandsText = std::to_string(replay.commandCount) + " commands";
             if (StageGame.ending == StageEnding::Playing)
                 *why = "its " + commandsText + " ran out before its game ended";
             else
-                *why = std::string("it came to ") + EndingText(StageGame.ending) + " after " +
-                       std::to_string(played) + " of its " + commandsText + ", not to " +
-                       EndingText(EndingOf(replay.outcome));
+                *why = std::string("it came to ") + ReplayOutcomeText(ReplayOutcomeOf(StageGame.ending)) +
+                       " after " + std::to_string(played) + " of its " + commandsText + ", not to " +
+                       ReplayOutcomeText(replay.outcome);
         }
     }
     HoldEffects(effectsHeld);
@@ -110,14 +86,22 @@ bool RunOf(const fs::path& path, int animal, bool whole, StageGameRecord* game) 
         *game = found->second.run.game;
         return found->second.run.asRecorded;
     }
-    Replay replay;
-    std::string error;
-    if (!ReadReplayFile(key.c_str(), &replay, &error)) return false;
-    if (replay.animal != animal) return false;
     Known k;
     std::error_code statError;
     k.size = fs::file_size(path, statError);
     k.written = fs::last_write_time(path, statError);
+    k.whole = true; // what is known of a file that cannot be played is known whole
+    Replay replay;
+    std::string error;
+    if (!ReadReplayFile(key.c_str(), &replay, &error)) {
+        // Another version's stage, a damaged file: said once, and passed over until it changes.
+        if (!statError) {
+            LogLine("best run: %s; it is passed over", error.c_str());
+            known[key] = k;
+        }
+        return false;
+    }
+    if (replay.animal != animal) return false;
     k.whole = whole;
     std::string why;
     k.run = PlayThrough(replay, !whole, &why);
@@ -196,9 +180,14 @@ BestRun FindBestRun(int animal) {
             StageGameRecord game{};
             if (RunOf(path, animal, wholeAtOnce, &game)) ranked.emplace_back(game, path);
         }
-        // Wins played to the goal only are not over yet: they are ranked by their splits alone.
-        std::stable_sort(ranked.begin(), ranked.end(), [wholeAtOnce](const auto& a, const auto& b) {
-            return wholeAtOnce ? BetterRun(a.first, b.first) : a.first.runFrames < b.first.runFrames;
+        // Wins played to the goal only are not over yet: they are ranked by their splits alone. Among
+        // equals the earlier replay comes first.
+        std::sort(ranked.begin(), ranked.end(), [wholeAtOnce](const auto& a, const auto& b) {
+            const bool better =
+                wholeAtOnce ? BetterRun(a.first, b.first) : a.first.runFrames < b.first.runFrames;
+            const bool worse =
+                wholeAtOnce ? BetterRun(b.first, a.first) : b.first.runFrames < a.first.runFrames;
+            return better || (!worse && a.second < b.second);
         });
         for (const auto& [game, path] : ranked) {
             StageGameRecord whole{};

@@ -22,22 +22,10 @@ namespace {
 
 constexpr int BadReplayExit = 2;
 
-// How the stage game that just returned ended, as the stage says.
-ReplayOutcome OutcomeOfStageGame() {
-    switch (StageGame.ending) {
-    case StageEnding::Died:
-        return ReplayOutcome::Died;
-    case StageEnding::Ending:
-        return ReplayOutcome::Ending;
-    default:
-        return ReplayOutcome::Quit;
-    }
-}
-
 // A stage game is over: its replay is finished and named (the records' best runs kept from the
 // pruning whatever their age), the game is counted in the records, and the extras drawn beside it end.
 void EndStageGame() {
-    const std::string replay = EndStageRecording(OutcomeOfStageGame(), ReplaysInRecords());
+    const std::string replay = EndStageRecording(ReplayOutcomeOf(StageGame.ending), ReplaysInRecords());
     CountedGame counted;
     counted.animal = Player.character;
     counted.game = StageGame;
@@ -45,17 +33,6 @@ void EndStageGame() {
     CountGame(counted);
     EndScoreboardGame();
     EndStageExtras(replay);
-}
-
-const char* OutcomeText(ReplayOutcome outcome) {
-    switch (outcome) {
-    case ReplayOutcome::Ending:
-        return "the ending";
-    case ReplayOutcome::Died:
-        return "a death";
-    default:
-        return "a quit";
-    }
 }
 
 } // namespace
@@ -185,7 +162,7 @@ int PlayReplayFile(const GameOptions& options) {
     EndScoreboardGame();
     EndStageExtras("");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const ReplayOutcome outcome = OutcomeOfStageGame();
+    const ReplayOutcome outcome = ReplayOutcomeOf(StageGame.ending);
     const bool closed = IsWindowClosing() != 0;
     KitEnd();
     if (played.stopped || closed) return 0;
@@ -195,8 +172,8 @@ int PlayReplayFile(const GameOptions& options) {
             stderr,
             "barnstorm: %s did not play back as it was recorded (%d commands and %s, not %d and %s): "
             "it was altered after it was recorded, or the game that recorded it differs from this one\n",
-            EscapedText(path).c_str(), played.commandsPlayed, OutcomeText(outcome), recorded,
-            OutcomeText(replay.outcome));
+            EscapedText(path).c_str(), played.commandsPlayed, ReplayOutcomeText(outcome), recorded,
+            ReplayOutcomeText(replay.outcome));
         return BadReplayExit;
     }
     if (timedemo) {

@@ -5,12 +5,19 @@
 #include "stage/player.h"
 #include "stage/stage_save.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr int GhostAlpha = 128;
 constexpr double GroundRow = 300.0; // the screen row of y = 0, as the stage draws
+constexpr int MarkerSize = 16;
+constexpr int MarkerMargin = 6;
+constexpr int MarkerTop = 24; // below the hit-point bar and the timer
+constexpr int MarkerBackingAlpha = 128;
 
 struct Ghost {
     bool active = false;
@@ -36,6 +43,23 @@ bool Behind(int ghostMode, const StageGameRecord& ghostGame, int liveMode, int l
     if (ghostGame.ending != StageEnding::Playing) return false;
     if (ghostMode != liveMode) return ghostMode < liveMode;
     return IsRunMode(liveMode) && FramesOfRun(ghostMode, ghostGame) < liveFrames;
+}
+
+// A ghost beyond an edge of the screen (a run ahead, or far behind) is shown by a marker at that
+// edge, at its height, with how far it is, in units.
+void DrawMarkerOffScreen(double sx, double sy, double ahead) {
+    int width = 0, height = 0;
+    const ImageHandle animal = AnimalImages[ghost.state.player.character == Chicken ? Chicken : Cow];
+    if (GetImageSize(animal, &width, &height) != 0) width = height = MarkerSize;
+    const bool right = sx - width / 2.0 > ScreenWidth, left = sx + width / 2.0 < 0.0;
+    if (!right && !left) return;
+    char text[32];
+    std::snprintf(text, sizeof text, right ? "%.0f ▶" : "◀ %.0f", std::fabs(ahead));
+    const int textWidth = DecorationTextWidth(MarkerSize, text);
+    const int x = right ? ScreenWidth - MarkerMargin - textWidth : MarkerMargin;
+    const int y = std::clamp(static_cast<int>(sy) - MarkerSize / 2, MarkerTop, ScreenHeight - MarkerSize - 2);
+    DecorateBox(x - 3, y - 1, textWidth + 6, MarkerSize + 2, MakeColour(0, 0, 0), MarkerBackingAlpha);
+    DecorateText(x, y, MarkerSize, text, MakeColour(255, 255, 255));
 }
 
 StageCommand NextCommand() {
@@ -106,4 +130,5 @@ void DrawGhost() {
     const double sx = static_cast<double>(view.x) - static_cast<double>(CameraX);
     const double sy = GroundRow - static_cast<double>(view.y);
     DecorateImage(static_cast<float>(sx), static_cast<float>(sy), 1.0, 0.0, image, view.facing, GhostAlpha);
+    DrawMarkerOffScreen(sx, sy, view.x - Player.x);
 }

@@ -106,21 +106,27 @@ struct Playback {
     // The timedemo's slowest frame: from one command to the next, everything the game does for a
     // frame (simulating, drawing, presenting) lies between.
     std::chrono::steady_clock::time_point frameStarted;
+    std::uint32_t retracesWaited = 0; // by WaitRetrace, when the frame started
     double slowestFrameSeconds = 0.0;
     int slowestFrame = -1;
 };
 Playback playback;
 
+// Paced, a scene's own wait between two frames (WaitRetrace, ten retraces as a mode starts) is not
+// the frame's: what it waited is taken off.
 void TimeFrame() {
     const auto now = std::chrono::steady_clock::now();
+    const std::uint32_t retraces = WaitedRetraceCount();
     if (playback.next > 0) {
-        const double seconds = std::chrono::duration<double>(now - playback.frameStarted).count();
+        const double seconds = std::chrono::duration<double>(now - playback.frameStarted).count() -
+                               (retraces - playback.retracesWaited) / 60.0;
         if (seconds > playback.slowestFrameSeconds) {
             playback.slowestFrameSeconds = seconds;
             playback.slowestFrame = playback.next - 1;
         }
     }
     playback.frameStarted = now;
+    playback.retracesWaited = retraces;
 }
 
 StageCommand PlayCommand(StageCommand live) {
@@ -321,6 +327,28 @@ bool ParseStageCommand(const std::string& line, StageCommand* command) {
 
 const char* ReplayOutcomeName(ReplayOutcome outcome) {
     return OutcomeNames[static_cast<int>(outcome)];
+}
+
+const char* ReplayOutcomeText(ReplayOutcome outcome) {
+    switch (outcome) {
+    case ReplayOutcome::Ending:
+        return "the ending";
+    case ReplayOutcome::Died:
+        return "a death";
+    default:
+        return "a quit";
+    }
+}
+
+ReplayOutcome ReplayOutcomeOf(StageEnding ending) {
+    switch (ending) {
+    case StageEnding::Died:
+        return ReplayOutcome::Died;
+    case StageEnding::Ending:
+        return ReplayOutcome::Ending;
+    default:
+        return ReplayOutcome::Quit;
+    }
 }
 
 bool ReadReplayFile(const char* path, Replay* replay, std::string* error) {

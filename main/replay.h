@@ -25,6 +25,7 @@
 
 #include "input/input.h"
 #include "kit/kit.h"
+#include "stage/stage_loop.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +41,10 @@ constexpr long ReplayMaxBytes = 32L * 1024 * 1024;
 
 enum class ReplayOutcome { Ending, Died, Quit };
 const char* ReplayOutcomeName(ReplayOutcome outcome);
+// The outcome in a message's words: "the ending", "a death", "a quit".
+const char* ReplayOutcomeText(ReplayOutcome outcome);
+// A replay's outcome for how the stage says its game ended (Playing, no end yet, as a quit).
+ReplayOutcome ReplayOutcomeOf(StageEnding ending);
 
 struct Replay {
     std::string gameVersion;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds barnstorm as a web page into build-web/: index.html with its .js, .wasm and .data, a static
-# folder any web server serves as it is (python3 -m http.server -d build-web).
+# Builds barnstorm as a web page into build-web/: index.html with its .js, .wasm and .data, the page's
+# script, the stage's music fetched after the first frame, the icons, manifest and service worker that
+# make it installable and playable offline (web/make_site.py): a static folder any web server serves
+# as it is (python3 -m http.server -d build-web).
 # Installs what it needs with apt-get (Debian's emscripten, fontTools, the font), builds SDL2,
 # SDL2_ttf, FreeType, libogg and libvorbis from the pinned archives with emscripten once, into a cache
 # outside the clone, then the game and stage-sim (for node) in build-web-cmake/.
@@ -47,7 +49,5 @@ emcmake cmake --preset web -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH=
 rm -f build-web-cmake.log
 cmake --build --preset web -j"${BARNSTORM_JOBS:-$(nproc)}"
 
-rm -rf build-web
-mkdir -p build-web
-cp build-web-cmake/index.html build-web-cmake/index.js build-web-cmake/index.wasm build-web-cmake/index.data build-web/
+python3 web/make_site.py build-web-cmake . build-web
 echo "web.sh: build-web/ is ready; serve it with: python3 -m http.server -d build-web"

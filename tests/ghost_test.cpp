@@ -67,14 +67,6 @@ std::string TraceLine() {
     return line;
 }
 
-std::uint64_t PictureSum() {
-    std::uint64_t sum = 1469598103934665603u;
-    for (int y = 0; y < ScreenHeight; y += 2)
-        for (int x = 0; x < ScreenWidth; x += 2)
-            sum = (sum ^ BackBufferPixel565(x, y)) * 1099511628211u;
-    return sum;
-}
-
 struct Played {
     GameRun run;
     std::vector<std::string> traces;                   // the live game, each stage frame presented
@@ -95,7 +87,7 @@ Played Play(const PlayPlan& plan, int closeAfterRunFrames = 0) {
             phase != GamePhase::BossRun)
             return false;
         played.traces.push_back(TraceLine());
-        played.pictures.push_back(PictureSum());
+        played.pictures.push_back(BackBufferChecksum());
         played.animalAt[PlaceNow()] = {Player.x, Player.y};
         const GhostView view = ViewGhost();
         if (view.shown) played.ghost.emplace_back(PlaceNow(), view);
@@ -208,6 +200,10 @@ TEST_F(Ghosts, TheBestRunIsTheFastestWinThatPlaysBackAsRecorded) {
               replayOf(slower, "ending"));
     WriteFile((ReplayDir() / "000003_2026-01-01_10-20-00-cow-ending.replay").string(),
               replayOf(altered, "ending"));
+    // A win recorded by a game whose stage differs: refused as it is read, and said.
+    std::string otherStage = replayOf(command, "ending");
+    otherStage.replace(otherStage.find("\nstage 1\n"), 9, "\nstage 9\n");
+    WriteFile((ReplayDir() / "000004_2026-01-01_10-30-00-cow-ending.replay").string(), otherStage);
     ASSERT_EQ(KitInit(), 0);
     BestRun best = FindBestRun(Cow);
     EXPECT_EQ(fs::path(best.path).filename(), "000001_2026-01-01_10-00-00-cow-ending.replay");
@@ -232,6 +228,9 @@ TEST_F(Ghosts, TheBestRunIsTheFastestWinThatPlaysBackAsRecorded) {
         std::string::npos)
         << log;
     EXPECT_EQ(log.find("000001_2026-01-01_10-00-00-cow-ending.replay\" does not"), std::string::npos) << log;
+    const std::string otherName = "000004_2026-01-01_10-30-00-cow-ending.replay";
+    EXPECT_NE(log.find(otherName + ": recorded by barnstorm"), std::string::npos) << log;
+    EXPECT_EQ(log.find(otherName), log.rfind(otherName)) << "said once: " << log;
 }
 
 TEST(BestRuns, AWinBeatsAnyOtherRunThenTheFasterWinThenTheFarther) {

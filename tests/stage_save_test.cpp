@@ -34,15 +34,6 @@ std::string TraceLine() {
     return line;
 }
 
-// What the frame drew, as a checksum of every other pixel of the back buffer.
-std::uint64_t PictureSum() {
-    std::uint64_t sum = 1469598103934665603u;
-    for (int y = 0; y < ScreenHeight; y += 2)
-        for (int x = 0; x < ScreenWidth; x += 2)
-            sum = (sum ^ BackBufferPixel565(x, y)) * 1099511628211u;
-    return sum;
-}
-
 class StageSave : public HeadlessTest {
   protected:
     void SetUp() override {
@@ -126,7 +117,7 @@ TEST_F(StageSave, ARestoredSaveMidChasePlaysTheSameFramesAgain) {
             }
             if (pass == 0 || pass > 2) return;
             traces[pass - 1].push_back(TraceLine());
-            pictures[pass - 1].push_back(PictureSum());
+            pictures[pass - 1].push_back(BackBufferChecksum());
             if (++after < c.framesAfter) return;
             after = 0;
             if (pass++ == 1) {

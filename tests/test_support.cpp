@@ -64,3 +64,11 @@ void InstallKeyScript(KeyScript* script) {
     };
     HeadlessSetHooks(hooks);
 }
+
+std::uint64_t BackBufferChecksum() {
+    std::uint64_t sum = 1469598103934665603u; // FNV-1a over the pixels
+    for (int y = 0; y < ScreenHeight; y += 2)
+        for (int x = 0; x < ScreenWidth; x += 2)
+            sum = (sum ^ BackBufferPixel565(x, y)) * 1099511628211u;
+    return sum;
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 // Starts the headless kit before each test, in a working directory of the test's own with data/
@@ -31,3 +32,7 @@ struct KeyScript {
     std::function<void()> onPresent; // called after every presented frame
 };
 void InstallKeyScript(KeyScript* script);
+
+// What the back buffer holds, as a checksum of every other pixel of every other row: two frames
+// drawn alike have the same, and a frame drawn otherwise (a picture moved, a fade one step off) not.
+std::uint64_t BackBufferChecksum();

@@ -594,6 +594,7 @@ namespace {
 std::unique_ptr<Music> OpenMusic(const char* path, VorbisFile* file, int* rate, int* channels) {
     if (!path) return nullptr;
     std::string reason;
+    OsAwaitGameFile(path);
     OggPages pages;
     auto decoder = std::make_unique<OggVorbis_File>();
     const int status = OpenOggFile(path, MaxMusicBytes, decoder.get(), &pages, &reason);

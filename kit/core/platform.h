@@ -41,8 +41,8 @@ void PlatformPump();
 // Called by the core while the window is inactive or the game paused: blocks for ms, then handles
 // the messages that came meanwhile.
 void PlatformWaitForMessages(int ms);
-// Called by SleepUntilInput (the any-key wait): blocks until the next retrace is due, and handles the
-// messages that came meanwhile.
+// Called by SleepUntilInput (the any-key wait, which handles the messages before and after): blocks
+// until the next retrace is due.
 void PlatformWaitForInput();
 // Called by PresentFrame: shows the frame and waits for its retrace. The frame (like any picture
 // shown) stays as it is until the next is shown: the platform may draw it again, when the window is

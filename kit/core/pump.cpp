@@ -22,6 +22,7 @@ namespace {
 bool presentedOnce = false;
 bool lateDevicesStarted = false;
 std::uint32_t presentedFrames = 0;
+std::uint32_t waitedRetraces = 0;
 bool framePacing = true;
 
 bool altDown[2] = {false, false}; // left, right
@@ -77,6 +78,7 @@ void PumpStart() {
     altDown[0] = altDown[1] = false;
     std::memset(takenDown, 0, sizeof takenDown);
     presentedFrames = 0;
+    waitedRetraces = 0;
 }
 
 bool TakeKitKey(int code, bool down, bool repeat) {
@@ -162,6 +164,7 @@ int PresentFrame() {
         LogLine("first frame presented at %.6f s after the epoch",
                 std::chrono::duration<double>(now).count());
         StartLateDevices();
+        OsFirstFrameShown();
     }
     HoldWhilePaused();
     return 0;
@@ -175,9 +178,10 @@ int WaitRetrace(int count) {
         // out (each waits before it looks) must not hold the window open for their waits.
         if (PlatformClosing()) break;
         HoldWhileInactive();
-        if (framePacing)
+        if (framePacing) {
             PlatformWaitRetrace();
-        else
+            ++waitedRetraces;
+        } else
             PlatformPump();
         RefreshNotice();
     }
@@ -186,6 +190,10 @@ int WaitRetrace(int count) {
 
 std::uint32_t PresentedFrameCount() {
     return presentedFrames;
+}
+
+std::uint32_t WaitedRetraceCount() {
+    return waitedRetraces;
 }
 
 int SetFramePacing(int paced) {

@@ -110,6 +110,19 @@ std::string OsInstalledFolder(InstalledFolder folder);
 // Called by OpenGuardedFile: opens a file for reading only when it is a regular file, and without
 // waiting on the way (opening a FIFO or a device must not hold the game). Null with *why otherwise.
 std::FILE* OsOpenRegularFile(const char* path, std::string* why);
+// Called by the music before it opens a file: where some of the game's files arrive while it runs
+// (the page fetches the stage's and the chase's music once the title shows), waits until path has
+// come or failed to, the game standing still meanwhile; elsewhere, and for any other file, returns at
+// once.
+void OsAwaitGameFile(const char* path);
+// Called by the SDL platform as it opens the window and changes the display: whether the window is
+// a canvas in a page that scales it to the screen itself (the browser's), which then stays 640x480
+// whatever the scale asked for; and, for a change, the page asked to fill the screen or leave it.
+bool OsPageHoldsWindow();
+void OsPageFillsScreen(bool fill);
+// Called by PresentFrame once, after the first frame is shown: where the game's files still to come
+// wait for it (the page's), they start on their way.
+void OsFirstFrameShown();
 // Called by LogOpen: a log at path, appended to, only ever a regular file and never reached through
 // a symbolic link (the log must not overwrite what a link points at). A log already there is first
 // renamed to previous (LogOpen names one no running copy holds), so that a second copy of the game
@@ -186,6 +199,13 @@ void OsWaitForStoppedWork();
 // Called by the text's start-up and shut-down: waits until work started has answered Done (where the
 // OS has no threads, taking its steps until then). Then it may be started again.
 void OsFinishBesideFrames(BesideFrames* work);
+// Called by the SDL platform on the thread that paces the frames (true as it starts; false when the
+// frames go unpaced, a timedemo): real-time scheduling for it while its frames sleep to their
+// retraces, so that a busy machine wakes it on time (a sleeping thread of normal priority wakes
+// milliseconds late there), and back to normal. Threads it starts later are of normal priority.
+// False where the system refuses (a player without the right to it) or has no such scheduling: the
+// caller then raises the thread's priority as far as it may.
+bool OsFrameThreadRealTime(bool realTime);
 // Called by the frame loop: handles the messages waiting (pump), then waits for a retrace due at due
 // (a time on steady_clock). On the desktop it sleeps once, to the deadline itself (clock_nanosleep
 // on the absolute time, a high-resolution waitable timer), and returns at due; in the browser at the

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -135,6 +136,16 @@ void OsHardenProcess() {
 
 // The window is closed to leave, which PumpMessages tells the game: nothing leaves without a word.
 void OsSetLeavingHandler(void (*)()) {}
+
+// The game's files are all there from the start.
+void OsAwaitGameFile(const char*) {}
+void OsFirstFrameShown() {}
+
+// The window is the platform's to size and to put on the whole screen.
+bool OsPageHoldsWindow() {
+    return false;
+}
+void OsPageFillsScreen(bool) {}
 
 const char* OsProgramName() {
 #if defined(__GLIBC__)
@@ -334,4 +345,17 @@ void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
     for (auto left = due - std::chrono::steady_clock::now(); left > left.zero();
          left = due - std::chrono::steady_clock::now())
         std::this_thread::sleep_for(left);
+}
+
+// The lowest real-time priority is enough to be woken before every thread of normal priority; a
+// thread started from it (the music's decode, the sound device's) starts as a normal one.
+bool OsFrameThreadRealTime(bool realTime) {
+#if defined(SCHED_RESET_ON_FORK)
+    sched_param priority{};
+    priority.sched_priority = realTime ? sched_get_priority_min(SCHED_FIFO) : 0;
+    return sched_setscheduler(0, (realTime ? SCHED_FIFO : SCHED_OTHER) | SCHED_RESET_ON_FORK, &priority) == 0;
+#else
+    (void)realTime;
+    return false;
+#endif
 }

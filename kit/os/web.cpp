@@ -75,6 +75,21 @@ void TakeSteps(std::chrono::steady_clock::time_point until) {
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
     await new Promise(resolve => requestAnimationFrame(resolve));
 });
+// kit/os/web.js fetches the files the page did not wait for (Module.barnstormLateFiles); a program
+// without it (stage-sim under node) has every file there is from the start.
+EM_JS(int, GameFileOnItsWay, (const char* path), {
+    return Module['barnstormLateFiles'] && Module['barnstormLateFiles'].onItsWay(UTF8ToString(path)) ? 1 : 0;
+});
+EM_ASYNC_JS(void, AwaitLateGameFile, (const char* path), {
+    await Module['barnstormLateFiles'].arrival(UTF8ToString(path));
+});
+EM_JS(void, StartLateGameFiles, (), {
+    if (Module['barnstormLateFiles']) Module['barnstormLateFiles'].start();
+});
+// web/page.js fills the screen at once, the picture fitted, within the key press that asked.
+EM_JS(void, AskPageToFillScreen, (int fill), {
+    if (Module['onFillScreen']) Module['onFillScreen'](!!fill);
+});
 // clang-format on
 
 // The page is the process: it has no standard streams to lose and no pipe to break.
@@ -88,6 +103,23 @@ void OsSetLeavingHandler(void (*handler)()) {
 // game itself waits for the next one): a closed tab gives the game no frame to end in.
 extern "C" EMSCRIPTEN_KEEPALIVE void BarnstormLeaving() {
     if (leavingHandler) leavingHandler();
+}
+
+void OsAwaitGameFile(const char* path) {
+    if (GameFileOnItsWay(path)) AwaitLateGameFile(path);
+}
+
+void OsFirstFrameShown() {
+    StartLateGameFiles();
+}
+
+// The page shows the game's 640x480 canvas at the size of the page or the screen.
+bool OsPageHoldsWindow() {
+    return true;
+}
+
+void OsPageFillsScreen(bool fill) {
+    AskPageToFillScreen(fill ? 1 : 0);
 }
 
 const char* OsProgramName() {
@@ -203,4 +235,9 @@ const char* OsFontAdvice() {
 
 void OsSayOnTerminal(const std::string& line) {
     std::fputs(line.c_str(), stderr);
+}
+
+// The page has one thread, paced by the browser's animation frames.
+bool OsFrameThreadRealTime(bool) {
+    return false;
 }

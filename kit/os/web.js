@@ -218,6 +218,7 @@ var BarnstormStore = (function () {
       tell(describe(e));
       return;
     }
+    ++writing;
     var store = transaction.objectStore(StoreName);
     var before = {}; // known as it was, put back should the transaction fail
     var written = {}; // path: {bytes, stamp} once the transaction is done, for HOME and the other tabs
@@ -280,6 +281,7 @@ var BarnstormStore = (function () {
       });
       tell(null);
       if (Module['onUserFilesSaved']) Module['onUserFilesSaved']();
+      writeDone();
     };
     transaction.onabort = function () {
       Object.keys(before).forEach(function (path) {
@@ -289,6 +291,7 @@ var BarnstormStore = (function () {
       paths.forEach(function (path) { changed[path] = true; }); // tried again at the next change
       console.warn('barnstorm: the settings and replays could not be saved:', transaction.error);
       tell(describe(transaction.error));
+      writeDone();
     };
   }
 
@@ -357,7 +360,7 @@ var BarnstormStore = (function () {
   // Another tab stored a file: this tab's HOME has it too, unless the game is writing it just now
   // (its own write then merges the two).
   function received(message) {
-    if (!message || !inHome(message.path) || typeof message.stamp !== 'number') return;
+    if (closing || !message || !inHome(message.path) || typeof message.stamp !== 'number') return;
     var path = message.path, bytes = message.bytes instanceof Uint8Array ? message.bytes : null;
     if (changed[path] || open(path) || (known[path] && known[path].stamp >= message.stamp)) return;
     known[path] = { bytes: bytes, stamp: message.stamp };
@@ -447,8 +450,24 @@ var BarnstormStore = (function () {
     }
   }
 
+  // The game has ended: this copy of it hears and writes no more (the page may start another), once
+  // its last writes are done and told to the other tabs.
+  var writing = 0, closing = false;
+  function close() {
+    closing = true;
+    if (writing > 0) return;
+    if (channel) channel.close();
+    channel = null;
+    if (db) db.close();
+    db = null;
+  }
+  function writeDone() {
+    if (--writing === 0 && closing) close();
+  }
+
   return {
     load: load,
+    close: close,
     change: change,
     // Now, not after the game's next frame, and in the journal too: the page may be going.
     leave: function () {
@@ -458,8 +477,59 @@ var BarnstormStore = (function () {
   };
 })();
 
+// ---- The files the page did not wait for ---------------------------------------------------------
+// The stage's and the chase's music (BarnstormLateFiles, cmake/Web.cmake) are fetched, one after the
+// other, once the title shows, and put where the game looks for them. A file the game asks for
+// before it has come holds the game until it comes (Module.onWaitingForFile tells the page); one
+// that could not be fetched is tried again when the game next asks for it, and meanwhile the game
+// goes on without it, as with any missing file.
+Module['barnstormLateFiles'] = (function () {
+  var files = {}; // path in the game's files: {file, arrival (a promise while on the way), here}
+  BarnstormLateFiles.forEach(function (file) { files['/' + file] = { file: file, arrival: null, here: false }; });
+  var queue = Promise.resolve();
+
+  function fetchLate(entry) {
+    if (entry.arrival) return entry.arrival;
+    entry.arrival = queue = queue.then(function () {
+      return fetch(entry.file).then(function (response) {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      }).then(function (bytes) {
+        FS.writeFile('/' + entry.file, new Uint8Array(bytes));
+        entry.here = true;
+      }).catch(function (error) {
+        console.warn('barnstorm: ' + entry.file + ' could not be fetched: ' + error);
+        entry.arrival = null; // tried again when next needed
+      });
+    });
+    return entry.arrival;
+  }
+  function entryOf(path) {
+    var entry = files[PATH.normalize(path.charAt(0) === '/' ? path : '/' + path)];
+    return entry && !entry.here ? entry : null;
+  }
+  return {
+    start: function () {
+      Object.keys(files).forEach(function (path) { fetchLate(files[path]); });
+      if (Module['onFirstFrame']) Module['onFirstFrame']();
+    },
+    onItsWay: function (path) { return entryOf(path) !== null; },
+    arrival: function (path) {
+      var entry = entryOf(path);
+      if (!entry) return Promise.resolve();
+      if (Module['onWaitingForFile']) Module['onWaitingForFile'](entry.file);
+      return fetchLate(entry).then(function () {
+        if (Module['onWaitingForFile']) Module['onWaitingForFile'](null);
+      });
+    },
+  };
+})();
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
+  // The page's tools (and its tests) reach the files of the game running now as FS.
+  if (typeof window === 'object') window.FS = FS;
+
   // The game's main returns long after the call that started it, its waits unwound and wound up
   // again by Asyncify; this emscripten then drops its exit status. Only main ever waits, so the end
   // of all waiting is main's return: the page learns the status through Module.onExit, as from
@@ -478,6 +548,9 @@ Module['preRun'].push(function () {
   // The same rule as a Linux locale: the language before any region decides (ja-JP is ja_JP).
   var language = (typeof navigator === 'object' && navigator.language) || 'C';
   ENV['LANG'] = language.replace(/-/g, '_') + '.UTF-8';
+  // The page scales the game's 640x480 frame to the screen (web/page.js): SDL's canvas at the
+  // device's pixel ratio would have the kit scale every frame three times over on a phone first.
+  ENV['SDL_VIDEO_HIGHDPI_DISABLED'] = '1';
 
   FS.mkdirTree(BarnstormHome);
   addRunDependency('barnstorm-home');
@@ -536,8 +609,17 @@ Module['preRun'].push(function () {
     }
     BarnstormStore.leave();
   }
-  document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'hidden') leaving(); });
+  function hidden() {
+    if (document.visibilityState === 'hidden') leaving();
+  }
+  document.addEventListener('visibilitychange', hidden);
   window.addEventListener('pagehide', leaving);
+  addOnExit(function () {
+    document.removeEventListener('visibilitychange', hidden);
+    window.removeEventListener('pagehide', leaving);
+    BarnstormStore.leave();
+    BarnstormStore.close();
+  });
 });
 
 // The newest replay the game recorded, for the page to offer: {name, path, bytes}, or null.

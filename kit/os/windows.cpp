@@ -170,6 +170,16 @@ void OsHardenProcess() {
 // The window is closed to leave, which PumpMessages tells the game: nothing leaves without a word.
 void OsSetLeavingHandler(void (*)()) {}
 
+// The game's files are all there from the start.
+void OsAwaitGameFile(const char*) {}
+void OsFirstFrameShown() {}
+
+// The window is the platform's to size and to put on the whole screen.
+bool OsPageHoldsWindow() {
+    return false;
+}
+void OsPageFillsScreen(bool) {}
+
 const char* OsProgramName() {
     return "barnstorm";
 }
@@ -520,4 +530,9 @@ void OsWaitUntil(std::chrono::steady_clock::time_point due, void (*pump)()) {
     }
     while (Clock::now() < due)
         std::this_thread::yield();
+}
+
+// Windows has no such scheduling for a game: SDL raises the frame thread's priority instead.
+bool OsFrameThreadRealTime(bool) {
+    return false;
 }

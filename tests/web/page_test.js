@@ -5,11 +5,13 @@
 // download, a game is copied as a link that plays it back (so does the desktop's link to the
 // whole-game replay; a damaged one is refused), Log.txt reaches the console, and the committed
 // whole-game replay ends as recorded.
-//   usage: node page_test.js BASE_URL WORK REPLAY_NAME [--timedemo | --frame-times]
+//   usage: node page_test.js BASE_URL WORK REPLAY_NAME [--timedemo | --frame-times | --main-thread]
 // BASE_URL serves build-web/ and the replay. With --timedemo it only plays the replay as fast as the
 // page goes and prints the game's timedemo lines (the frame cost in the page). With --frame-times it
 // plays the replay at the page's pace and prints the time between the page's animation frames around
-// each start of a music file (a stall there is a frame the player sees missing).
+// each start of a music file (a stall there is a frame the player sees missing). With --main-thread
+// it measures how busy the page keeps the browser's main thread at 60 frames a second, against a
+// bare canvas page (bench/web_main_thread.sh serves it).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -115,11 +117,62 @@ async function frameTimes(browser) {
   await printFrameTimes(page, 'the whole-game replay');
 }
 
+// A bare canvas page: at each animation frame a row of its 640x480 picture changes and the picture
+// is put on the canvas, as little as a page that shows a game's frames does.
+const BarePage = `<!doctype html><canvas id="c" width="640" height="480"></canvas><script>
+const context = document.getElementById('c').getContext('2d'), picture = context.createImageData(640, 480);
+let frame = 0;
+(function tick() {
+  const row = (frame % 480) * 640 * 4;
+  for (let i = row; i < row + 640 * 4; i += 4) { picture.data[i] = frame & 255; picture.data[i + 3] = 255; }
+  context.putImageData(picture, 0, 0);
+  ++frame;
+  requestAnimationFrame(tick);
+})();
+</script>`;
+
+// The share of the main thread's time spent in tasks over some seconds, by the browser's own count
+// (the DevTools protocol's TaskDuration and Timestamp), and the animation frames meanwhile.
+async function busyShare(page, seconds) {
+  await page.evaluate(() => { window.animationFrames = 0; (function count() { ++window.animationFrames; requestAnimationFrame(count); })(); });
+  const before = await page.metrics();
+  await new Promise(r => setTimeout(r, seconds * 1000));
+  const after = await page.metrics();
+  const frames = await page.evaluate(() => window.animationFrames);
+  const elapsed = after.Timestamp - before.Timestamp;
+  return { busy: (after.TaskDuration - before.TaskDuration) / elapsed, fps: frames / elapsed };
+}
+
+// Rounds of the game (the whole-game replay at its own pace, measured from five seconds in, in the
+// run) and the bare page in turn, so that a changing load falls on both alike.
+async function mainThread(browser) {
+  const rounds = 3, seconds = 20, ratios = [];
+  for (let round = 1; round <= rounds; ++round) {
+    let page = await openPage(browser);
+    await page.goto(`${base}/index.html?replay=${replayName}`);
+    await new Promise(r => setTimeout(r, 5000));
+    const game = await busyShare(page, seconds);
+    await page.close();
+    page = await openPage(browser);
+    await page.setContent(BarePage);
+    await new Promise(r => setTimeout(r, 1000));
+    const bare = await busyShare(page, seconds);
+    await page.close();
+    ratios.push(game.busy / bare.busy);
+    console.log(`round ${round}: the game's page ${(game.busy * 100).toFixed(1)} % busy at ${game.fps.toFixed(1)} ` +
+                `frames a second, the bare page ${(bare.busy * 100).toFixed(1)} % at ${bare.fps.toFixed(1)}: ` +
+                `ratio ${(game.busy / bare.busy).toFixed(2)}`);
+  }
+  ratios.sort((a, b) => a - b);
+  console.log(`main thread, the game's page over a bare canvas page: median ratio ${ratios[rounds >> 1].toFixed(2)}`);
+}
+
 async function main() {
   const browser = await launch(work);
   try {
     if (mode === '--timedemo') return await timedemo(browser);
     if (mode === '--frame-times') return await frameTimes(browser);
+    if (mode === '--main-thread') return await mainThread(browser);
     const Home = '/home/web_user';
 
     // The title, in Japanese as asked, as the desktop draws it; the time until it shows.
@@ -198,9 +251,9 @@ async function main() {
     ]) {
       page = await openPage(browser, 'en-US');
       await page.goto(`${base}/index.html${query}`);
-      await waitUntil(page, 'the page to say why the game stopped', () => /stopped|could not/.test(document.getElementById('status').textContent), 20);
-      const said = await page.evaluate(() => ({ text: document.getElementById('status').textContent,
-                                                 markup: document.getElementById('status').children.length }));
+      await waitUntil(page, 'the page to say why the game stopped', () => /stopped|could not/.test(document.getElementById('why').textContent), 20);
+      const said = await page.evaluate(() => ({ text: document.getElementById('why').textContent,
+                                                 markup: document.getElementById('why').children.length }));
       if (!expected.test(said.text) || said.markup !== 0) fail(`${query}: the page says ${JSON.stringify(said)}`);
       await page.close();
     }
@@ -226,7 +279,7 @@ async function main() {
       const ended = await page.evaluate(() => window.barnstormExit);
       if (ended !== link.status)
         fail(link.what + ' ended with status ' + ended + ':\n' + page.lines.slice(-10).join('\n'));
-      const said = await page.evaluate(() => document.getElementById('status').textContent);
+      const said = await page.evaluate(() => document.getElementById('why').textContent);
       if (link.status !== 0 && !/^The game stopped: .*a link to a run that is damaged/.test(said))
         fail(link.what + ' was refused without its reason on the page: ' + said);
       console.log(`ok: ${link.what} (${link.url.length - link.url.indexOf('#run=') - 5} letters) ` +

@@ -104,8 +104,8 @@ async function settled(page) {
   await new Promise(r => setTimeout(r, 500));
 }
 
-// Three tabs at once, each loaded before the others wrote anything: A mutes the music and B leaves
-// the full screen it went to (two settings), A and C each play a game (two replays).
+// Three tabs at once, each loaded before the others wrote anything: A mutes the music and B turns it
+// down in the pause menu (two settings), A and C each play a game (two replays).
 async function tabsAtOnce(browser, deaf) {
   const what = deaf ? 'three tabs that do not hear each other' : 'three tabs at once';
   await writeStore(browser, () => [['/home/web_user/.config/barnstorm/settings.conf',
@@ -125,9 +125,8 @@ async function tabsAtOnce(browser, deaf) {
     }, 10, Settings);
   }
   await toFront(b);
-  await press(b, 'F11');                     // display=fullscreen, by B
-  await settled(b);
-  await press(b, 'F11');                     // and back: display=window
+  // music_volume=9, by B: the pause menu's options, the music's volume one step down.
+  for (const key of ['KeyP', 'ArrowDown', 'KeyZ', 'ArrowLeft', 'Escape', 'Escape']) await pressInMenu(b, key);
   await settled(b);
   await toFront(a);
   await playAndQuit(a);
@@ -138,14 +137,15 @@ async function tabsAtOnce(browser, deaf) {
   const store = await readStore(browser);
   const settings = (store[Settings] || {}).text;
   if (!settings || !/^# the player's own line$/m.test(settings) || !/^player_note=mine$/m.test(settings) ||
-      !/^mute=1$/m.test(settings) || !/^display=window$/m.test(settings))
+      !/^mute=1$/m.test(settings) || !/^music_volume=9$/m.test(settings))
     fail(what + ': the settings stored lost a tab\'s line:\n' + settings);
   const replays = replaysIn(store);
   if (replays.length !== 2 || !/\/000001_.*-chicken-quit\.replay$/.test(replays[0]) ||
       !/\/000002_.*-chicken-quit\.replay$/.test(replays[1]))
     fail(what + ': the store does not hold both tabs\' replays under names of their own: ' + replays.join(' '));
   if (!deaf) {
-    for (const page of [a, b, c]) {
+    // Each tab whose game still runs has them all (A's has ended: it hears no more).
+    for (const page of [b, c]) {
       const home = await page.evaluate(d => FS.readdir(d).filter(n => n.endsWith('.replay')).sort(), Replays);
       if (home.join(' ') !== replays.map(r => r.slice(Replays.length + 1)).join(' '))
         fail(what + ': a tab does not have the others\' replays: ' + home.join(' '));

@@ -2,7 +2,9 @@
 # The web build (build-web/, made by scripts/web.sh) in headless Chromium, served from 127.0.0.1:
 # tests/web/page_test.js plays it as a player would, and the title it shows must be the title the
 # desktop game shows in a window under Xvfb, pixel for pixel; tests/web/store_test.js keeps the
-# player's files through tabs at once, entries written by hand, a full store and a reload. Then
+# player's files through tabs at once, entries written by hand, a full store and a reload;
+# tests/web/devices_test.js plays it on a phone by touch and with a pad, fills desktop windows
+# sharply, shows the first frame before the stage's music and plays again, offline too. Then
 # stage-sim, built for node, must give the trace the desktop's stage-sim gives for the committed
 # whole-game replay.
 # Usage: test_web.sh GAME SOURCE_DIR STAGE_SIM   (the desktop game and stage-sim, for the references)
@@ -33,7 +35,7 @@ GAME_PID=""
 
 # The page and the replay, served as any static server does.
 mkdir -p "$WORK/site"
-cp "$WEB"/* "$WORK/site/"
+cp -r "$WEB"/. "$WORK/site/"
 cp "$REPLAY" "$WORK/site/"
 port_file="$WORK/port"
 python3 - "$WORK/site" "$port_file" <<'EOF' >"$WORK/server.log" 2>&1 &
@@ -54,6 +56,7 @@ BARNSTORM_RUN_LINK=$("$GAME" --link "$REPLAY") || fail "barnstorm --link failed"
 export BARNSTORM_RUN_LINK
 node "$SOURCE_DIR/tests/web/page_test.js" "$base" "$WORK" "$(basename "$REPLAY")" || fail "the page test failed"
 node "$SOURCE_DIR/tests/web/store_test.js" "$base" "$WORK" || fail "the player's files in the browser are not kept"
+node "$SOURCE_DIR/tests/web/devices_test.js" "$base" "$WORK" "$WORK/site" || fail "the page does not play on every device"
 
 # The title area as the window tests compare it (tests/window/test_display.sh), and the whole screen
 # above the key hints: their text comes out of this FreeType (2.13.3) a few pixels apart from

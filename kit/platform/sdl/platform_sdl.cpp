@@ -67,6 +67,7 @@ Joypad joypads[MaxJoypads + 1];
 // Frame pacing: retrace n falls at start + n/60 s, counted in whole nanoseconds from one anchor so
 // that rounding never accumulates into drift.
 bool vsync = false;
+bool realTime = false; // the frame thread's scheduling, while frames are paced
 Clock::time_point anchor;
 std::int64_t retraceIndex = 0;
 Clock::time_point lastPresent;
@@ -200,9 +201,21 @@ void SeeEndRequests() {
     }
 }
 
+// SDL's own pump asks the display server and the devices each time (a read of the X connection, a
+// poll of udev's for joypads plugged in): a frame pumps three or four times within a millisecond or
+// two, and those asks were a tenth of a paced frame's time. So SDL is asked at most once in that
+// long; what it has queued (an event pushed, a joypad added) is handled every time.
+constexpr auto SdlPumpInterval = std::chrono::milliseconds(2);
+Clock::time_point lastSdlPump;
+
 void PumpEvents() {
+    const Clock::time_point now = Clock::now();
+    if (now - lastSdlPump >= SdlPumpInterval) {
+        SDL_PumpEvents();
+        lastSdlPump = now;
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         HandleEvent(event);
     SeeEndRequests();
 }
@@ -217,6 +230,8 @@ void SleepAndPump(Clock::time_point due) {
     pacing->waitUntil(due, PumpEvents);
     PumpEvents();
 }
+
+void NoPump() {}
 
 // Waits for the next retrace of the timer, handling messages meanwhile. A game that fell more than a
 // frame behind (a stall, a dragged window, or vsync presents, which leave the timer behind) starts
@@ -518,10 +533,12 @@ int PlatformInit(DisplayMode* mode) {
         SDL_Quit();
         return -1;
     }
-    mode->scale = FittingScale(mode->scale);
+    // A page scales the window itself (and fills the screen only on a click or key of the player's).
+    const bool page = OsPageHoldsWindow();
+    mode->scale = page ? 1 : FittingScale(mode->scale);
     scaling = ScalingOf(*mode);
-    const Uint32 flags =
-        SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (mode->fullscreen && !page ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               ScreenWidth * mode->scale, ScreenHeight * mode->scale, flags);
     if (!window || !OpenPresenting()) {
@@ -535,9 +552,12 @@ int PlatformInit(DisplayMode* mode) {
         SDL_Quit();
         return -1;
     }
-    // The frame loop runs on this thread; on a busy machine a raised priority is what keeps its
-    // wake-ups on time. Where the system refuses, the game runs as it is.
-    if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) != 0)
+    // The frame loop runs on this thread; on a busy machine real-time scheduling, else a raised
+    // priority, is what keeps its wake-ups on time. Where the system refuses, the game runs as it is.
+    realTime = OsFrameThreadRealTime(true);
+    if (realTime)
+        LogLine("frame thread: real-time scheduling while its frames are paced");
+    else if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) != 0)
         LogLine("frame thread keeps its normal priority (%s)", SDL_GetError());
     OsWatchDisplay(window);
     closing = false;
@@ -562,6 +582,8 @@ void PlatformStartLateDevices() {
 }
 
 void PlatformShutdown() {
+    if (realTime) OsFrameThreadRealTime(false);
+    realTime = false;
     for (int n = 1; n <= MaxJoypads; ++n) {
         CloseJoypad(joypads[n]);
         joypads[n] = Joypad{};
@@ -593,8 +615,10 @@ void PlatformWaitForMessages(int ms) {
 }
 
 // The timer's retraces go on meanwhile: a frame presented after the wait is paced from them.
+// The any-key wait looks at the devices, and handles the messages, right before and after each sleep:
+// the sleep alone is this.
 void PlatformWaitForInput() {
-    SleepAndPump(NextRetraceAfter(pacing->now()));
+    pacing->waitUntil(NextRetraceAfter(pacing->now()), NoPump);
 }
 
 void PlatformShow(SDL_Surface* frame) {
@@ -610,6 +634,11 @@ void PlatformShow(SDL_Surface* frame) {
 // Fullscreen is the desktop's own resolution, no mode switch; leaving it, SDL gives the window back
 // the size and place it had.
 void PlatformSetDisplay(DisplayMode* mode) {
+    if (OsPageHoldsWindow()) {
+        mode->scale = 1;
+        OsPageFillsScreen(mode->fullscreen);
+        return;
+    }
     if (!mode->fullscreen) mode->scale = FittingScale(mode->scale);
     scaling = ScalingOf(*mode);
     if (SDL_SetWindowFullscreen(window, mode->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
@@ -625,9 +654,12 @@ void PlatformSetDisplay(DisplayMode* mode) {
 
 void PlatformPresent(SDL_Surface* frame) {
     if (!FramePacing()) {
-        // Timing a replay: no vsync either, or the display's rate would be all it measures.
+        // Timing a replay: no vsync either, or the display's rate would be all it measures; and a
+        // thread that never sleeps must not keep a core from the rest of the machine.
         if (vsync) SDL_RenderSetVSync(renderer, 0);
         vsync = false;
+        if (realTime) OsFrameThreadRealTime(false);
+        realTime = false;
         PlatformShow(frame);
         PumpEvents();
         return;
