@@ -11,6 +11,7 @@
 #include "kit/core/core.h"
 #include "kit/core/menu_list.h"
 #include "kit/core/pause_menu.h"
+#include "kit/core/platform.h"
 #include "kit/platform/headless/headless.h"
 #include "main/replay.h"
 #include "stage/debris.h"
@@ -260,6 +261,37 @@ TEST_F(PauseMenu, AQuickClickOrATapIsAClick) {
     PollPauseMenu();
     PollPauseMenu();
     EXPECT_EQ(GetSettingNumber("ask_quit", 0, 1, 0), 1) << "held over several readings, one click";
+}
+
+// The whole screen or the window, another scale or scaling chosen with the keys moves the picture
+// under a pointer that stands still, and the pointer reads as over another entry: the cursor stays
+// where the keys put it, and the next key changes what it changed. Once the window has settled, a move
+// of the pointer's is followed again.
+TEST_F(PauseMenu, ANewDisplayUnderAStillPointerLeavesTheCursorWhereTheKeysPutIt) {
+    Press(KeyP);
+    PauseMenuHoldStarts();
+    ChooseAndConfirm(OptionsEntry);
+    const SDL_Point back = PauseMenuEntryPoint(Back);
+    for (const char* entry : {WindowScale, ScalingEntry, FullScreen, FullScreen}) {
+        SCOPED_TRACE(entry);
+        HeadlessSetMousePosition(5, 5);
+        PollPauseMenu();
+        ChooseEntry(entry);
+        Press(KeyRightArrow);
+        // The pointer has not moved; the picture under it has (as the real platform reads it).
+        HeadlessSetMousePosition(back.x, back.y);
+        PollPauseMenu();
+        PlatformSleep(100);
+        HeadlessSetMousePosition(back.x, back.y + 1);
+        PollPauseMenu();
+        EXPECT_STREQ(PauseMenuCursor(), entry);
+        PlatformSleep(1000);
+        PollPauseMenu();
+        EXPECT_STREQ(PauseMenuCursor(), entry) << "a pointer standing still is no move";
+    }
+    HeadlessSetMousePosition(back.x, back.y);
+    PollPauseMenu();
+    EXPECT_STREQ(PauseMenuCursor(), Back) << "the pointer moved, settled";
 }
 
 // ---- Options -------------------------------------------------------------------------------------

@@ -134,6 +134,22 @@ PadSeen padsSeen[MaxJoypads + 1];
 MouseReading mouseSeen{};
 std::uint32_t clicksSeen = 0; // the platform's count of presses of the left button, when last read
 
+// A new display (the whole screen or the window, another window scale or scaling) moves the picture
+// under a pointer that stands still, and the pointer then reads as over another entry: that is no
+// move of the player's. For as long as a window takes to settle (a window manager answers late), the
+// pointer's place is only noted; a click still counts.
+constexpr std::uint32_t DisplaySettlesMs = 500;
+struct PointerMapping {
+    bool fullscreen = false;
+    int scale = 0, scaling = 0;
+    bool operator!=(const PointerMapping& other) const {
+        return fullscreen != other.fullscreen || scale != other.scale || scaling != other.scaling;
+    }
+};
+PointerMapping mappingSeen;
+std::uint32_t displayChangedAt = 0;
+bool displaySettling = false;
+
 // What the menu leaves held when it closes, read as released until it is.
 struct Held {
     std::uint32_t buttons = 0;
@@ -785,7 +801,15 @@ int EntryAt(int x, int y, int* place) {
 void PollMouse() {
     MouseReading mouse{};
     if (PlatformReadMouse(&mouse) != 0) return;
-    const bool moved = mouse.x != mouseSeen.x || mouse.y != mouseSeen.y;
+    const std::uint32_t now = PlatformMillis();
+    const PointerMapping mapping{CurrentDisplay().fullscreen, WindowScaleInUse(), CurrentDisplay().scaling};
+    if (mapping != mappingSeen) {
+        mappingSeen = mapping;
+        displayChangedAt = now;
+        displaySettling = true;
+    }
+    if (displaySettling && now - displayChangedAt >= DisplaySettlesMs) displaySettling = false;
+    const bool moved = !displaySettling && (mouse.x != mouseSeen.x || mouse.y != mouseSeen.y);
     // A press since the last reading, even one let go again already (a quick click, a tap).
     const std::uint32_t clicks = PlatformMouseClicks();
     const bool clicked = clicks != clicksSeen || ((mouse.buttons & 1) && !(mouseSeen.buttons & 1));
@@ -958,6 +982,8 @@ void PauseMenuHoldStarts() {
     mouseSeen = MouseReading{};
     PlatformReadMouse(&mouseSeen);
     clicksSeen = PlatformMouseClicks();
+    mappingSeen = PointerMapping{CurrentDisplay().fullscreen, WindowScaleInUse(), CurrentDisplay().scaling};
+    displaySettling = false;
 }
 
 void PollPauseMenu() {
@@ -1017,6 +1043,8 @@ void PauseMenuStart() {
         held = Held{};
     mouseHeldFromMenu = 0;
     clicksSeen = PlatformMouseClicks();
+    mappingSeen = PointerMapping{CurrentDisplay().fullscreen, WindowScaleInUse(), CurrentDisplay().scaling};
+    displaySettling = false;
     ControlsLoad();
     ApplyMusicVolume();
 }
