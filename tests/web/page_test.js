@@ -146,11 +146,11 @@ async function busyShare(page, seconds) {
 // Rounds of the game (the whole-game replay at its own pace, measured from five seconds in, in the
 // run) and the bare page in turn, so that a changing load falls on both alike.
 async function mainThread(browser) {
-  const rounds = 3, seconds = 20, ratios = [];
+  const rounds = 3, seconds = 20, settle = Number(process.env.SETTLE_SECONDS || 5), ratios = [];
   for (let round = 1; round <= rounds; ++round) {
     let page = await openPage(browser);
     await page.goto(`${base}/index.html?replay=${replayName}`);
-    await new Promise(r => setTimeout(r, 5000));
+    await new Promise(r => setTimeout(r, settle * 1000));
     const game = await busyShare(page, seconds);
     await page.close();
     page = await openPage(browser);
