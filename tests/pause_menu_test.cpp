@@ -452,23 +452,12 @@ TEST_F(PauseMenu, AKeyCaptureTakesTheNextKeyRefusesTheKitsOwnAndEscapeCancels) {
 
 class PauseMenuInAGame : public GameInScratchDirectory {
   protected:
-    void SetUp() override {
-        GameInScratchDirectory::SetUp();
-        const char* old = std::getenv("XDG_STATE_HOME");
-        savedState = old ? old : "";
-        setenv("XDG_STATE_HOME", (directory / "state").string().c_str(), 1);
-    }
-    void TearDown() override {
-        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
-        GameInScratchDirectory::TearDown();
-    }
     // settings.conf as a player might have left it, read by the next game played.
     void Settings(const std::string& lines) {
         fs::create_directories(directory / "config" / "barnstorm");
         WriteFile((directory / "config" / "barnstorm" / "settings.conf").string(), lines);
     }
     fs::path ReplayDir() const { return directory / "state" / "barnstorm" / "replays"; }
-    std::string savedState;
 };
 
 bool SameFrame(const FrameRecord& a, const FrameRecord& b) {

@@ -25,18 +25,7 @@ namespace {
 
 class Records : public HeadlessTest {
   protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        const char* old = std::getenv("XDG_STATE_HOME");
-        savedState = old ? old : "";
-        setenv("XDG_STATE_HOME", (fs::current_path() / "state").string().c_str(), 1);
-    }
-    void TearDown() override {
-        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
-        HeadlessTest::TearDown();
-    }
     std::string Log() { return ReadWholeFile("Log.txt"); }
-    std::string savedState;
 };
 
 constexpr int Fade = FadeEnd; // the frames of a death's fade, counted with the run they end
