@@ -390,11 +390,13 @@ void StopCurrent() {
 
 } // namespace
 
+// The effects are decoded (some 15 ms) where there is a device to hear them: as it opens, after the
+// first frame. Without a device of its own the platform's mixer is pulled by a test from the start.
 void AudioInit() {
     unheard = false;
     fadeAt = FadeFrames;
     gainStep = GainTarget();
-    EffectsInit();
+    if (!PlatformOpensAudioDevice) EffectsInit();
 }
 
 void LockMixer() {
@@ -444,6 +446,7 @@ bool AudioOpenDevice() {
     }
     const char* name = SDL_GetAudioDeviceName(0, 0);
     LogLine("audio: %s driver, device %s", SDL_GetCurrentAudioDriver(), name ? name : "(default)");
+    EffectsInit(); // before the callback starts
     // The callback starts here, and from now on the track is swapped with the device locked; the one
     // set before was there before the device's thread began.
     SDL_PauseAudioDevice(device, 0);
