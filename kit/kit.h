@@ -316,21 +316,25 @@ bool HoldMusic(bool hold);
 // Short sounds mixed over the music, each decoded once when the kit starts from data/sfx/ (a missing
 // or broken file is logged and stays silent). An enhancement: silent in the game as written.
 
-constexpr int EffectJumpCow = 0;
-constexpr int EffectJumpChicken = 1;
-constexpr int EffectLand = 2;
-constexpr int EffectHitLeaf = 3; // a hit by each kind of debris, in the order of the kinds
-constexpr int EffectHitTile = 4;
-constexpr int EffectHitWood = 5;
-constexpr int EffectHitStone = 6;
-constexpr int EffectHitDog = 7;   // the sheepdog touches the animal
-constexpr int EffectBark = 8;     // the sheepdog leaps
-constexpr int EffectDeath = 9;    // the death fade begins
-constexpr int EffectGoal = 10;    // the animal passes the goal
-constexpr int EffectVictory = 11; // the chase is outlasted: the ending
-constexpr int EffectMenuMove = 12;
-constexpr int EffectMenuConfirm = 13;
-constexpr int EffectCount = 14;
+// Numbered in order, EffectCount last, so that a new effect is counted (and needs its file in
+// kit/core/effects.cpp, which a static_assert there checks).
+enum Effect : int {
+    EffectJumpCow,
+    EffectJumpChicken,
+    EffectLand,
+    EffectHitLeaf, // a hit by each kind of debris, in the order of the kinds
+    EffectHitTile,
+    EffectHitWood,
+    EffectHitStone,
+    EffectHitDog,  // the sheepdog touches the animal
+    EffectBark,    // the sheepdog leaps
+    EffectDeath,   // the death fade begins
+    EffectGoal,    // the animal passes the goal
+    EffectVictory, // the chase is outlasted: the ending
+    EffectMenuMove,
+    EffectMenuConfirm,
+    EffectCount
+};
 constexpr int MaxEffectVoices = 8; // effects sounding at once
 
 // Called by the stage and the menus where something happens. Starts the effect at once over the

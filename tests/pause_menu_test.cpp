@@ -418,6 +418,15 @@ TEST_F(PauseMenu, AKeyBoundReadsAsTheKeyItStandsForSwappedNeverDoubled) {
     for (int kitKey :
          {KeyP, KeyPause, KeyM, KeyF11, KeyLeftAlt, KeyRightAlt, KeyEscape, KeyCapsLock, KeyKanji})
         EXPECT_EQ(BindControlKey(ControlJump, 1, kitKey), -1) << KeyName(kitKey);
+    // The keypad's Enter is the kit's only with an Alt held: alone it may jump, and AltGr with it
+    // still switches the display without a jump reaching the game.
+    ASSERT_EQ(BindControlKey(ControlJump, 1, KeyPadEnter), 0);
+    EXPECT_EQ(InputOf(KeyPadEnter), InputButton1);
+    const bool fullscreen = HeadlessFullscreen();
+    HeadlessSetKey(KeyRightAlt, true);
+    EXPECT_EQ(InputOf(KeyPadEnter), 0) << "AltGr+keypad Enter jumped";
+    HeadlessSetKey(KeyRightAlt, false);
+    EXPECT_NE(HeadlessFullscreen(), fullscreen) << "AltGr+keypad Enter did not switch the display";
 
     ASSERT_EQ(SetSetting("confirm_enter_space", "1"), 0);
     EXPECT_EQ(InputOf(KeyEnter), InputButton1);
@@ -425,7 +434,7 @@ TEST_F(PauseMenu, AKeyBoundReadsAsTheKeyItStandsForSwappedNeverDoubled) {
     ASSERT_EQ(SetSetting("as_written", "1"), 0);
     for (const Reads& r :
          {Reads{KeyX, InputButton2}, Reads{KeyZ, InputButton1}, Reads{KeyRightArrow, InputRight},
-          Reads{KeyEnter, 0}, Reads{KeySpace, InputButton10}})
+          Reads{KeyEnter, 0}, Reads{KeyPadEnter, 0}, Reads{KeySpace, InputButton10}})
         EXPECT_EQ(InputOf(r.key), r.input) << KeyName(r.key) << " in the game as written";
     ASSERT_EQ(SetSetting("as_written", "0"), 0);
     RestoreDefaultControls();

@@ -29,7 +29,8 @@ ControlBinding ControlBindingOf(int input);
 // The binding as written: arrows and the keypad, Z, and the pad's south button for jump.
 ControlBinding DefaultControlBinding(int input);
 // Whether a key may be bound: not Escape (which cancels), nor a key the kit keeps for itself (P,
-// Pause, M, F11, Alt, Enter on the keypad), nor a lock key.
+// Pause, M, F11, either Alt), nor a lock key. Enter and the keypad's Enter are the kit's only with
+// an Alt held (Alt+Enter), so either may be bound: alone it reaches the game as the key bound.
 bool KeyMayBeBound(int code);
 // Binds a key to a slot of an input, and saves it. A key already bound elsewhere takes the place of
 // the key this one replaces (swapped, never doubled). -1 (nothing changed) for a key that may not be
