@@ -27,7 +27,8 @@ missing=$(comm -23 <(cd "$data" && find . -type f | sort) <(cd "$folder/data" &&
 [ -z "$missing" ] || fail "data files missing from the zip: $missing"
 grep -q $'\r$' README.txt || fail "README.txt has no Windows line ends"
 grep -q 'APPDATA%\\barnstorm' README.txt || fail "README.txt does not say where the settings go"
-if grep -qE '~/|XDG_|man 6|apt-get|Debian' README.txt; then fail "README.txt speaks of Linux: $(grep -E '~/|XDG_|man 6|apt-get|Debian' README.txt)"; fi
+linux='~/|XDG_|\.config|\.local/state|man 6|apt-get|Debian|SIG(TERM|INT|HUP)'
+if grep -qE "$linux" README.txt; then fail "README.txt speaks of Linux: $(grep -E "$linux" README.txt)"; fi
 
 # Windows' own DLLs only: no libgcc, libstdc++, winpthread or SDL beside the .exe.
 imports=$("$OBJDUMP" -p barnstorm.exe | sed -nE 's/^\s*DLL Name: (.*)$/\1/p' | tr 'A-Z' 'a-z' | sort -u)
@@ -46,6 +47,10 @@ grep -q -- '--fullscreen' <<<"$help" || fail "--help printed '$help'"
 grep -qF '%APPDATA%\barnstorm\settings.conf' <<<"$help" || fail "--help does not say where the settings go: $help"
 grep -qF 'README.txt beside barnstorm.exe' <<<"$help" || fail "--help does not point to README.txt: $help"
 if grep -qE '~/|XDG_|man 6' <<<"$help"; then fail "--help speaks of Linux: $help"; fi
+# The README beside the game tells every option this barnstorm.exe lists.
+for option in $(grep -oE '^  --[a-z-]+' <<<"$help"); do
+  grep -qe "$option\b" README.txt || fail "README.txt does not tell $option, which --help lists"
+done
 code=0
 "$WINE_RUN" barnstorm.exe --bogus >"$WORK/bogus.out" 2>&1 || code=$?
 [ "$code" = 2 ] || fail "an unknown option exited with $code: $(cat "$WORK/bogus.out")"
