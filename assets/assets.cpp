@@ -1,12 +1,25 @@
 #include "assets/assets.h"
 
+#include <cstddef>
+
+namespace {
+
+// A table of handles with nothing loaded yet: every one InvalidImage, however long the table, so
+// that one that grows (a new kind of debris) has no slot left at 0, which is a valid handle.
+template <std::size_t N> constexpr std::array<ImageHandle, N> NoImages() {
+    std::array<ImageHandle, N> handles{};
+    handles.fill(InvalidImage);
+    return handles;
+}
+
+} // namespace
+
 ImageHandle AnimalImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle PortraitImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle InfoFrameImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle InfoTextImages[CharacterCount] = {InvalidImage, InvalidImage};
 ImageHandle SelectActionImages[CharacterCount] = {InvalidImage, InvalidImage};
-ImageHandle DebrisImages[DebrisImageCount] = {InvalidImage, InvalidImage, InvalidImage, InvalidImage,
-                                              InvalidImage};
+constinit std::array<ImageHandle, DebrisImageCount> DebrisImages = NoImages<DebrisImageCount>();
 ImageHandle SheepdogImages[SheepdogFrameCount] = {InvalidImage, InvalidImage, InvalidImage};
 ImageHandle BackgroundImage = InvalidImage;
 ImageHandle RancherImage = InvalidImage;

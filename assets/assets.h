@@ -6,6 +6,8 @@
 #include "common/game_state.h"
 #include "kit/kit.h"
 
+#include <array>
+
 constexpr int DebrisImageCount = DebrisKindCount + 1; // by DebrisKind, then the blood picture
 constexpr int BloodImageIndex = DebrisKindCount;
 constexpr int SheepdogFrameCount = 3;
@@ -16,7 +18,7 @@ extern ImageHandle PortraitImages[CharacterCount];     // select screen portrait
 extern ImageHandle InfoFrameImages[CharacterCount];    // select screen: the chosen animal's panel
 extern ImageHandle InfoTextImages[CharacterCount];     // select screen: drawn over that panel
 extern ImageHandle SelectActionImages[CharacterCount]; // select screen, lower right: the animal in the storm
-extern ImageHandle DebrisImages[DebrisImageCount];
+extern std::array<ImageHandle, DebrisImageCount> DebrisImages;
 extern ImageHandle SheepdogImages[SheepdogFrameCount]; // cut from one strip; the stage draws frame 0
 extern ImageHandle BackgroundImage;                    // tiled across the stage by its width
 extern ImageHandle RancherImage;

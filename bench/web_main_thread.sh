@@ -12,7 +12,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 [ -d "$root/tests/web/node_modules/puppeteer-core" ] || (cd "$root/tests/web" && npm ci --no-audit --no-fund >/dev/null)
 work=$(mktemp -d)
 mkdir -p "$work/site"
-cp "$web"/* "$work/site/"
+cp -r "$web"/. "$work/site/"
 cp "$here/replays/cow-whole-game.replay" "$work/site/"
 python3 - "$work/site" "$work/port" <<'PY' >"$work/server.log" 2>&1 &
 import functools, http.server, sys

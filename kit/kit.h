@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- Window and messages ----------------------------------------------------------------------
 
@@ -383,6 +385,24 @@ int FindRandomOrigin(const RandomState* state, std::uint64_t maxDraws, std::uint
 int ParseWholeNumber(const char* text, std::uint64_t min, std::uint64_t max, std::uint64_t* value,
                      bool hexDigits = false);
 
+// ---- Files of key=value lines -------------------------------------------------------------------
+// The settings' form, which the shell's records share: each line key=value (blanks around either
+// ignored), a comment (#...), a blank line, or something else that counts for nothing. Such a file
+// is written back line by line, so that every line the writer does not change stays byte for byte.
+
+// A line of such a file: its text (a carriage return before its end stays in it) and its end ("\n",
+// or "" for a last line without one).
+struct FileLine {
+    std::string text;
+    std::string end;
+};
+std::vector<FileLine> SplitFileLines(std::string_view text);
+// The text without the spaces, tabs and carriage returns at either end.
+std::string TrimmedBlanks(std::string_view text);
+// The key of a key=value line, and its value in *value where given; "" for a comment, a blank line
+// or anything else (no '=', a control character, a line longer than 1024 bytes).
+std::string KeyOfLine(std::string_view line, std::string* value = nullptr);
+
 // ---- Diagnostics -------------------------------------------------------------------------------
 
 // Called by the stage modules and the scene sequence on a state that cannot occur: traps into an
@@ -431,10 +451,16 @@ WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* by
 // looks meanwhile. Null otherwise, with *taken when the name is taken, and *why a short phrase.
 // Called by the shell for the replay it records.
 std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why);
-// Replaces the file at path (in one of the player's folders, which must exist) by one holding text,
-// whole or not at all: whenever the program or the machine stops, the file is the old one or the
-// new. False with *why on failure, the old file then untouched. Called by the shell for the records.
-bool ReplaceWholeFile(const char* path, const std::string& text, std::string* why);
+// Changes the file at path (in one of the player's folders, which must exist) as one step among all
+// the copies of the game running at once: change reads the file as it is now and makes the text it
+// is to hold, or returns false (with *why) to leave it; the kit then replaces the file by one holding
+// that text, whole or not at all: whenever the program or the machine stops, the file is the old one
+// or the new. No other copy changes the file between the read and the replace (or two copies adding
+// a game each to the same old file would keep only the second's): it waits for this one, as this
+// one waits for it, a second at the most, after which the change is made anyway and Log.txt says so.
+// False with *why on failure, the old file then untouched. Called by the shell for the records.
+bool ChangeWholeFile(const char* path, const std::function<bool(std::string* text, std::string* why)>& change,
+                     std::string* why);
 // Whether a file made by CreateNewFile is still open in a running program (a recording under way),
 // rather than left behind by one that stopped.
 bool FileHeldOpen(const char* path);
@@ -489,7 +515,7 @@ void WaitForActiveWindow();
 // A millisecond clock for device refresh and the any-key wait.
 std::uint32_t MilliClock();
 void SleepMilliseconds(int ms);
-// Called by the any-key wait between its looks at the devices: sleeps until the next retrace is due,
-// and handles the messages (a key, a button, the pointer, the window) that came meanwhile. A menu
-// that waits for a key wakes once a retrace, not every millisecond, and sees a key within a retrace.
+// Called by the any-key wait between its looks at the devices (each handles the messages first: a key,
+// a button, the pointer, the window): sleeps until the next retrace is due. A menu that waits for a
+// key wakes once a retrace, not every millisecond, and sees a key within a retrace.
 void SleepUntilInput();

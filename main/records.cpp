@@ -22,11 +22,6 @@ constexpr const char* AnimalKeys[CharacterCount] = {"cow", "chicken"};
 // A whole number in the file: no sign, at most this (some 10 000 hours of frames).
 constexpr std::uint64_t LargestNumber = 2147483647;
 
-struct Line {
-    std::string text;
-    std::string end; // "\n", or "" for a last line without one
-};
-
 enum class Read { Missing, Unreadable, Read };
 
 Read ReadFile(const std::string& path, std::string* text, std::string* why) {
@@ -45,26 +40,6 @@ Read ReadFile(const std::string& path, std::string* text, std::string* why) {
         break;
     }
     return Read::Unreadable;
-}
-
-// The file's lines, each with its line end as it was ("" for the last line when it has none); a
-// carriage return stays in the line's text.
-std::vector<Line> SplitLines(const std::string& text) {
-    std::vector<Line> lines;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        const bool ended = end != std::string::npos;
-        if (!ended) end = text.size();
-        lines.push_back({text.substr(at, end - at), ended ? "\n" : ""});
-        at = end + 1;
-    }
-    return lines;
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 // The fields of one animal's records, by the name they have in the file after "cow." or "chicken.".
@@ -101,7 +76,7 @@ bool PlainFileName(const std::string& name) {
 // The records a file's text holds. What is not understood is told of once per read, by its line.
 struct Parsed {
     std::vector<AnimalRecords> animals = std::vector<AnimalRecords>(CharacterCount);
-    std::vector<Line> lines;
+    std::vector<FileLine> lines;
 };
 
 // The field a key names, or false for a key that is none of ours (a later version's: kept as it is).
@@ -118,22 +93,22 @@ bool FieldOf(const std::string& key, int* animal, const Field** field) {
 
 Parsed Parse(const std::string& text, const std::string& path, bool tell) {
     Parsed parsed;
-    parsed.lines = SplitLines(text);
+    parsed.lines = SplitFileLines(text);
     int number = 0, bad = 0, firstBad = 0;
-    for (const Line& line : parsed.lines) {
+    for (const FileLine& line : parsed.lines) {
         ++number;
-        const std::string content = Trimmed(line.text);
+        const std::string content = TrimmedBlanks(line.text);
         if (content.empty() || content[0] == '#') continue;
-        const size_t equals = content.find('=');
+        std::string value;
+        const std::string key = KeyOfLine(line.text, &value);
         bool understood = false;
         int animal = 0;
         const Field* field = nullptr;
-        if (equals == std::string::npos) {
+        if (key.empty()) {
             understood = false;
-        } else if (!FieldOf(Trimmed(content.substr(0, equals)), &animal, &field)) {
+        } else if (!FieldOf(key, &animal, &field)) {
             understood = true;
         } else {
-            const std::string value = Trimmed(content.substr(equals + 1));
             std::uint64_t n = 0;
             if (field->number && ParseWholeNumber(value.c_str(), 0, LargestNumber, &n) == 0) {
                 parsed.animals[animal].*field->number = static_cast<int>(n);
@@ -154,7 +129,7 @@ Parsed Parse(const std::string& text, const std::string& path, bool tell) {
 // The text to write: the file's lines as they were, each known key's line set to its value (the last
 // line of a key, which is the one that counts; others of it left), new keys added at the end.
 std::string Written(const Parsed& parsed) {
-    std::vector<Line> lines = parsed.lines;
+    std::vector<FileLine> lines = parsed.lines;
     std::string text = lines.empty() ? Header : "";
     auto valueOf = [&](int animal, const Field& field) {
         const AnimalRecords& r = parsed.animals[animal];
@@ -162,10 +137,8 @@ std::string Written(const Parsed& parsed) {
     };
     std::vector<bool> placed(CharacterCount * std::size(Fields), false);
     for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
-        const std::string content = Trimmed(lines[i].text);
-        const size_t equals = content.find('=');
-        if (content.empty() || content[0] == '#' || equals == std::string::npos) continue;
-        const std::string key = Trimmed(content.substr(0, equals));
+        const std::string key = KeyOfLine(lines[i].text);
+        if (key.empty()) continue;
         for (int animal = 0; animal < CharacterCount; ++animal)
             for (size_t f = 0; f < std::size(Fields); ++f) {
                 const size_t slot = animal * std::size(Fields) + f;
@@ -175,7 +148,7 @@ std::string Written(const Parsed& parsed) {
                 lines[i].text = key + "=" + valueOf(animal, Fields[f]) + (crlf ? "\r" : "");
             }
     }
-    for (const Line& line : lines)
+    for (const FileLine& line : lines)
         text += line.text + line.end;
     if (!lines.empty() && lines.back().end.empty()) text += "\n";
     for (int animal = 0; animal < CharacterCount; ++animal)
@@ -213,6 +186,32 @@ void KeepFewest(int* record, int frames) {
     if (frames > 0 && (*record == 0 || frames < *record)) *record = frames;
 }
 
+// A game added to its animal's records; one whose run never began adds nothing.
+void Add(const CountedGame& game, AnimalRecords* records) {
+    const StageGameRecord& g = game.game;
+    if (g.runFrames <= 0) return;
+    AnimalRecords& r = *records;
+    ++r.games;
+    if (g.reachedGoal) {
+        ++r.goals;
+        KeepFewest(&r.bestGoalFrames, g.runFrames);
+    }
+    r.longestChaseFrames = std::max(r.longestChaseFrames, ChaseSurvivedFrames(g));
+    if (g.ending == StageEnding::Ending) {
+        ++r.wins;
+        const int whole = g.runFrames + g.chaseFrames;
+        if (r.bestWinFrames == 0 || whole < r.bestWinFrames) {
+            r.bestWinFrames = whole;
+            r.bestWinReplay = game.replay; // "" for a game not recorded: the old one is no longer the best
+        }
+    }
+    const int progress = ProgressOf(game);
+    if (progress > r.farthest || (progress == r.farthest && r.farthestReplay.empty())) {
+        r.farthest = progress;
+        r.farthestReplay = game.replay;
+    }
+}
+
 } // namespace
 
 std::string RecordsPath() {
@@ -245,41 +244,34 @@ std::vector<std::string> ReplaysInRecords() {
 
 void CountGame(const CountedGame& game, AnimalRecords* before, AnimalRecords* after) {
     if (game.animal != Cow && game.animal != Chicken) return;
-    Parsed parsed = ReadNow(true);
-    AnimalRecords& r = parsed.animals[game.animal];
-    if (before) *before = r;
-    const StageGameRecord& g = game.game;
-    if (g.runFrames > 0) {
-        ++r.games;
-        if (g.reachedGoal) {
-            ++r.goals;
-            KeepFewest(&r.bestGoalFrames, g.runFrames);
-        }
-        r.longestChaseFrames = std::max(r.longestChaseFrames, ChaseSurvivedFrames(g));
-        if (g.ending == StageEnding::Ending) {
-            ++r.wins;
-            const int whole = g.runFrames + g.chaseFrames;
-            if (r.bestWinFrames == 0 || whole < r.bestWinFrames) {
-                r.bestWinFrames = whole;
-                r.bestWinReplay =
-                    game.replay; // "" for a game not recorded: the old one is no longer the best
-            }
-        }
-        const int progress = ProgressOf(game);
-        if (progress > r.farthest || (progress == r.farthest && r.farthestReplay.empty())) {
-            r.farthest = progress;
-            r.farthestReplay = game.replay;
-        }
+    // The records as the file holds them now, this game added.
+    bool counted = false;
+    auto count = [&] {
+        Parsed parsed = ReadNow(true);
+        AnimalRecords& r = parsed.animals[game.animal];
+        if (before) *before = r;
+        Add(game, &r);
+        if (after) *after = r;
+        counted = true;
+        return parsed;
+    };
+    if (game.game.runFrames <= 0) {
+        count();
+        return;
     }
-    if (after) *after = r;
-    if (g.runFrames <= 0) return;
     const std::string path = RecordsPath();
     std::string why;
     char folder[4096];
     char folderWhy[512] = "";
     const bool placed = !path.empty() && GetUserFolder(UserFolderState, folder, sizeof folder) == 0 &&
                         MakeUserFolder(folder, folderWhy, sizeof folderWhy) == 0;
-    if (placed && ReplaceWholeFile(path.c_str(), Written(parsed), &why)) return;
+    // Read, added to and replaced as one change: another copy counting a game meanwhile waits.
+    auto write = [&](std::string* text, std::string*) {
+        *text = Written(count());
+        return true;
+    };
+    if (placed && ChangeWholeFile(path.c_str(), write, &why)) return;
+    if (!counted) count();
     if (!writeFailureLogged)
         LogLine("records: %s cannot be written (%s); this run's games are not kept",
                 path.empty() ? "the records file" : path.c_str(),

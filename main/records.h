@@ -6,7 +6,8 @@
 //
 // The file is written as the settings are: whole, through a temporary file renamed over the old one;
 // read afresh just before, so that a game counted by another copy running beside this one stays
-// counted (each game adds itself to what the file holds, never writes a copy over it); lines it does
+// counted (each game adds itself to what the file holds, never writes a copy over it, and one copy
+// at a time reads and replaces it, holding records.conf.lock beside it); lines it does
 // not know (a comment, a key of a later version) kept as they were. A file that cannot be read, a line
 // that is not key=value and a value that is no number are told of in Log.txt and ignored.
 #pragma once

@@ -7,8 +7,12 @@
 
 #include <cstdint>
 #include <vector>
+
 // A piece marked for the next PruneDebris: it fell below the ground or touched the animal.
 constexpr std::int32_t DebrisRemoved = 5;
+// The mark shares the kind field, so no kind may take its value: a sixth kind must move the mark
+// (nothing outside the running game holds it: neither a trace nor a replay nor a save on disk).
+static_assert(DebrisRemoved >= DebrisKindCount, "DebrisRemoved must not be the value of a kind of debris");
 
 // One piece. Field order is part of the record's definition; keep it.
 struct Debris {

@@ -349,17 +349,9 @@ class StageSounds : public HeadlessTest {
   protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        const char* old = std::getenv("XDG_STATE_HOME");
-        savedState = old ? old : "";
-        setenv("XDG_STATE_HOME", (std::filesystem::current_path() / "state").string().c_str(), 1);
         for (const char* option : {"progress", "results", "ghost", "timer"})
             ASSERT_EQ(SetSetting(option, "1"), 0);
     }
-    void TearDown() override {
-        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
-        HeadlessTest::TearDown();
-    }
-    std::string savedState;
 };
 
 // The golden key streams played by the game with every option on print the golden traces byte for

@@ -243,9 +243,7 @@ namespace {
 // The records are read when a game begins, not at start: read here as the shell reads them, through
 // the same guards, a FIFO and a file far too large in their place.
 TEST_F(FileGuards, TheRecordsAreReadThroughTheSameGuards) {
-    const char* stateHome = std::getenv("XDG_STATE_HOME");
-    const std::string before = stateHome ? stateHome : "";
-    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    const StateHomeIn state(dir / "state");
     fs::create_directories(dir / "state/barnstorm");
     const fs::path records = dir / "state/barnstorm/records.conf";
     ASSERT_EQ(KitInit(), 0);
@@ -265,10 +263,6 @@ TEST_F(FileGuards, TheRecordsAreReadThroughTheSameGuards) {
     log = ReadWholeFile((dir / "Log.txt").string());
     EXPECT_TRUE(Told(records, {"not a regular file"})) << log;
     EXPECT_TRUE(Told(records, {"larger than", "too large"})) << log;
-    if (stateHome)
-        setenv("XDG_STATE_HOME", before.c_str(), 1);
-    else
-        unsetenv("XDG_STATE_HOME");
 }
 
 } // namespace

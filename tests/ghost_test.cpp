@@ -31,20 +31,12 @@ class Ghosts : public GameInScratchDirectory {
   protected:
     void SetUp() override {
         GameInScratchDirectory::SetUp();
-        const char* old = std::getenv("XDG_STATE_HOME");
-        savedState = old ? old : "";
-        setenv("XDG_STATE_HOME", (directory / "state").string().c_str(), 1);
         fs::create_directories(directory / "config" / "barnstorm");
-    }
-    void TearDown() override {
-        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
-        GameInScratchDirectory::TearDown();
     }
     void Settings(const std::string& lines) {
         WriteFile((directory / "config" / "barnstorm" / "settings.conf").string(), lines);
     }
     fs::path ReplayDir() const { return directory / "state" / "barnstorm" / "replays"; }
-    std::string savedState;
 };
 
 // Where the stage stands in its game: the mode and how many frames of it the run has played.

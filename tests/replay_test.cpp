@@ -89,18 +89,7 @@ std::vector<std::vector<Frame>> StageGames(const GameRun& run) {
 
 class Replays : public GameInScratchDirectory {
   protected:
-    void SetUp() override {
-        GameInScratchDirectory::SetUp();
-        const char* old = std::getenv("XDG_STATE_HOME");
-        savedState = old ? old : "";
-        setenv("XDG_STATE_HOME", (directory / "state").string().c_str(), 1);
-    }
-    void TearDown() override {
-        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
-        GameInScratchDirectory::TearDown();
-    }
     fs::path ReplayDir() const { return directory / "state" / "barnstorm" / "replays"; }
-    std::string savedState;
 };
 
 // Two games in one run: the cow runs right until it dies, then plays again from the title (the
@@ -395,7 +384,7 @@ TEST_F(Replays, TheDirectoryKeepsTheLatestFifty) {
 TEST_F(Replays, AnUnwritablePlaceIsLoggedOnceAndTheGamesPlayOn) {
     // The state directory would have to be made inside a file.
     WriteFile((directory / "blocker").string(), "");
-    setenv("XDG_STATE_HOME", (directory / "blocker" / "state").string().c_str(), 1);
+    stateHome.emplace(directory / "blocker" / "state");
     const GameRun run = PlayWholeGame(TwoGames());
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(StageGames(run).size(), 2u);

@@ -1,5 +1,8 @@
 #include "scratch.h"
 
+#include <SDL.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -8,8 +11,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if !defined(_WIN32)
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <spawn.h>
 #include <sys/wait.h>
+extern char** environ;
 #endif
 
 std::string SourcePath(const std::string& relative) {
@@ -66,9 +74,11 @@ void GameInScratchDirectory::SetUp() {
     LinkGameData(directory);
     std::filesystem::current_path(directory);
     setenv("XDG_CONFIG_HOME", (directory / "config").string().c_str(), 1);
+    stateHome.emplace(directory / "state");
 }
 
 void GameInScratchDirectory::TearDown() {
+    stateHome.reset();
     std::filesystem::current_path(home);
 }
 
@@ -104,6 +114,20 @@ std::string FontConfig(const std::vector<std::string>& fontDirectories, const st
 }
 #endif
 
+StateHomeIn::StateHomeIn(const std::filesystem::path& folder) {
+    const char* old = std::getenv("XDG_STATE_HOME");
+    wasSet = old != nullptr;
+    saved = old ? old : "";
+    setenv("XDG_STATE_HOME", folder.string().c_str(), 1);
+}
+
+StateHomeIn::~StateHomeIn() {
+    if (wasSet)
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
+}
+
 FifoThatUnblocks::FifoThatUnblocks(const std::string& fifo) : path(fifo) {
     if (!Supported) return;
 #if !defined(_WIN32)
@@ -126,4 +150,40 @@ FifoThatUnblocks::FifoThatUnblocks(const std::string& fifo) : path(fifo) {
 FifoThatUnblocks::~FifoThatUnblocks() {
     done = true;
     if (watchdog.joinable()) watchdog.join();
+}
+
+StartedProgram StartProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments) {
+    char* folder = SDL_GetBasePath();
+    if (!folder) return -1;
+#if defined(_WIN32)
+    const std::string program = std::string(folder) + name + ".exe";
+#else
+    const std::string program = std::string(folder) + name;
+#endif
+    SDL_free(folder);
+    // Arguments without blanks or quotes, which Windows would take apart differently.
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+#if defined(_WIN32)
+    return _spawnv(_P_NOWAIT, program.c_str(), argv.data());
+#else
+    pid_t child = -1;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return child;
+#endif
+}
+
+int WaitForProgram(StartedProgram program) {
+    if (program == -1) return -1;
+#if defined(_WIN32)
+    int status = -1;
+    return _cwait(&status, program, 0) == -1 ? -1 : status;
+#else
+    int status = 0;
+    while (waitpid(static_cast<pid_t>(program), &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }

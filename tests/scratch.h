@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +38,13 @@ int RunAlone(const std::string& test, const std::vector<std::string>& environmen
 std::string FontConfig(const std::vector<std::string>& fontDirectories, const std::filesystem::path& folder);
 #endif
 
+// A program built beside the test program (copy-writer), started with arguments in the working
+// directory and the environment of the test, not waited for; and the wait for it, which gives its
+// exit status (-1 when it could not be started, or ended by anything but an exit).
+using StartedProgram = std::intptr_t;
+StartedProgram StartProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments);
+int WaitForProgram(StartedProgram program);
+
 // A FIFO made at path for a test of code that must not open it blocking. Should that code block
 // waiting for a writer, a writer comes after a few seconds and goes at once, so that the test fails
 // on what it then finds instead of hanging. Blocked() tells whether that writer was needed.
@@ -60,12 +69,28 @@ class FifoThatUnblocks {
     std::thread watchdog;
 };
 
+// Points XDG_STATE_HOME at a folder while it lives, so that the replays and records a test makes are
+// its own, then puts back what was there (or unsets it, when nothing was).
+class StateHomeIn {
+  public:
+    explicit StateHomeIn(const std::filesystem::path& folder);
+    ~StateHomeIn();
+    StateHomeIn(const StateHomeIn&) = delete;
+    StateHomeIn& operator=(const StateHomeIn&) = delete;
+
+  private:
+    bool wasSet;
+    std::string saved;
+};
+
 // Runs each test in a scratch directory whose data/ links to the game's, so that the Log.txt of the
-// games it plays is its own and not that of tests running beside it.
+// games it plays is its own and not that of tests running beside it, and so are the player's folders
+// (XDG_CONFIG_HOME in config/ there, XDG_STATE_HOME in state/).
 class GameInScratchDirectory : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
     std::filesystem::path home;
     std::filesystem::path directory;
+    std::optional<StateHomeIn> stateHome;
 };

@@ -1,5 +1,6 @@
 // The settings file: what is saved comes back at the next start, a broken file or an unwritable
 // directory never stops the game, and a failed save leaves the old file whole.
+#include "kit/os/os.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <pwd.h>
@@ -32,12 +35,11 @@ class SettingsTest : public HeadlessTest {
         WriteFile(File().string(), bytes);
         Restart();
     }
+    // What the folder holds but the lock file, which the saves leave for the next one.
     int FilesInDirectory() const {
         int count = 0;
-        for (const auto& entry : fs::directory_iterator(Directory())) {
-            (void)entry;
-            ++count;
-        }
+        for (const auto& entry : fs::directory_iterator(Directory()))
+            count += entry.path().filename() != "settings.conf.lock";
         return count;
     }
 };
@@ -297,6 +299,67 @@ TEST_F(SettingsTest, AFifoOrALoopingLinkNeitherHoldsTheStartNorIsReplaced) {
     EXPECT_TRUE(fs::is_symlink(File()));
     log = ReadWholeFile("Log.txt");
     EXPECT_NE(log.find("symbolic links"), std::string::npos) << log;
+}
+
+// A save holds settings.conf.lock beside the file from before it reads the file until it has replaced
+// it, so that two copies saving at once keep both their keys (tests/copies_test.cpp): a file for the
+// player alone, never written, left for the next save. One that another copy holds is waited for, a
+// second at the most, then the save is made anyway and Log.txt says so; one that is no file to lock
+// (a link, never followed; a FIFO, never waited on; a folder) is told of and the save made without it.
+TEST_F(SettingsTest, TheLockBesideTheFileIsOnlyEverAFileAndNeverHoldsASaveForLong) {
+    const fs::path lock = Directory() / "settings.conf.lock";
+    EXPECT_EQ(SetSetting("mute", "1"), 0);
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+    EXPECT_EQ(fs::file_size(lock), 0u);
+    EXPECT_EQ(fs::status(lock).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    std::string why;
+    OsLock* otherCopy = OsOpenLock(lock.string(), &why);
+    ASSERT_NE(otherCopy, nullptr) << why;
+    ASSERT_EQ(OsTryLock(otherCopy, &why), LockTry::Held);
+    EXPECT_EQ(SetSetting("mute", "0"), 0);
+    OsCloseLock(otherCopy);
+    EXPECT_EQ(ReadWholeFile(File().string()), "# barnstorm settings, written by the game\nmute=0\n");
+    std::string log = ReadWholeFile("Log.txt");
+    EXPECT_NE(log.find(lock.string() +
+                       ": another copy of the game held it for over a second; the change is made "
+                       "without the lock"),
+              std::string::npos)
+        << log;
+
+    const fs::path elsewhere = fs::current_path() / "elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* told;
+    };
+    std::unique_ptr<FifoThatUnblocks> fifo;
+    const Case cases[] = {
+        {"a link", [&] { fs::create_symlink(elsewhere, lock); }, "it is a symbolic link"},
+        {"a FIFO", [&] { fifo = std::make_unique<FifoThatUnblocks>(lock.string()); },
+         "it is not a regular file"},
+        {"a folder", [&] { fs::create_directory(lock); }, "Is a directory"},
+    };
+    int value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(lock);
+        c.make();
+        const std::string saved = std::to_string(++value);
+        EXPECT_EQ(SetSetting("mute", saved.c_str()), 0);
+        EXPECT_EQ(ReadWholeFile(File().string()),
+                  "# barnstorm settings, written by the game\nmute=" + saved + "\n");
+        log = ReadWholeFile("Log.txt");
+        EXPECT_NE(log.find(lock.string() + ": " + c.told + "; the change is made without the lock"),
+                  std::string::npos)
+            << log;
+        if (fifo) {
+            EXPECT_FALSE(fifo->Blocked()) << "the save waited on the FIFO";
+        }
+        fifo.reset();
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere))) << "the lock file was made where the link points";
 }
 
 // XDG variables holding a relative path are ignored, as the base directory rules say, by the game

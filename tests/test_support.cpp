@@ -26,6 +26,7 @@ void HeadlessTest::SetUp() {
     std::filesystem::current_path(dir);
     // The player's settings of whoever runs the tests are none of theirs.
     setenv("XDG_CONFIG_HOME", (dir / "config").string().c_str(), 1);
+    stateHome.emplace(dir / "state");
     HeadlessReset();
     // The game as written whatever the locale of whoever runs the tests; language tests choose again.
     SetLanguage("ja");
@@ -36,6 +37,7 @@ void HeadlessTest::SetUp() {
 void HeadlessTest::TearDown() {
     KitEnd();
     HeadlessReset();
+    stateHome.reset();
     if (!startedIn.empty()) std::filesystem::current_path(startedIn);
 }
 

@@ -8,15 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Starts the headless kit before each test, in a working directory of the test's own with data/
-// linked in and XDG_CONFIG_HOME in config/ there, and ends it after; every scripted device starts
-// idle.
+// linked in, XDG_CONFIG_HOME in config/ there and XDG_STATE_HOME in state/, and ends it after; every
+// scripted device starts idle.
 class HeadlessTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    std::optional<StateHomeIn> stateHome;
 };
 
 #include <functional>

@@ -99,6 +99,8 @@ constexpr int GainSteps = static_cast<int>(FadeFrames);
 Sint16 fadeTail[FadeFrames * OutputChannels];
 size_t fadeAt = FadeFrames;
 std::atomic<bool> muted{false};
+// Where no sound device could be opened, the music is held likewise: nobody can hear it.
+bool unheard = false;
 bool musicHeld = false; // HoldMusic: tracks are opened, never decoded
 // The music's volume in tenths (the options' 0 to 10); at 10 the samples pass untouched.
 std::atomic<int> volumeTenths{FullMusicVolume};
@@ -388,10 +390,13 @@ void StopCurrent() {
 
 } // namespace
 
+// The effects are decoded (some 15 ms) where there is a device to hear them: as it opens, after the
+// first frame. Without a device of its own the platform's mixer is pulled by a test from the start.
 void AudioInit() {
+    unheard = false;
     fadeAt = FadeFrames;
     gainStep = GainTarget();
-    EffectsInit();
+    if (!PlatformOpensAudioDevice) EffectsInit();
 }
 
 void LockMixer() {
@@ -402,12 +407,25 @@ void UnlockMixer() {
     if (device) SDL_UnlockAudioDevice(device);
 }
 
+namespace {
+
+// No device: the track playing is decoded no further, and none after it at all.
+void NothingToHear() {
+    unheard = true;
+    if (!current) return;
+    OsStopBesideFrames(&current->decode);
+    current->finished.store(true, std::memory_order_release); // what it has is all it will have
+}
+
+} // namespace
+
 bool AudioOpenDevice() {
     if (audioStarted) return device != 0;
     OsCatchLibraryMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogLibraryMessages("sound");
         LogLine("no sound: audio could not start: %s", SDL_GetError());
+        NothingToHear();
         return false;
     }
     SDL_AudioSpec want{}, have{};
@@ -423,10 +441,12 @@ bool AudioOpenDevice() {
         // The audio subsystem stays up until shut-down: quitting it joins a device-watching thread
         // that sleeps in tenths of a second, which would hold up the first screen.
         LogLine("no sound: no audio device could be opened (%s)", SDL_GetError());
+        NothingToHear();
         return false;
     }
     const char* name = SDL_GetAudioDeviceName(0, 0);
     LogLine("audio: %s driver, device %s", SDL_GetCurrentAudioDriver(), name ? name : "(default)");
+    EffectsInit(); // before the callback starts
     // The callback starts here, and from now on the track is swapped with the device locked; the one
     // set before was there before the device's thread began.
     SDL_PauseAudioDevice(device, 0);
@@ -645,7 +665,7 @@ int PlayAudioFile(const char* path, int mode) {
     if (!music) return -1;
     music->loop = mode == PlayLoop;
     if (!music->loop) music->ring = std::min(music->frames, RingFrames);
-    if (musicHeld) {
+    if (musicHeld || unheard) {
         music->finished.store(true); // nothing of it, and silence
         file.reset();
         if (device) SDL_LockAudioDevice(device);

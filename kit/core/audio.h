@@ -9,11 +9,12 @@
 #include <string>
 
 // Called by KitInit: no track, full volume or muted as set. Without a device the music is mixed only
-// when a test pulls it.
+// when a test pulls it; the effects are decoded here only on a platform that opens no device.
 void AudioInit();
-// Called by PresentFrame after the first frame is shown, where PlatformOpensAudioDevice: opening a
-// device (ALSA and PulseAudio probing, more so with no sound card) must not hold up the first frame.
-// A track the game started before then plays from its beginning as the device opens.
+// Called once the first frame is shown, or at the first retrace waited before it, where
+// PlatformOpensAudioDevice: opening a device (ALSA and PulseAudio probing, more so with no sound card)
+// and decoding the effects for it must not hold up the first frame. A track the game started before
+// then plays from its beginning as the device opens. Without a device, nothing more is decoded.
 bool AudioOpenDevice();
 // Called by KitEnd.
 void AudioShutdown();

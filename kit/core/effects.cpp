@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,12 +32,14 @@ constexpr long HighestRate = 768000;
 // Far larger than LongestEffectSeconds takes at any rate Vorbis encodes at.
 constexpr long MaxEffectBytes = 4L * 1024 * 1024;
 
-const char* const EffectFiles[EffectCount] = {
+// By effect number: a new Effect... constant in kit.h has its file here, in its place.
+const char* const EffectFiles[] = {
     "data/sfx/jump-cow.ogg",  "data/sfx/jump-chicken.ogg", "data/sfx/land.ogg",      "data/sfx/hit-leaf.ogg",
     "data/sfx/hit-tile.ogg",  "data/sfx/hit-wood.ogg",     "data/sfx/hit-stone.ogg", "data/sfx/hit-dog.ogg",
     "data/sfx/bark.ogg",      "data/sfx/death.ogg",        "data/sfx/goal.ogg",      "data/sfx/victory.ogg",
     "data/sfx/menu-move.ogg", "data/sfx/menu-confirm.ogg",
 };
+static_assert(std::size(EffectFiles) == EffectCount, "every effect has its file, and every file its effect");
 
 // Interleaved stereo at OutputRate; empty for an effect whose file could not be decoded.
 std::vector<Sint16> sounds[EffectCount];

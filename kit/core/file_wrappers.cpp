@@ -1,16 +1,19 @@
 // The kit's file calls over the OS layer (kit/os/os.h), for the shell, the replays and the developer
 // tools (stage-sim): opening only regular files, never blocking; creating a file only where none
 // is, held until closed; reading a whole file no larger than a cap through the file guards (the
-// settings, the catalogue, the records);
+// settings, the catalogue, the records); changing one of the player's files one copy of the game
+// at a time;
 // and telling whether a program's output was written whole.
 #include "kit/core/files.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 std::FILE* OpenRegularFile(const char* path, std::string* why) {
     return OsOpenRegularFile(path, why);
@@ -20,8 +23,36 @@ std::FILE* CreateNewFile(const char* path, bool* taken, std::string* why) {
     return OsCreateNewFile(path, taken, why);
 }
 
-bool ReplaceWholeFile(const char* path, const std::string& text, std::string* why) {
-    return OsReplaceFile(path, text, why);
+ChangeLock::ChangeLock(const std::string& path) {
+    const std::string lockPath = path + ".lock";
+    std::string why;
+    OsLock* lock = OsOpenLock(lockPath, &why);
+    const auto deadline = std::chrono::steady_clock::now() + LongestLockWait;
+    LockTry state = lock ? OsTryLock(lock, &why) : LockTry::Failed;
+    // Another copy holds it for as long as it takes to read, change and replace a small file, the
+    // replace flushed to the disk: a few milliseconds, a few hundred on a disk busy with other
+    // writes. Tried again every millisecond, so that the turn that comes is not missed.
+    for (; state == LockTry::Busy && std::chrono::steady_clock::now() < deadline;
+         state = OsTryLock(lock, &why))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (state == LockTry::Held) {
+        held = lock;
+        return;
+    }
+    OsCloseLock(lock);
+    if (state == LockTry::Busy) why = "another copy of the game held it for over a second";
+    LogLine("%s: %s; the change is made without the lock", lockPath.c_str(), why.c_str());
+}
+
+ChangeLock::~ChangeLock() {
+    OsCloseLock(held);
+}
+
+bool ChangeWholeFile(const char* path, const std::function<bool(std::string* text, std::string* why)>& change,
+                     std::string* why) {
+    const ChangeLock lock(path);
+    std::string text;
+    return change(&text, why) && OsReplaceFile(path, text, why);
 }
 
 WholeFile ReadCappedFile(const char* path, std::size_t maxBytes, std::string* bytes, std::string* why) {

@@ -2,9 +2,12 @@
 // ("data/title.bmp"); an installed game started from anywhere else finds them in its share directory.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <string>
+
+struct OsLock;
 
 constexpr size_t MaxPathLength = 4096;
 
@@ -25,3 +28,21 @@ bool GameFileExists(const char* path);
 std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why, bool* tooLarge = nullptr);
 // Opens a game file (resolved as above) through the guards.
 std::FILE* OpenGameFile(const char* path, long maxBytes, std::string* why);
+
+// A file of the player's that every copy of the game reads, changes and replaces whole (the settings,
+// the records) is changed by one copy at a time, or two copies that read the same old file would
+// each replace it with their own change, and the second would drop the first's. A ChangeLock is
+// held from before the file is read until it has been replaced (settings.cpp, ChangeWholeFile): the
+// lock file beside it (its path with ".lock" after it), which another copy holding it is waited for,
+// LongestLockWait at the most. A lock not had by then, or not at all (a link in its place, a folder
+// that takes no file), is told of in Log.txt and the change is made without it, as it would be
+// without locks: a copy stopped while it held one (in a debugger, say) never keeps the others from
+// saving.
+constexpr std::chrono::milliseconds LongestLockWait{1000};
+struct ChangeLock {
+    explicit ChangeLock(const std::string& path);
+    ~ChangeLock();
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+    OsLock* held = nullptr; // null when changing without it
+};

@@ -41,8 +41,8 @@ void PlatformPump();
 // Called by the core while the window is inactive or the game paused: blocks for ms, then handles
 // the messages that came meanwhile.
 void PlatformWaitForMessages(int ms);
-// Called by SleepUntilInput (the any-key wait): blocks until the next retrace is due, and handles the
-// messages that came meanwhile.
+// Called by SleepUntilInput (the any-key wait, which handles the messages before and after): blocks
+// until the next retrace is due.
 void PlatformWaitForInput();
 // Called by PresentFrame: shows the frame and waits for its retrace. The frame (like any picture
 // shown) stays as it is until the next is shown: the platform may draw it again, when the window is
@@ -73,6 +73,9 @@ bool PlatformJoypadAttached(int number);
 int PlatformReadJoypad(int number, JoypadReading* reading);
 std::uint32_t PlatformJoypadEvents(int number);
 int PlatformReadMouse(MouseReading* reading);
+// The presses of the left mouse button so far (a tap on a touchpad or a screen included): the pause
+// menu reads the mouse between waits, and a press let go before its next reading is a click still.
+std::uint32_t PlatformMouseClicks();
 // Called by MilliClock and SleepMilliseconds once the kit has started.
 std::uint32_t PlatformMillis();
 void PlatformSleep(int ms);

@@ -2,8 +2,10 @@
 // configuration directory on Linux), read whole at start-up. A change is written at once, and only
 // it: the file is read again, the one line changed (or added), and the whole written through a
 // temporary file renamed over the old one. Comments, blank lines and keys of others stay as they
-// were, and a second copy of the game running beside this one keeps what it saved meanwhile.
+// were, and a second copy of the game running beside this one keeps what it saved meanwhile: one
+// copy at a time reads, changes and replaces the file, holding settings.conf.lock beside it.
 #include "kit/core/settings.h"
+#include "kit/core/files.h"
 #include "kit/kit.h"
 #include "kit/os/os.h"
 
@@ -45,12 +47,6 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Links followed to find the file a settings.conf link stands for, as the kernel does (ELOOP).
 constexpr int MaxLinks = 40;
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 // Printable text (UTF-8 allowed), no control characters: what a key or a value may be made of.
 bool Printable(const std::string& text) {
     for (unsigned char c : text)
@@ -60,7 +56,7 @@ bool Printable(const std::string& text) {
 
 bool ValidKey(const std::string& key) {
     return !key.empty() && key.find('=') == std::string::npos && key[0] != '#' && Printable(key) &&
-           Trimmed(key) == key;
+           TrimmedBlanks(key) == key;
 }
 
 std::pair<std::string, std::string>* Find(std::string_view key) {
@@ -89,37 +85,6 @@ FileState ReadSettingsFile(const std::string& path, std::string* text, std::stri
         break;
     }
     return FileState::Unreadable;
-}
-
-// The file's lines, each with its line end as it was ("" for the last line when it has none).
-struct Line {
-    std::string text;
-    std::string end;
-};
-
-std::vector<Line> SplitLines(const std::string& text) {
-    std::vector<Line> lines;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        const bool ended = end != std::string::npos;
-        if (!ended) end = text.size();
-        lines.push_back({text.substr(at, end - at), ended ? "\n" : ""});
-        at = end + 1;
-    }
-    return lines;
-}
-
-// The key of a key=value line, or "" for anything else (a comment, a blank, a broken line).
-std::string KeyOfLine(const std::string& line, std::string* value = nullptr) {
-    const std::string content = Trimmed(line);
-    if (line.size() > MaxLineLength || content.empty() || content[0] == '#') return "";
-    const size_t equals = content.find('=');
-    if (equals == std::string::npos) return "";
-    const std::string key = Trimmed(content.substr(0, equals));
-    const std::string rest = Trimmed(content.substr(equals + 1));
-    if (!ValidKey(key) || !Printable(rest)) return "";
-    if (value) *value = rest;
-    return key;
 }
 
 // Reads what the file holds. A line that is not key=value is left out (and told of once); a file
@@ -151,9 +116,9 @@ void Load() {
     int badLines = 0;
     int firstBad = 0;
     if (text.starts_with(ByteOrderMark)) text.erase(0, ByteOrderMark.size());
-    for (const Line& line : SplitLines(text)) {
+    for (const FileLine& line : SplitFileLines(text)) {
         ++lineNumber;
-        const std::string content = Trimmed(line.text);
+        const std::string content = TrimmedBlanks(line.text);
         if (content.empty() || content[0] == '#') continue;
         std::string value;
         const std::string key = KeyOfLine(line.text, &value);
@@ -209,7 +174,7 @@ bool MergedText(const std::string& path, const std::string& key, const std::stri
         return false;
     }
     const std::string mark = old.starts_with(ByteOrderMark) ? std::string(ByteOrderMark) : "";
-    std::vector<Line> lines = SplitLines(old.substr(mark.size()));
+    std::vector<FileLine> lines = SplitFileLines(old.substr(mark.size()));
     int winner = -1;
     for (size_t i = 0; i < lines.size(); ++i)
         if (KeyOfLine(lines[i].text) == key) winner = static_cast<int>(i);
@@ -221,7 +186,7 @@ bool MergedText(const std::string& path, const std::string& key, const std::stri
         lines.push_back({key + "=" + value, "\n"});
     }
     *text = state == FileState::Read ? mark : Header;
-    for (const Line& line : lines)
+    for (const FileLine& line : lines)
         *text += line.text + line.end;
     if (text->size() > MaxSettingsBytes) {
         *failure = path + ": the change would make it larger than " + std::to_string(MaxSettingsBytes) +
@@ -239,6 +204,8 @@ bool Save(const std::string& key, const std::string& value, std::string* failure
         return false;
     }
     if (!OsMakeFolder(settings.directory, failure)) return false;
+    // Beside settings.conf itself, in the player's own folder, even where that is a link.
+    const ChangeLock lock(SettingsPath());
     std::string path, text;
     if (!FollowLinks(SettingsPath(), &path, failure) || !MergedText(path, key, value, &text, failure))
         return false;
@@ -246,6 +213,36 @@ bool Save(const std::string& key, const std::string& value, std::string* failure
 }
 
 } // namespace
+
+std::vector<FileLine> SplitFileLines(std::string_view text) {
+    std::vector<FileLine> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        const bool ended = end != std::string_view::npos;
+        if (!ended) end = text.size();
+        lines.push_back({std::string(text.substr(at, end - at)), ended ? "\n" : ""});
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string TrimmedBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
+}
+
+std::string KeyOfLine(std::string_view line, std::string* value) {
+    const std::string content = TrimmedBlanks(line);
+    if (line.size() > MaxLineLength || content.empty() || content[0] == '#') return "";
+    const size_t equals = content.find('=');
+    if (equals == std::string::npos) return "";
+    const std::string key = TrimmedBlanks(content.substr(0, equals));
+    const std::string rest = TrimmedBlanks(content.substr(equals + 1));
+    if (!ValidKey(key) || !Printable(rest)) return "";
+    if (value) *value = rest;
+    return key;
+}
 
 void SettingsLoad() {
     Load();
@@ -267,7 +264,7 @@ int GetSettingNumber(const char* key, int min, int max, int fallback) {
 
 int SetSetting(const char* key, const char* value) {
     EnsureLoaded();
-    if (!key || !value || !ValidKey(key) || !Printable(value) || Trimmed(value) != value) return -1;
+    if (!key || !value || !ValidKey(key) || !Printable(value) || TrimmedBlanks(value) != value) return -1;
     auto* entry = Find(key);
     if (entry && entry->second == value) return 0;
     if (entry)

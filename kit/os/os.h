@@ -100,6 +100,21 @@ bool OsMakeFolder(const std::string& path, std::string* why);
 // failure, the old file then untouched.
 bool OsReplaceFile(const std::string& path, const std::string& text, std::string* why);
 
+// A file of the player's that every copy of the game reads, changes and replaces whole (the
+// settings, the records) is changed by one copy at a time, each holding a lock file beside it from
+// before it reads the file until it has replaced it (kit/core/files.h: ChangeLock). Called by that:
+// opens the lock file at path, made open to the user alone where it is not there yet, and only ever
+// a regular file reached by its own name (a symbolic link or a FIFO in its place is refused, never
+// followed or waited on); it is never written, and stays for the next change. Null with *why.
+struct OsLock;
+OsLock* OsOpenLock(const std::string& path, std::string* why);
+// One try at holding it, without waiting: Busy while another process, or another opening of the
+// same lock file in this one, holds it.
+enum class LockTry { Held, Busy, Failed };
+LockTry OsTryLock(OsLock* lock, std::string* why);
+// Lets go of it, held or not, and closes it.
+void OsCloseLock(OsLock* lock);
+
 // ---- The game's files --------------------------------------------------------------------------
 
 enum class InstalledFolder {

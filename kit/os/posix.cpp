@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -172,6 +173,46 @@ const char* OsManualAsShown() {
 // Debian's package of the face the game ships on the other systems.
 const char* OsFontAdvice() {
     return "install fonts-ipafont-gothic";
+}
+
+// flock's lock: one opening's, so that two in one process keep each other out as two processes do,
+// and let go of by the system however the process ends (a lock file left behind holds nothing).
+struct OsLock {
+    int fd;
+};
+
+OsLock* OsOpenLock(const std::string& path, std::string* why) {
+    // Read-only: the lock file is never written. O_NOFOLLOW: a link in its place is refused, not
+    // followed (the file is not made where it points); O_NONBLOCK: a FIFO does not hold the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status;
+    const bool examined = fstat(fd, &status) == 0; // if not, errno says why
+    if (!examined || !S_ISREG(status.st_mode)) {
+        *why = examined ? "it is not a regular file" : std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    return new OsLock{fd};
+}
+
+LockTry OsTryLock(OsLock* lock, std::string* why) {
+    while (flock(lock->fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return LockTry::Busy;
+        if (errno == EINTR) continue;
+        *why = std::strerror(errno);
+        return LockTry::Failed;
+    }
+    return LockTry::Held;
+}
+
+void OsCloseLock(OsLock* lock) {
+    if (!lock) return;
+    close(lock->fd); // lets go of the lock with it
+    delete lock;
 }
 
 std::string OsInstalledFolder(InstalledFolder folder) {

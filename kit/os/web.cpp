@@ -141,6 +141,23 @@ std::string OsUserFolder(UserFolderKind kind) {
     return base + (kind == UserFolderKind::Settings ? "/.config" : "/.local/state") + GameFolder;
 }
 
+// A tab is one thread with files of its own in memory: no other copy changes them between a read
+// and the replace. Other tabs' changes meet this one's in the page's store (kit/os/web.js), where the
+// replaced file goes once the game hands the thread back: there is nothing here to lock, and no lock
+// file to keep.
+struct OsLock {};
+
+OsLock* OsOpenLock(const std::string&, std::string*) {
+    static OsLock nothingToLock;
+    return &nothingToLock;
+}
+
+LockTry OsTryLock(OsLock*, std::string*) {
+    return LockTry::Held;
+}
+
+void OsCloseLock(OsLock*) {}
+
 // The page's data is packed at the root of its file system.
 std::string OsInstalledFolder(InstalledFolder) {
     return "/";

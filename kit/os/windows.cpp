@@ -261,6 +261,56 @@ bool OsReplaceFile(const std::string& path, const std::string& text, std::string
     return whole;
 }
 
+// LockFileEx's lock on the lock file's first byte: a handle's, so that two openings in one process
+// keep each other out as two processes do, and let go of by Windows however the process ends.
+struct OsLock {
+    HANDLE handle;
+    bool held;
+};
+
+OsLock* OsOpenLock(const std::string& path, std::string* why) {
+    // Opened for reading only (it is never written), shared with every other copy's opening; a link
+    // in its place is opened as itself, not followed, and refused.
+    const HANDLE handle =
+        CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        *why = Reason(GetLastError());
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const char* kind = NotRegular(handle);
+    if (!kind && GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        kind = "it is a symbolic link";
+    if (kind) {
+        CloseHandle(handle);
+        *why = kind;
+        return nullptr;
+    }
+    return new OsLock{handle, false};
+}
+
+LockTry OsTryLock(OsLock* lock, std::string* why) {
+    OVERLAPPED start = {};
+    lock->held =
+        LockFileEx(lock->handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start) != 0;
+    if (lock->held) return LockTry::Held;
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return LockTry::Busy;
+    *why = Reason(error);
+    return LockTry::Failed;
+}
+
+void OsCloseLock(OsLock* lock) {
+    if (!lock) return;
+    // Windows lets go of a lock left on a closed handle only when it comes to it: at once, here.
+    OVERLAPPED start = {};
+    if (lock->held) UnlockFileEx(lock->handle, 0, 1, 0, &start);
+    CloseHandle(lock->handle);
+    delete lock;
+}
+
 // SDL_GetPrefPath's folder, one for both kinds, as Explorer's address bar takes it.
 const char* OsUserFolderAsShown(UserFolderKind) {
     return "%APPDATA%\\barnstorm\\";

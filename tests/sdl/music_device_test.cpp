@@ -1,6 +1,7 @@
 // The music as a real sound device plays it: SDL's disk driver writes what the device's callback is
-// given to a file, here about forty times faster than real time. A loop goes on from its own start past its
-// end; a piece played once is heard whole, and then silence.
+// given to a file, here about forty times faster than real time. A loop goes on from its own start
+// past its end; a piece played once is heard whole, and then silence; with no device, nothing is
+// decoded.
 #include "kit/core/audio.h"
 #include "kit/kit.h"
 #include "tests/scratch.h"
@@ -35,7 +36,8 @@ Samples DecodedFile(const std::string& path) {
 
 Samples Samples16(const std::string& bytes) {
     Samples samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // An empty vector's data() may be null, which memcpy must never be given, even for no bytes.
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
 }
 
@@ -118,6 +120,24 @@ TEST_F(MusicDevice, APiecePlayedOnceIsHeardWholeThenFallsSilent) {
     const Samples played = Sounding(heard);
     ASSERT_EQ(played.size(), expected.size()) << "the piece is heard once, whole, and nothing more";
     EXPECT_TRUE(played == expected);
+}
+
+// Where no sound device could be opened, nobody hears the music: it is opened (a file that cannot be
+// played is refused as ever) and never decoded.
+TEST_F(MusicDevice, WithNoDeviceTheMusicIsNotDecoded) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ASSERT_EQ(KitInit(), 0);
+    ASSERT_EQ(PresentFrame(), 0); // the device is tried once the first frame is shown
+    EXPECT_EQ(PlayAudioFile("data/missing.ogg", PlayLoop), -1);
+    EXPECT_EQ(PlayAudioFile("data/title.ogg", PlayLoop), 0);
+    WaitForMusicDecode();
+    Samples pulled(44100 * 2);
+    MixAudio(pulled.data(), 44100); // as a device would, had there been one
+    KitEnd();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(Sounding(pulled).empty()) << "the music was decoded for nobody";
 }
 
 } // namespace

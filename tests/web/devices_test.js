@@ -11,7 +11,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { fail, report, launch, openPage, waitFor, waitUntil, pressInMenu, press, frames } = require('./lib');
+const { fail, report, launch, openPage, waitFor, waitUntil, pressInMenu, press, frames, recordSound } = require('./lib');
 
 const [base, work, site, ...only] = process.argv.slice(2);
 const Replays = '/home/web_user/.local/state/barnstorm/replays';
@@ -212,23 +212,6 @@ async function desktop(browser) {
 }
 
 // ---- The first frame before the stage's music ------------------------------------------------------
-// Every sound buffer SDL hands Web Audio, whether it had sound.
-function recordSound() {
-  window.soundBuffers = [];
-  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
-  Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
-    configurable: true,
-    get() { return handler.get.call(this); },
-    set(process) {
-      handler.set.call(this, event => {
-        process(event);
-        const left = event.outputBuffer.getChannelData(0);
-        window.soundBuffers.push({ at: performance.now(), sound: left.some(s => s !== 0) });
-      });
-    },
-  });
-}
-
 async function firstFrame(browser) {
   const page = await openPage(browser, 'en-US');
   await page.setViewport({ width: 1366, height: 768 });

@@ -128,6 +128,38 @@ async function readUserFile(page, file) {
   return page.evaluate(f => { try { return FS.readFile(f, { encoding: 'utf8' }); } catch (e) { return null; } }, file);
 }
 
+// Run in the page before its scripts (page.evaluateOnNewDocument): every buffer of sound SDL hands
+// Web Audio goes into window.soundBuffers as {at (performance.now()), sound: whether it had any,
+// cut: whether the sound stopped in it (more than 64 samples before its end)}.
+function recordSound() {
+  window.soundBuffers = [];
+  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
+    configurable: true,
+    get() { return handler.get.call(this); },
+    set(process) {
+      handler.set.call(this, event => {
+        process(event);
+        const left = event.outputBuffer.getChannelData(0), right = event.outputBuffer.getChannelData(1);
+        let last = -1;
+        for (let i = 0; i < left.length; i++) if (left[i] !== 0 || right[i] !== 0) last = i;
+        window.soundBuffers.push({ at: performance.now(), sound: last >= 0, cut: last >= 0 && last < left.length - 64 });
+      });
+    },
+  });
+}
+
+// From the title to the stage's run, as a player goes: Z, Z, and Z at the intro's prompt.
+async function toRun(page) {
+  await pressInMenu(page, 'KeyZ');
+  await waitFor(page, 'the select screen');
+  await pressInMenu(page, 'KeyZ');
+  await waitFor(page, "the intro's prompt");
+  await page.keyboard.down('KeyZ');
+  await waitFor(page, 'the run');
+  await page.keyboard.up('KeyZ');
+}
+
 // A page brought to the front, to be played: a tab in the background has no animation frames, and so
 // no game running. Its canvas is the one kept on a failure.
 async function toFront(page) {
@@ -136,7 +168,7 @@ async function toFront(page) {
 }
 
 module.exports = {
-  toFront,
+  toFront, recordSound, toRun,
   WaitSeconds, TestFailure, fail, report, launch, openPage, region, white, mean, screens, waitFor, waitUntil,
   logHas, frames, pressInMenu, press, readUserFile,
 };

@@ -16,7 +16,7 @@
 const fs = require('fs');
 const path = require('path');
 const { fail, report, launch, openPage, screens, waitFor, waitUntil, logHas, frames, pressInMenu, press,
-        readUserFile } = require('./lib');
+        readUserFile, recordSound } = require('./lib');
 
 const [base, work, replayName, mode] = process.argv.slice(2);
 
@@ -29,26 +29,12 @@ async function timedemo(browser) {
   if (status !== 0) fail('the timedemo ended with status ' + status);
 }
 
-// Every animation frame's time (performance.now() in the page), when each music file is opened
-// (emscripten's FS.open, through which the game's fopen goes, wrapped as the page's script sets FS up),
-// and each buffer of sound SDL hands Web Audio: whether it had sound, and whether the sound stopped
-// in it and did not come back (the decode behind the music: a gap the player hears).
+// Every animation frame's time (performance.now() in the page) and when each music file is opened
+// (emscripten's FS.open, through which the game's fopen goes, wrapped as the page's script sets FS up);
+// with recordSound, each buffer of sound (a sound that stopped in a buffer and did not come back is
+// the decode behind the music: a gap the player hears).
 function recordFrames() {
-  window.frameTimes = { frames: [], opens: [], buffers: [] };
-  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
-  Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
-    configurable: true,
-    get() { return handler.get.call(this); },
-    set(process) {
-      handler.set.call(this, event => {
-        process(event);
-        const left = event.outputBuffer.getChannelData(0), right = event.outputBuffer.getChannelData(1);
-        let last = -1;
-        for (let i = 0; i < left.length; i++) if (left[i] !== 0 || right[i] !== 0) last = i;
-        frameTimes.buffers.push({ at: performance.now(), sound: last >= 0, cut: last >= 0 && last < left.length - 64 });
-      });
-    },
-  });
+  window.frameTimes = { frames: [], opens: [] };
   let fs;
   Object.defineProperty(window, 'FS', {
     configurable: true,
@@ -70,7 +56,7 @@ function recordFrames() {
 
 // The longest time between two animation frames in the two seconds from each opening of a music file.
 async function printFrameTimes(page, what) {
-  const { frames, opens, buffers } = await page.evaluate(() => window.frameTimes);
+  const { frames, opens, buffers } = await page.evaluate(() => Object.assign({ buffers: window.soundBuffers }, window.frameTimes));
   const gaps = frames.slice(1).map((t, i) => ({ at: frames[i], ms: t - frames[i] }));
   if (opens.length === 0) fail('no music file was opened');
   const after = gaps.filter(g => g.at >= opens[0].at).map(g => g.ms).sort((a, b) => a - b);
@@ -100,6 +86,7 @@ async function printFrameTimes(page, what) {
 // starts at the stage and goes on to the chase.
 async function frameTimes(browser) {
   let page = await openPage(browser);
+  await page.evaluateOnNewDocument(recordSound);
   await page.evaluateOnNewDocument(recordFrames);
   await page.goto(`${base}/index.html?lang=ja&seed=1234`);
   await waitFor(page, 'the title screen');
@@ -111,6 +98,7 @@ async function frameTimes(browser) {
   await printFrameTimes(page, 'title, select and the stage');
   await page.close();
   page = await openPage(browser);
+  await page.evaluateOnNewDocument(recordSound);
   await page.evaluateOnNewDocument(recordFrames);
   await page.goto(`${base}/index.html?replay=${replayName}`);
   await waitUntil(page, 'the replay to end', () => window.barnstormExit !== undefined, 300);
@@ -146,11 +134,11 @@ async function busyShare(page, seconds) {
 // Rounds of the game (the whole-game replay at its own pace, measured from five seconds in, in the
 // run) and the bare page in turn, so that a changing load falls on both alike.
 async function mainThread(browser) {
-  const rounds = 3, seconds = 20, ratios = [];
+  const rounds = 3, seconds = 20, settle = Number(process.env.SETTLE_SECONDS || 5), ratios = [];
   for (let round = 1; round <= rounds; ++round) {
     let page = await openPage(browser);
     await page.goto(`${base}/index.html?replay=${replayName}`);
-    await new Promise(r => setTimeout(r, 5000));
+    await new Promise(r => setTimeout(r, settle * 1000));
     const game = await busyShare(page, seconds);
     await page.close();
     page = await openPage(browser);

@@ -6,7 +6,7 @@
 //   usage: node store_test.js BASE_URL WORK [CASE...]
 // CASE: tabs, deaf-tabs, hand-written, full, left (all of them when none is named).
 'use strict';
-const { toFront, fail, report, launch, openPage, waitFor, waitUntil, logHas, pressInMenu, press, readUserFile } =
+const { toFront, toRun, fail, report, launch, openPage, waitFor, waitUntil, pressInMenu, press, readUserFile } =
   require('./lib');
 
 const [base, work, ...only] = process.argv.slice(2);
@@ -81,17 +81,6 @@ async function openDeafPage(browser) {
 async function toTitle(page, query = '') {
   await page.goto(`${base}/index.html${query}`);
   await waitFor(page, 'the title screen');
-}
-
-// From the title to the stage's run, as a player goes.
-async function toRun(page) {
-  await pressInMenu(page, 'KeyZ');
-  await waitFor(page, 'the select screen');
-  await pressInMenu(page, 'KeyZ');
-  await waitFor(page, "the intro's prompt");
-  await page.keyboard.down('KeyZ');
-  await waitFor(page, 'the run');
-  await page.keyboard.up('KeyZ');
 }
 
 async function playAndQuit(page) {

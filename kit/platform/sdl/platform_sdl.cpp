@@ -61,6 +61,7 @@ bool focused = true;
 bool minimised = false;
 std::uint8_t keys[KeyCount];
 std::uint32_t keyboardEvents = 0;
+std::uint32_t mouseClicks = 0;
 Joypad joypads[MaxJoypads + 1];
 
 // Frame pacing: retrace n falls at start + n/60 s, counted in whole nanoseconds from one anchor so
@@ -200,9 +201,21 @@ void SeeEndRequests() {
     }
 }
 
+// SDL's own pump asks the display server and the devices each time (a read of the X connection, a
+// poll of udev's for joypads plugged in): a frame pumps three or four times within a millisecond or
+// two, and those asks were a tenth of a paced frame's time. So SDL is asked at most once in that
+// long; what it has queued (an event pushed, a joypad added) is handled every time.
+constexpr auto SdlPumpInterval = std::chrono::milliseconds(2);
+Clock::time_point lastSdlPump;
+
 void PumpEvents() {
+    const Clock::time_point now = Clock::now();
+    if (now - lastSdlPump >= SdlPumpInterval) {
+        SDL_PumpEvents();
+        lastSdlPump = now;
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         HandleEvent(event);
     SeeEndRequests();
 }
@@ -217,6 +230,8 @@ void SleepAndPump(Clock::time_point due) {
     pacing->waitUntil(due, PumpEvents);
     PumpEvents();
 }
+
+void NoPump() {}
 
 // Waits for the next retrace of the timer, handling messages meanwhile. A game that fell more than a
 // frame behind (a stall, a dragged window, or vsync presents, which leave the timer behind) starts
@@ -338,6 +353,9 @@ void HandleEvent(const SDL_Event& event) {
         }
         break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) ++mouseClicks;
+        break;
     case SDL_JOYDEVICEADDED:
         AttachJoypad(event.jdevice.which);
         break;
@@ -603,8 +621,10 @@ void PlatformWaitForMessages(int ms) {
 }
 
 // The timer's retraces go on meanwhile: a frame presented after the wait is paced from them.
+// The any-key wait looks at the devices, and handles the messages, right before and after each sleep:
+// the sleep alone is this.
 void PlatformWaitForInput() {
-    SleepAndPump(NextRetraceAfter(pacing->now()));
+    pacing->waitUntil(NextRetraceAfter(pacing->now()), NoPump);
 }
 
 void PlatformShow(SDL_Surface* frame) {
@@ -774,6 +794,10 @@ int PlatformReadMouse(MouseReading* reading) {
     reading->x = picture.w > 0 ? static_cast<int>((px - picture.x) * ScreenWidth / picture.w) : -1;
     reading->y = picture.h > 0 ? static_cast<int>((py - picture.y) * ScreenHeight / picture.h) : -1;
     return 0;
+}
+
+std::uint32_t PlatformMouseClicks() {
+    return mouseClicks;
 }
 
 std::uint32_t PlatformMillis() {
