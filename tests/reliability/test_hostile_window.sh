@@ -32,18 +32,6 @@ snapshot() {
 stderr_says() {
   grep -q -- "$1" "$WORK/stderr" || fail "$CASE: stderr does not say '$1': $(head -c 600 "$WORK/stderr")"
 }
-# Escape on the title until the game exits, then its exit status must be 0.
-quit_from_title() {
-  local i
-  for i in $(seq 1 $((WAIT_SECONDS * 2))); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    xdotool windowfocus "$WID" 2>/dev/null || true
-    press Escape 2>/dev/null || true
-    sleep 0.35
-  done
-  wait_exit
-  [ "$EXIT_CODE" = 0 ] || fail "$CASE: exit status $EXIT_CODE after Escape"
-}
 # Waits for a window titled DxLib (the game's) and sets WID; fails if the game exits first.
 wait_window() {
   local i

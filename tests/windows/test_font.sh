@@ -27,15 +27,7 @@ for row in "${CASES[@]}"; do
   wait_logged "started"
   grep -qF "$says" "$FOLDER/Log.txt" || fail "$CASE: Log.txt does not say '$says': $(cat "$FOLDER/Log.txt")"
   wait_for "the title screen" on_title
-  # Pressed until the game has gone: the title takes keys only once its picture has been shown a while.
-  for _ in $(seq 1 $((WAIT_SECONDS * 2))); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    xdotool windowfocus "$WID" 2>/dev/null || true
-    press Escape 2>/dev/null || true
-    sleep 0.35
-  done
-  wait_exit
-  [ "$EXIT_CODE" = 0 ] || fail "$CASE: Escape on the title exited with $EXIT_CODE"
+  quit_from_title
   echo "ok: $CASE"
 done
 echo "windows font test passed"
