@@ -75,19 +75,6 @@ std::string Seconds(int frames) {
     return text;
 }
 
-// How the game on screen is ending, read off the stage: a death's fade in a run, or the ending's
-// frame. Playing while neither.
-CountedGame GameOnScreen() {
-    CountedGame game;
-    game.animal = Player.character;
-    game.game = StageGame;
-    if (StageMode == StageRun && FadeCounter > 0) game.game.ending = StageEnding::Died;
-    if (StageMode == BossRun && FadeCounter > 0) game.game.ending = StageEnding::Died;
-    if (StageMode == BossRun && FadeCounter == 0 && Elapsed > BossRunSeconds)
-        game.game.ending = StageEnding::Ending;
-    return game;
-}
-
 void DrawProgress() {
     if (StageMode != StageRun || FadeCounter > 0) return;
     const double share = std::clamp(static_cast<double>(Player.x) / GoalX, 0.0, 1.0);
@@ -155,6 +142,25 @@ std::string FarthestText(int farthest) {
 }
 
 } // namespace
+
+CountedGame GameOnScreen() {
+    CountedGame game;
+    game.animal = Player.character;
+    game.game = StageGame;
+    if ((StageMode == StageRun || StageMode == BossRun) && FadeCounter > 0) {
+        game.game.ending = StageEnding::Died;
+        // The fade's frames are counted with the run they end, FadeEnd of them from the blow's on, and
+        // only FadeCounter have been so far: the rest are added as they will be.
+        const int toCome = std::max(0, FadeEnd - FadeCounter);
+        if (StageMode == BossRun)
+            game.game.chaseFrames += toCome;
+        else
+            game.game.runFrames += toCome;
+    }
+    if (StageMode == BossRun && FadeCounter == 0 && Elapsed > BossRunSeconds)
+        game.game.ending = StageEnding::Ending;
+    return game;
+}
 
 std::string DistanceText(int units) {
     const std::string digits = std::to_string(std::max(units, 0));

@@ -24,6 +24,11 @@ void EndScoreboardGame();
 // over the death fade and the ending picture, the result.
 void DrawScoreboard();
 
+// How the game on screen is ending, read off the stage, as the records will count it once it has: a
+// death's fade under way in a run (its frames still to come counted with it), or the ending's frame.
+// Playing while neither. For the result, and for tests.
+CountedGame GameOnScreen();
+
 // The texts, for the drawing and for tests. A distance as the game shows it: whole units, thousands
 // set apart by a space ("6 210").
 std::string DistanceText(int units);

@@ -11,6 +11,7 @@
 #include "kit/core/core.h"
 #include "kit/core/menu_list.h"
 #include "kit/core/pause_menu.h"
+#include "kit/core/platform.h"
 #include "kit/platform/headless/headless.h"
 #include "main/replay.h"
 #include "stage/debris.h"
@@ -235,6 +236,62 @@ TEST_F(PauseMenu, TheMouseChoosesWhatItPointsAtAndClicks) {
     Press(KeyP);
     Click(PauseMenuEntryPoint(QuitEntry));
     EXPECT_TRUE(IsWindowClosing()) << "Quit closes the window, as closing it does";
+}
+
+// A press let go before the menu reads the mouse again (a quick click, a touchpad's tap) is a click
+// all the same, once; a press held over several readings is one click too.
+TEST_F(PauseMenu, AQuickClickOrATapIsAClick) {
+    HeadlessSetMousePosition(5, 5);
+    Press(KeyP);
+    PauseMenuHoldStarts();
+    const SDL_Point options = PauseMenuEntryPoint(OptionsEntry);
+    HeadlessSetMousePosition(options.x, options.y);
+    PollPauseMenu();
+    HeadlessSetMouse(1, true);
+    HeadlessSetMouse(0, true);
+    PollPauseMenu();
+    EXPECT_STREQ(PauseMenuPage(), "options") << "the tap chose Options";
+    const SDL_Point ask = PauseMenuEntryPoint(AskQuit);
+    HeadlessSetMousePosition(ask.x, ask.y);
+    PollPauseMenu();
+    HeadlessSetMouse(1, true);
+    for (int i = 0; i < 5; ++i)
+        PollPauseMenu();
+    HeadlessSetMouse(0, true);
+    PollPauseMenu();
+    PollPauseMenu();
+    EXPECT_EQ(GetSettingNumber("ask_quit", 0, 1, 0), 1) << "held over several readings, one click";
+}
+
+// The whole screen or the window, another scale or scaling chosen with the keys moves the picture
+// under a pointer that stands still, and the pointer reads as over another entry: the cursor stays
+// where the keys put it, and the next key changes what it changed. Once the window has settled, a move
+// of the pointer's is followed again.
+TEST_F(PauseMenu, ANewDisplayUnderAStillPointerLeavesTheCursorWhereTheKeysPutIt) {
+    Press(KeyP);
+    PauseMenuHoldStarts();
+    ChooseAndConfirm(OptionsEntry);
+    const SDL_Point back = PauseMenuEntryPoint(Back);
+    for (const char* entry : {WindowScale, ScalingEntry, FullScreen, FullScreen}) {
+        SCOPED_TRACE(entry);
+        HeadlessSetMousePosition(5, 5);
+        PollPauseMenu();
+        ChooseEntry(entry);
+        Press(KeyRightArrow);
+        // The pointer has not moved; the picture under it has (as the real platform reads it).
+        HeadlessSetMousePosition(back.x, back.y);
+        PollPauseMenu();
+        PlatformSleep(100);
+        HeadlessSetMousePosition(back.x, back.y + 1);
+        PollPauseMenu();
+        EXPECT_STREQ(PauseMenuCursor(), entry);
+        PlatformSleep(1000);
+        PollPauseMenu();
+        EXPECT_STREQ(PauseMenuCursor(), entry) << "a pointer standing still is no move";
+    }
+    HeadlessSetMousePosition(back.x, back.y);
+    PollPauseMenu();
+    EXPECT_STREQ(PauseMenuCursor(), Back) << "the pointer moved, settled";
 }
 
 // ---- Options -------------------------------------------------------------------------------------
@@ -791,11 +848,23 @@ TEST_F(PauseMenu, AnotherPartsSwitchAndPageOfLinesAreInTheMenu) {
     Press(KeyP);
     ChooseAndConfirm("テスト用ページ");
     EXPECT_STREQ(PauseMenuPage(), "lines");
-    EXPECT_STREQ(PauseMenuCursor(), "Cow: 3 games, 1 goal");
-    Press(KeyDownArrow);
-    Press(KeyDownArrow);
+    // A page that is only read opens on its way back, and its hint offers nothing to change or choose.
     EXPECT_STREQ(PauseMenuCursor(), Back);
-    Press(KeyEscape);
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 16, SDL_PIXELFORMAT_RGB565);
+    ASSERT_NE(picture, nullptr);
+    DrawPauseMenu(picture);
+    SDL_FreeSurface(picture);
+    const std::vector<PauseMenuText>& texts = PauseMenuTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back().text, Translate("↑↓：見る　Ｚ・Enter・Esc：戻る　Ｐ：再開"))
+        << "the hint, drawn last";
+    Press(KeyUpArrow);
+    Press(KeyUpArrow);
+    EXPECT_STREQ(PauseMenuCursor(), "Cow: 3 games, 1 goal") << "its lines scroll under the cursor";
+    Press(KeyZ);
+    EXPECT_STREQ(PauseMenuPage(), "first") << "Z on a line goes back too";
+    EXPECT_STREQ(PauseMenuCursor(), "テスト用ページ");
     ChooseAndConfirm(OptionsEntry);
     int switches = 0;
     const std::string first = PauseMenuCursor();

@@ -1,7 +1,10 @@
 // The records: each stage game counted from how the stage said it ended, kept in records.conf in the
 // state folder across starts, merged with what another copy of the game counted meanwhile, and a
 // broken file told of and ignored, never fatal.
+#include "assets/assets.h"
 #include "common/game_state.h"
+#include "input/input.h"
+#include "kit/platform/headless/headless.h"
 #include "main/records.h"
 #include "main/replay.h"
 #include "main/scoreboard.h"
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,68 @@ CountedGame Won(int animal, int runFrames, const char* replay) {
     g.game = StageGameRecord{StageEnding::Ending, runFrames, 3601, true, 10003.0f};
     g.replay = replay;
     return g;
+}
+
+// The keys of a stream of tests/golden, one frame's command after another, as the stage reads them.
+std::vector<StageCommand> streamKeys;
+size_t nextStreamKey = 0;
+StageCommand NextStreamKey(StageCommand) {
+    return nextStreamKey < streamKeys.size() ? streamKeys[nextStreamKey++] : StageCommand{false, 0};
+}
+const StageCommandSource StreamSource = {NextStreamKey, true};
+
+// What the screen says of the game over each frame of its death's fade.
+std::vector<std::vector<std::string>> resultsShown;
+AnimalRecords recordsBeforeTheGame;
+
+// The result over a death's fade is the one the records count once it is over: a chase that ended in
+// a blow held out as long on the screen as on the records page, from the fade's first frame to its
+// last (the fade's frames, counted with the chase they end, are none of it).
+TEST_F(Records, TheResultOverADeathsFadeSaysWhatTheRecordsCount) {
+    recordsBeforeTheGame = AnimalRecords{};
+    recordsBeforeTheGame.games = 3;
+    recordsBeforeTheGame.longestChaseFrames = 600;
+    std::istringstream keys(ReadWholeFile(SourcePath("tests/golden/chicken-seed10-chase.keys")));
+    streamKeys.clear();
+    nextStreamKey = 0;
+    for (std::string line; std::getline(keys, line);) {
+        StageCommand command{};
+        if (ParseStageCommand(line, &command)) streamKeys.push_back(command);
+    }
+    HeadlessReset();
+    LoadAssets();
+    SeedRandom(10);
+    Character = Chicken;
+    Player = PlayerRecord{};
+    resultsShown.clear();
+    HeadlessHooks hooks;
+    hooks.onPresent = [](void*) {
+        if (StageMode == BossRun && FadeCounter > 0)
+            resultsShown.push_back(ResultLines(GameOnScreen(), recordsBeforeTheGame));
+    };
+    HeadlessSetHooks(hooks);
+    SetStageCommandSource(&StreamSource);
+    BeginScoreboardGame(Chicken, true);
+    if (RunStage() == BossStage) RunBossStage();
+    EndScoreboardGame();
+    SetStageCommandSource(nullptr);
+    HeadlessSetHooks(HeadlessHooks{});
+
+    ASSERT_EQ(StageGame.ending, StageEnding::Died);
+    ASSERT_TRUE(StageGame.reachedGoal) << "the stream's chicken dies in the chase";
+    CountedGame counted;
+    counted.animal = Chicken;
+    counted.game = StageGame;
+    const int survived = ChaseSurvivedFrames(StageGame);
+    const std::string seconds = std::to_string(survived / 60) + "." + std::to_string(survived % 60 * 10 / 60);
+    const std::vector<std::string> counts = ResultLines(counted, recordsBeforeTheGame);
+    EXPECT_EQ(counts, (std::vector<std::string>{"60秒のうち " + seconds + "秒 逃げ切った",
+                                                "これまでの最長 10.0秒", "4回目の挑戦"}));
+    ASSERT_EQ(resultsShown.size(), static_cast<size_t>(FadeEnd - 1)) << "every frame of the fade presented";
+    for (size_t frame = 0; frame < resultsShown.size(); ++frame)
+        ASSERT_EQ(resultsShown[frame], counts) << "the fade's frame " << frame + 1;
+    CountGame(counted);
+    EXPECT_NE(RecordsPageText().find("最長の追跡 " + seconds + "秒"), std::string::npos) << RecordsPageText();
 }
 
 // Every kind of ending counts as it should, a game quit in its intro not at all; the bests keep the

@@ -132,6 +132,23 @@ struct PadSeen {
 };
 PadSeen padsSeen[MaxJoypads + 1];
 MouseReading mouseSeen{};
+std::uint32_t clicksSeen = 0; // the platform's count of presses of the left button, when last read
+
+// A new display (the whole screen or the window, another window scale or scaling) moves the picture
+// under a pointer that stands still, and the pointer then reads as over another entry: that is no
+// move of the player's. For as long as a window takes to settle (a window manager answers late), the
+// pointer's place is only noted; a click still counts.
+constexpr std::uint32_t DisplaySettlesMs = 500;
+struct PointerMapping {
+    bool fullscreen = false;
+    int scale = 0, scaling = 0;
+    bool operator!=(const PointerMapping& other) const {
+        return fullscreen != other.fullscreen || scale != other.scale || scaling != other.scaling;
+    }
+};
+PointerMapping mappingSeen;
+std::uint32_t displayChangedAt = 0;
+bool displaySettling = false;
 
 // What the menu leaves held when it closes, read as released until it is.
 struct Held {
@@ -359,7 +376,10 @@ bool Choosable(int entry) {
 void OpenPage(PageKind kind, int index = 0) {
     Page page{kind, index, EntriesOf(kind, index), MenuList{}};
     pages.push_back(std::move(page));
-    ResetMenuList(&Top().list, static_cast<int>(Top().entries.size()), VisibleRows, 0, Choosable);
+    // A page of lines is only read: it opens on its way back, the one thing to do there. Its lines
+    // still take the cursor, so that a page longer than the panel scrolls.
+    const int count = static_cast<int>(Top().entries.size());
+    ResetMenuList(&Top().list, count, VisibleRows, kind == PageKind::Lines ? count - 1 : 0, Choosable);
     column = 0;
     changed = true;
 }
@@ -596,7 +616,8 @@ void Act(Action action) {
         Adjust(Chosen(), 1);
         break;
     case Action::Confirm:
-        Activate(Chosen());
+        // On a page of lines, Z or Enter on a line does what its last entry does: back.
+        Activate(Chosen().id == Id::Line ? Top().entries.back() : Chosen());
         break;
     case Action::Back:
         Back();
@@ -690,6 +711,8 @@ const char* Hint() {
         return Translate("←→：キー1・キー2・パッド　Ｚ・Enter：変える　Esc：戻る");
     if (!pages.empty() && Top().kind == PageKind::First)
         return Translate("↑↓：選ぶ　Ｚ・Enter：決定　Esc・Ｐ：再開");
+    if (!pages.empty() && Top().kind == PageKind::Lines)
+        return Translate("↑↓：見る　Ｚ・Enter・Esc：戻る　Ｐ：再開");
     return Translate("↑↓：選ぶ　←→：変える　Ｚ・Enter：決定　Esc：戻る　Ｐ：再開");
 }
 
@@ -778,8 +801,19 @@ int EntryAt(int x, int y, int* place) {
 void PollMouse() {
     MouseReading mouse{};
     if (PlatformReadMouse(&mouse) != 0) return;
-    const bool moved = mouse.x != mouseSeen.x || mouse.y != mouseSeen.y;
-    const bool clicked = (mouse.buttons & 1) && !(mouseSeen.buttons & 1);
+    const std::uint32_t now = PlatformMillis();
+    const PointerMapping mapping{CurrentDisplay().fullscreen, WindowScaleInUse(), CurrentDisplay().scaling};
+    if (mapping != mappingSeen) {
+        mappingSeen = mapping;
+        displayChangedAt = now;
+        displaySettling = true;
+    }
+    if (displaySettling && now - displayChangedAt >= DisplaySettlesMs) displaySettling = false;
+    const bool moved = !displaySettling && (mouse.x != mouseSeen.x || mouse.y != mouseSeen.y);
+    // A press since the last reading, even one let go again already (a quick click, a tap).
+    const std::uint32_t clicks = PlatformMouseClicks();
+    const bool clicked = clicks != clicksSeen || ((mouse.buttons & 1) && !(mouseSeen.buttons & 1));
+    clicksSeen = clicks;
     mouseSeen = mouse;
     if (!mouse.insideClientArea || (!moved && !clicked)) return;
     if (screen == Screen::Question) {
@@ -947,6 +981,9 @@ void PauseMenuHoldStarts() {
     }
     mouseSeen = MouseReading{};
     PlatformReadMouse(&mouseSeen);
+    clicksSeen = PlatformMouseClicks();
+    mappingSeen = PointerMapping{CurrentDisplay().fullscreen, WindowScaleInUse(), CurrentDisplay().scaling};
+    displaySettling = false;
 }
 
 void PollPauseMenu() {
@@ -1005,6 +1042,9 @@ void PauseMenuStart() {
     for (Held& held : heldFromMenu)
         held = Held{};
     mouseHeldFromMenu = 0;
+    clicksSeen = PlatformMouseClicks();
+    mappingSeen = PointerMapping{CurrentDisplay().fullscreen, WindowScaleInUse(), CurrentDisplay().scaling};
+    displaySettling = false;
     ControlsLoad();
     ApplyMusicVolume();
 }

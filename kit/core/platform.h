@@ -73,6 +73,9 @@ bool PlatformJoypadAttached(int number);
 int PlatformReadJoypad(int number, JoypadReading* reading);
 std::uint32_t PlatformJoypadEvents(int number);
 int PlatformReadMouse(MouseReading* reading);
+// The presses of the left mouse button so far (a tap on a touchpad or a screen included): the pause
+// menu reads the mouse between waits, and a press let go before its next reading is a click still.
+std::uint32_t PlatformMouseClicks();
 // Called by MilliClock and SleepMilliseconds once the kit has started.
 std::uint32_t PlatformMillis();
 void PlatformSleep(int ms);

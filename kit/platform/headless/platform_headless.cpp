@@ -42,6 +42,7 @@ struct State {
     int failKeyboardReads = 0;
     Joypad joypads[MaxJoypads + 1];
     MouseReading mouse{};
+    std::uint32_t mouseClicks = 0;
     double millis = 0.0;
     int presented = 0;
     int retraces = 0;
@@ -202,6 +203,10 @@ int PlatformReadMouse(MouseReading* reading) {
     return 0;
 }
 
+std::uint32_t PlatformMouseClicks() {
+    return state.mouseClicks;
+}
+
 std::uint32_t PlatformMillis() {
     return static_cast<std::uint32_t>(state.millis);
 }
@@ -261,12 +266,14 @@ void HeadlessReset() {
     kept = KeptScreen{};
     const double millis = state.millis + 1000.0;
     const std::uint32_t keyboardEvents = state.keyboardEvents + 1;
+    const std::uint32_t mouseClicks = state.mouseClicks;
     std::uint32_t padEvents[MaxJoypads + 1];
     for (int n = 0; n <= MaxJoypads; ++n)
         padEvents[n] = state.joypads[n].events + 1;
     state = State{};
     state.millis = millis;
     state.keyboardEvents = keyboardEvents;
+    state.mouseClicks = mouseClicks; // no click from one test's game reaches the next
     for (int n = 0; n <= MaxJoypads; ++n)
         state.joypads[n].events = padEvents[n];
 }
@@ -329,6 +336,7 @@ int HeadlessAttachJoypad(const JoypadReading& reading) {
 }
 
 void HeadlessSetMouse(int buttons, bool insideClientArea) {
+    if ((buttons & 1) && !(state.mouse.buttons & 1)) ++state.mouseClicks;
     state.mouse.buttons = buttons;
     state.mouse.insideClientArea = insideClientArea ? 1 : 0;
 }

@@ -61,6 +61,7 @@ bool focused = true;
 bool minimised = false;
 std::uint8_t keys[KeyCount];
 std::uint32_t keyboardEvents = 0;
+std::uint32_t mouseClicks = 0;
 Joypad joypads[MaxJoypads + 1];
 
 // Frame pacing: retrace n falls at start + n/60 s, counted in whole nanoseconds from one anchor so
@@ -352,6 +353,9 @@ void HandleEvent(const SDL_Event& event) {
         }
         break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) ++mouseClicks;
+        break;
     case SDL_JOYDEVICEADDED:
         AttachJoypad(event.jdevice.which);
         break;
@@ -783,6 +787,10 @@ int PlatformReadMouse(MouseReading* reading) {
     reading->x = picture.w > 0 ? static_cast<int>((px - picture.x) * ScreenWidth / picture.w) : -1;
     reading->y = picture.h > 0 ? static_cast<int>((py - picture.y) * ScreenHeight / picture.h) : -1;
     return 0;
+}
+
+std::uint32_t PlatformMouseClicks() {
+    return mouseClicks;
 }
 
 std::uint32_t PlatformMillis() {
