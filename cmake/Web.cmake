@@ -6,12 +6,13 @@ set(BARNSTORM_WEB_FONT "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf" CACHE
 # Debian's python3, which has fontTools (python3-fonttools), whatever python3 comes first on the PATH.
 set(BARNSTORM_WEB_PYTHON "/usr/bin/python3" CACHE FILEPATH "A Python 3 with fontTools")
 
-# Every text the game and the kit draw is written in their sources or in a catalogue.
-file(GLOB BARNSTORM_TEXT_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/main/*.cpp ${CMAKE_SOURCE_DIR}/menus/*.cpp ${CMAKE_SOURCE_DIR}/stage/*.cpp
-  ${CMAKE_SOURCE_DIR}/input/*.cpp ${CMAKE_SOURCE_DIR}/assets/*.cpp ${CMAKE_SOURCE_DIR}/common/*.cpp
-  ${CMAKE_SOURCE_DIR}/kit/*.cpp ${CMAKE_SOURCE_DIR}/kit/*/*.cpp ${CMAKE_SOURCE_DIR}/kit/*/*/*.cpp
-  ${CMAKE_SOURCE_DIR}/po/*.po)
+# Every text the game and the kit draw is written in their sources (a header's table too) or in a
+# catalogue.
+set(BARNSTORM_TEXT_SOURCES ${CMAKE_SOURCE_DIR}/po/*.po)
+foreach(folder main menus stage input assets common kit kit/* kit/*/*)
+  list(APPEND BARNSTORM_TEXT_SOURCES ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+endforeach()
+file(GLOB BARNSTORM_TEXT_SOURCES CONFIGURE_DEPENDS ${BARNSTORM_TEXT_SOURCES})
 set(web_font ${CMAKE_BINARY_DIR}/web-font/ipag-game.ttf)
 add_custom_command(OUTPUT ${web_font}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-font

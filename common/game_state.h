@@ -46,8 +46,8 @@ struct DebrisKindRow {
 };
 
 // By DebrisKind. Roof tiles and stones fly alike (the same drag / mass) and differ only in damage.
-// A new kind is a new row (and a new DebrisKind); it changes the storm, so replays of the old one
-// no longer play back (the replay's stage revision says so).
+// A new kind would be a new row (and a new DebrisKind), and would change every storm: no golden
+// trace, replay, ghost or link of the game as written would play again. The game takes none.
 constexpr DebrisKindRow DebrisKinds[] = {
     {"data/leaf.bmp", 0.01f, 0.0001f, 0.0f, 4, EffectHitLeaf},  // Leaf
     {"data/KAWARA.bmp", 1.0f, 0.001f, 1.0f, 2, EffectHitTile},  // RoofTile

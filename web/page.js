@@ -329,6 +329,9 @@
     setTimeout(showMute, ShortestPress + 100);
     screen.focus();
   });
+  window.addEventListener('keyup', function (event) {
+    if (event.isTrusted && event.code === 'KeyM') setTimeout(showMute, 100);
+  });
 
   // ---- The last replay --------------------------------------------------------------------------
   var replayUrl = null;

@@ -29,8 +29,9 @@ ChangeLock::ChangeLock(const std::string& path) {
     OsLock* lock = OsOpenLock(lockPath, &why);
     const auto deadline = std::chrono::steady_clock::now() + LongestLockWait;
     LockTry state = lock ? OsTryLock(lock, &why) : LockTry::Failed;
-    // Another copy holds it for as long as it takes to read, change and replace a small file: a
-    // millisecond or so, a few on a busy disk. Tried again that often, so that a turn is not missed.
+    // Another copy holds it for as long as it takes to read, change and replace a small file, the
+    // replace flushed to the disk: a few milliseconds, a few hundred on a disk busy with other
+    // writes. Tried again every millisecond, so that the turn that comes is not missed.
     for (; state == LockTry::Busy && std::chrono::steady_clock::now() < deadline;
          state = OsTryLock(lock, &why))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
