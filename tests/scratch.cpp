@@ -24,6 +24,32 @@ std::string SourcePath(const std::string& relative) {
     return std::string(BARNSTORM_SOURCE_DIR) + "/" + relative;
 }
 
+namespace {
+// Every test has the player's folders of its own, whether its fixture chooses them or not, before
+// the fixture is made: a game started in a test with the settings of whoever runs the tests plays
+// the options they chose (asked before quitting, it waits for an answer no test gives, and the test
+// hangs to its time limit), and writes its replays and records among theirs. A fixture that points
+// them elsewhere (HeadlessTest, GameInScratchDirectory) still does.
+class OwnUserFolders : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        const std::filesystem::path folders = TestsUserFolders(test);
+        std::filesystem::remove_all(folders);
+        std::filesystem::create_directories(folders);
+        setenv("XDG_CONFIG_HOME", (folders / "config").string().c_str(), 1);
+        setenv("XDG_STATE_HOME", (folders / "state").string().c_str(), 1);
+    }
+};
+[[maybe_unused]] const bool ownUserFoldersListened = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnUserFolders);
+    return true;
+}();
+} // namespace
+
+std::filesystem::path TestsUserFolders(const ::testing::TestInfo& test) {
+    return std::filesystem::path(BARNSTORM_SCRATCH_DIR) / "folders" /
+           (std::string(test.test_suite_name()) + "." + test.name());
+}
+
 std::string ScratchDirectory() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path dir = std::filesystem::path(BARNSTORM_SCRATCH_DIR) / "files" /

@@ -14,6 +14,10 @@
 
 // A path inside the source tree.
 std::string SourcePath(const std::string& relative);
+// Where each test's player's folders are (XDG_CONFIG_HOME in config/ there, XDG_STATE_HOME in
+// state/), fresh and empty as it starts, so that no test reads the settings or the replays of
+// whoever runs the tests, nor of another test.
+std::filesystem::path TestsUserFolders(const ::testing::TestInfo& test);
 // A fresh, empty scratch directory for the running test, inside the build tree.
 std::string ScratchDirectory();
 // Links the game's data/ into a directory. Where the system makes no links (Windows under Wine), the
