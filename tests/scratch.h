@@ -30,6 +30,18 @@ void LinkOrCopyFile(const std::filesystem::path& from, const std::filesystem::pa
 std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
 
+#if !defined(_WIN32)
+// A test that must run in a process of its own (fontconfig and the kit's font choice are made once
+// per process) runs this binary again with only that test (a DISABLED_ one, which runs only so) and
+// the given environment; its exit status. A name that matches no test would run nothing and exit 0:
+// that is reported as NoTestRan.
+constexpr int NoTestRan = 200;
+int RunAlone(const std::string& test, const std::vector<std::string>& environment);
+// A fontconfig set-up of its own in folder (fonts.conf, with its cache beside it) that knows only the
+// given font directories (none at all: no font); the path of its fonts.conf.
+std::string FontConfig(const std::vector<std::string>& fontDirectories, const std::filesystem::path& folder);
+#endif
+
 // A program built beside the test program (copy-writer), started with arguments in the working
 // directory and the environment of the test, not waited for; and the wait for it, which gives its
 // exit status (-1 when it could not be started, or ended by anything but an exit).
