@@ -11,13 +11,37 @@
 namespace {
 
 bool inStageGame = false;
-bool timerOn = false;
+// The timer as the settings have it, looked up at each frame; else (stage-sim) shown or not as told.
+enum class TimerShown { AsSet, Always, Never };
+TimerShown timerShown = TimerShown::AsSet;
 
 void DrawExtras() {
     if (!inStageGame) return;
     DrawScoreboard();
     DrawGhost();
-    if (timerOn) DrawRunTimer();
+    // Looked up at each frame, as progress and results are: switched on from the pause menu mid-run,
+    // the timer shows the run's time (counted from its frames) at once, and switched off it goes.
+    if (timerShown == TimerShown::Always || (timerShown == TimerShown::AsSet && EnhancementOn("timer")))
+        DrawRunTimer();
+}
+
+// The best split with the animal, from the records; or, where they have none and the best run is
+// looked for anyway (for the ghost, or the timer on as the game begins), from that run. The records
+// are read whatever the options, so that a timer switched on mid-run has its split to compare.
+int BestSplit(int animal, const BestRun& best) {
+    const std::vector<AnimalRecords> records = ReadRecords();
+    if (animal >= 0 && animal < static_cast<int>(records.size()) && records[animal].bestGoalFrames > 0)
+        return records[animal].bestGoalFrames;
+    if (!best.path.empty() && best.game.reachedGoal) return best.game.runFrames;
+    return NoSplit;
+}
+
+void BeginExtras(TimerShown timer, int bestSplitFrames, const Replay* ghost) {
+    timerShown = timer;
+    BeginRunTimer(bestSplitFrames);
+    EndGhost();
+    if (ghost) BeginGhost(*ghost);
+    inStageGame = true;
 }
 
 } // namespace
@@ -29,15 +53,11 @@ void StartExtras() {
 void BeginStageExtras(int animal, bool live) {
     const bool timer = EnhancementOn("timer");
     const bool ghostOn = live && EnhancementOn("ghost");
+    // Playing the replays through to find the best run is for an option on as the game begins.
     BestRun best;
     if (timer || ghostOn) best = FindBestRun(animal);
     // The best split is the records' fewest frames to the goal, whatever became of that run after.
-    const std::vector<AnimalRecords> records = timer ? ReadRecords() : std::vector<AnimalRecords>{};
-    int bestSplit = NoSplit;
-    if (animal >= 0 && animal < static_cast<int>(records.size()) && records[animal].bestGoalFrames > 0)
-        bestSplit = records[animal].bestGoalFrames;
-    else if (!best.path.empty() && best.game.reachedGoal)
-        bestSplit = best.game.runFrames;
+    const int bestSplit = BestSplit(animal, best);
     Replay replay;
     bool ghost = false;
     if (ghostOn && !best.path.empty()) {
@@ -45,15 +65,11 @@ void BeginStageExtras(int animal, bool live) {
         ghost = ReadReplayFile(best.path.c_str(), &replay, &error);
         if (!ghost) LogLine("ghost: %s; no ghost this time", error.c_str());
     }
-    ShowStageExtras(timer, bestSplit, ghost ? &replay : nullptr);
+    BeginExtras(TimerShown::AsSet, bestSplit, ghost ? &replay : nullptr);
 }
 
 void ShowStageExtras(bool timer, int bestSplitFrames, const Replay* ghost) {
-    timerOn = timer;
-    BeginRunTimer(bestSplitFrames);
-    EndGhost();
-    if (ghost) BeginGhost(*ghost);
-    inStageGame = true;
+    BeginExtras(timer ? TimerShown::Always : TimerShown::Never, bestSplitFrames, ghost);
 }
 
 void EndStageExtras(const std::string& recordedReplay) {

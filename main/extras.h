@@ -10,7 +10,9 @@
 void StartExtras();
 // Called by the scene sequence as a stage game begins, before RunStage, with the animal chosen;
 // live is false for a replay's playback, which shows the timer but no ghost. Finds the best run with
-// the animal when an option needs it.
+// the animal when an option needs it. The timer follows its option from frame to frame (switched on
+// mid-run from the pause menu, it shows at once); the ghost, which plays from the run's start, is
+// begun here or not at all.
 void BeginStageExtras(int animal, bool live);
 // Called once the stage game has ended; the replay it was recorded in, "" when none.
 void EndStageExtras(const std::string& recordedReplay);

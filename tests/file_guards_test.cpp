@@ -162,6 +162,80 @@ TEST_F(FileGuards, EveryFileOpenedAtStartIsGuardedAndSurvivesEachHostileForm) {
     }
 }
 
+// The font fontconfig names goes through the same guards, whether the search tries it or the text
+// opens it at a size: the file system sees it opened only through them, and a FIFO or a file far too
+// large in its place is named in Log.txt while the game reaches its title, its texts undrawn.
+// fontconfig knows only a folder of the test's own, which holds a copy of IPAGothic; in a process of
+// its own, as fontconfig and the kit's choice of a face are made once per process. The face found
+// by the first start is the one every later start of the process opens again, by its name.
+TEST_F(FileGuards, TheFontIsOpenedThroughTheSameGuards) {
+    fs::create_directories(dir / "fonts");
+    fs::copy_file(BARNSTORM_IPA_FONT, dir / "fonts/ipag.ttf");
+    const std::string config = FontConfig({(dir / "fonts").string()}, dir);
+    EXPECT_EQ(RunAlone("FileGuards.DISABLED_TheFontAlone", {"FONTCONFIG_FILE=" + config}), 0);
+}
+
+TEST_F(FileGuards, DISABLED_TheFontAlone) {
+    const fs::path fonts = fs::path(std::getenv("FONTCONFIG_FILE")).parent_path() / "fonts";
+    const fs::path font = fonts / "ipag.ttf";
+    ASSERT_TRUE(StartToTitle()) << log; // fontconfig reads the folder, the search takes the face
+    ASSERT_NE(log.find("font: IPAGothic (" + font.string() + ")"), std::string::npos) << log;
+
+    std::set<fs::path> opened;
+    {
+        OpenWatch watch({fonts});
+        HeadlessForgetGuardedFiles();
+        ASSERT_TRUE(StartToTitle()) << log;
+        opened = watch.Opened();
+    }
+    const std::vector<std::string> guarded = HeadlessGuardedFiles();
+    EXPECT_TRUE(opened.count(font)) << "the font was not seen opened: the watch is broken";
+    EXPECT_NE(std::find(guarded.begin(), guarded.end(), font.string()), guarded.end())
+        << "the font was opened past the file guards";
+
+    fs::remove(font);
+    {
+        FifoThatUnblocks fifo(font.string());
+        EXPECT_TRUE(StartToTitle()) << log;
+        EXPECT_FALSE(fifo.Blocked()) << "the game waited on the FIFO";
+        EXPECT_TRUE(Told(font, {"not a regular file"})) << log;
+    }
+    fs::remove(font);
+    {
+        std::ofstream{font};
+        fs::resize_file(font, 1LL << 30);
+        EXPECT_TRUE(StartToTitle()) << log;
+        EXPECT_TRUE(Told(font, {"larger than"})) << log;
+    }
+}
+
+// fontconfig reads every file of a font folder it has not read before, and would wait for ever on
+// a FIFO there (as fc-list does): the game passes the FIFO over, says so in Log.txt, and still finds
+// IPAGothic, whether beside the FIFO or in a folder under the one that holds it.
+TEST_F(FileGuards, AFifoInAFontFolderIsPassedOverAndTheFontsBesideItFound) {
+    for (const char* where : {"ipag.ttf", "more/ipag.ttf"}) {
+        SCOPED_TRACE(where);
+        const fs::path fonts = dir / "fonts", font = fonts / where;
+        fs::remove_all(fonts);
+        fs::remove_all(dir / "cache");
+        fs::create_directories(font.parent_path());
+        fs::copy_file(BARNSTORM_IPA_FONT, font);
+        FifoThatUnblocks fifo((fonts / "stuck.ttf").string());
+        const std::string config = FontConfig({fonts.string()}, dir);
+        EXPECT_EQ(RunAlone("FileGuards.DISABLED_AFifoInAFontFolderAlone", {"FONTCONFIG_FILE=" + config}), 0);
+        log = ReadWholeFile((dir / "Log.txt").string());
+        EXPECT_FALSE(fifo.Blocked()) << "the game waited on the FIFO";
+        EXPECT_TRUE(Told(fonts / "stuck.ttf", {"is a FIFO in a font folder"})) << log;
+        EXPECT_NE(log.find("font: IPAGothic (" + font.string() + ")"), std::string::npos) << log;
+    }
+}
+
+// Its log is the one the test above reads: the test's own scratch folder is that one's.
+TEST_F(FileGuards, DISABLED_AFifoInAFontFolderAlone) {
+    fs::current_path(fs::path(std::getenv("FONTCONFIG_FILE")).parent_path());
+    EXPECT_TRUE(StartToTitle());
+}
+
 } // namespace
 
 namespace {

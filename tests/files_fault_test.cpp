@@ -138,44 +138,10 @@ TEST_F(BadFiles, NoDataFolderAtAll) {
     EXPECT_NE(log.find("shut down"), std::string::npos);
 }
 
-// A test that must run in a process of its own (fontconfig and the kit's font choice are made once
-// per process) runs this binary again with only that test and the given environment. A name that
-// matches no test would run nothing and exit 0: that is reported as NoTestRan.
-constexpr int NoTestRan = 200;
-int RunAlone(const std::string& test, const std::vector<std::string>& environment) {
-    // Beside the scratch directories, not in this test's own: the caller has written its files there.
-    const std::string report = (fs::path(BARNSTORM_SCRATCH_DIR) / (test + ".xml")).string();
-    fs::remove(report);
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& setting : environment)
-            putenv(const_cast<char*>(setting.c_str()));
-        const std::string filter = "--gtest_filter=" + test;
-        const std::string output = "--gtest_output=xml:" + report;
-        execl("/proc/self/exe", "unit-tests", filter.c_str(), output.c_str(),
-              "--gtest_also_run_disabled_tests", nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) return 128 + WTERMSIG(status);
-    // googletest's report opens with the count of tests it ran: <testsuites tests="1" ...
-    if (ReadWholeFile(report).find("<testsuites tests=\"1\"") == std::string::npos) return NoTestRan;
-    return WEXITSTATUS(status);
-}
-
-// A fontconfig set-up of its own that knows only the given font directories (none at all: no font).
-std::string FontConfig(const std::vector<std::string>& fontDirectories) {
-    const fs::path dir = ScratchDirectory();
-    std::string config = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>";
-    for (const std::string& fonts : fontDirectories)
-        config += "<dir>" + fonts + "</dir>";
-    config += "<cachedir>" + (dir / "cache").string() + "</cachedir></fontconfig>\n";
-    return WriteFile((dir / "fonts.conf").string(), config);
-}
-
 TEST_F(BadFiles, NoFontFound) {
-    EXPECT_EQ(RunAlone("BadFilesAlone.DISABLED_NoFont", {"FONTCONFIG_FILE=" + FontConfig({})}), 0);
+    EXPECT_EQ(
+        RunAlone("BadFilesAlone.DISABLED_NoFont", {"FONTCONFIG_FILE=" + FontConfig({}, ScratchDirectory())}),
+        0);
 }
 
 TEST(BadFilesAlone, DISABLED_NoFont) {
@@ -203,8 +169,9 @@ constexpr char LatinFonts[] = "/usr/share/fonts/truetype/dejavu";
 
 TEST_F(BadFiles, WithoutAJapaneseFontTheCountdownAndTheBarAreDrawnInTheBestFaceThere) {
     ASSERT_TRUE(fs::exists(fs::path(LatinFonts) / "DejaVuSansMono.ttf")) << "fonts-dejavu-core";
-    EXPECT_EQ(
-        RunAlone("BadFilesAlone.DISABLED_LatinFontOnly", {"FONTCONFIG_FILE=" + FontConfig({LatinFonts})}), 0);
+    EXPECT_EQ(RunAlone("BadFilesAlone.DISABLED_LatinFontOnly",
+                       {"FONTCONFIG_FILE=" + FontConfig({LatinFonts}, ScratchDirectory())}),
+              0);
 }
 
 TEST(BadFilesAlone, DISABLED_LatinFontOnly) {

@@ -149,6 +149,57 @@ TEST_F(Ghosts, AGhostPlaysItsReplayInStepBesideALiveGameThatItNeverTouches) {
     }
 }
 
+// The timer follows its option from one frame to the next, as progress and results do: switched on
+// from the pause menu mid-run, it shows the run's time at once, the very picture of a timer on from
+// the start; switched off, it goes at once.
+TEST_F(Ghosts, TheTimerSwitchedMidRunShowsOrGoesAtTheNextFrame) {
+    constexpr int SwitchedAt = 600; // frames into the run
+    // The top right corner, where the timer stands, as shown.
+    auto corner = [] {
+        std::uint64_t sum = 14695981039346656037ull;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 480; x < ScreenWidth; ++x)
+                sum = (sum ^ HeadlessShownPixel565(x, y)) * 1099511628211ull;
+        return sum;
+    };
+    // The corner at each frame of the run, by its frame.
+    auto play = [&](const std::string& settings, const char* switchedTo) {
+        Settings(settings);
+        std::map<int, std::uint64_t> shown;
+        Player = PlayerRecord{};
+        PlayWholeGame(WinningPlan(Cow), [&](GameEvent event, GamePhase phase) {
+            if (event != GameEvent::Present || phase != GamePhase::StageRun) return false;
+            shown[StageGame.runFrames] = corner();
+            if (switchedTo && StageGame.runFrames == SwitchedAt) SetSetting("timer", switchedTo);
+            return false;
+        });
+        return shown;
+    };
+    const std::map<int, std::uint64_t> on = play("timer=1\n", nullptr), off = play("", nullptr);
+    ASSERT_GT(on.size(), 1000u);
+    ASSERT_EQ(off.size(), on.size());
+    int timerDrawn = 0;
+    for (const auto& [frame, picture] : on)
+        timerDrawn += picture != off.at(frame);
+    EXPECT_EQ(timerDrawn, static_cast<int>(on.size())) << "the timer is in every frame of the run";
+    struct Case {
+        const char* name;
+        const char* settings;
+        const char* switchedTo;
+    };
+    for (const Case& c : {Case{"switched on", "", "1"}, Case{"switched off", "timer=1\n", "0"}}) {
+        const std::map<int, std::uint64_t> switched = play(c.settings, c.switchedTo);
+        ASSERT_EQ(switched.size(), on.size()) << c.name;
+        int before = 0, after = 0;
+        for (const auto& [frame, picture] : switched) {
+            const bool timerShown = (frame > SwitchedAt) == (c.switchedTo[0] == '1');
+            if (picture != (timerShown ? on : off).at(frame)) ++(frame > SwitchedAt ? after : before);
+        }
+        EXPECT_EQ(before, 0) << c.name << ": frames before the switch unlike the option's";
+        EXPECT_EQ(after, 0) << c.name << ": frames after the switch unlike the option's";
+    }
+}
+
 // The best run is the fastest win with the animal, as the records name it, or among the replays
 // when they name none; a replay altered after it was recorded does not play back as recorded, and
 // is passed over with a line in Log.txt.

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #if defined(_WIN32)
 #include <process.h>
 #else
@@ -21,6 +22,32 @@ extern char** environ;
 
 std::string SourcePath(const std::string& relative) {
     return std::string(BARNSTORM_SOURCE_DIR) + "/" + relative;
+}
+
+namespace {
+// Every test has the player's folders of its own, whether its fixture chooses them or not, before
+// the fixture is made: a game started in a test with the settings of whoever runs the tests plays
+// the options they chose (asked before quitting, it waits for an answer no test gives, and the test
+// hangs to its time limit), and writes its replays and records among theirs. A fixture that points
+// them elsewhere (HeadlessTest, GameInScratchDirectory) still does.
+class OwnUserFolders : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        const std::filesystem::path folders = TestsUserFolders(test);
+        std::filesystem::remove_all(folders);
+        std::filesystem::create_directories(folders);
+        setenv("XDG_CONFIG_HOME", (folders / "config").string().c_str(), 1);
+        setenv("XDG_STATE_HOME", (folders / "state").string().c_str(), 1);
+    }
+};
+[[maybe_unused]] const bool ownUserFoldersListened = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnUserFolders);
+    return true;
+}();
+} // namespace
+
+std::filesystem::path TestsUserFolders(const ::testing::TestInfo& test) {
+    return std::filesystem::path(BARNSTORM_SCRATCH_DIR) / "folders" /
+           (std::string(test.test_suite_name()) + "." + test.name());
 }
 
 std::string ScratchDirectory() {
@@ -80,6 +107,38 @@ void GameInScratchDirectory::TearDown() {
     stateHome.reset();
     std::filesystem::current_path(home);
 }
+
+#if !defined(_WIN32)
+int RunAlone(const std::string& test, const std::vector<std::string>& environment) {
+    // Beside the scratch directories, not in this test's own: the caller has written its files there.
+    const std::string report = (std::filesystem::path(BARNSTORM_SCRATCH_DIR) / (test + ".xml")).string();
+    std::filesystem::remove(report);
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& setting : environment)
+            putenv(const_cast<char*>(setting.c_str()));
+        const std::string filter = "--gtest_filter=" + test;
+        const std::string output = "--gtest_output=xml:" + report;
+        execl("/proc/self/exe", "unit-tests", filter.c_str(), output.c_str(),
+              "--gtest_also_run_disabled_tests", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return 128 + WTERMSIG(status);
+    // googletest's report opens with the count of tests it ran: <testsuites tests="1" ...
+    if (ReadWholeFile(report).find("<testsuites tests=\"1\"") == std::string::npos) return NoTestRan;
+    return WEXITSTATUS(status);
+}
+
+std::string FontConfig(const std::vector<std::string>& fontDirectories, const std::filesystem::path& folder) {
+    std::string config = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>";
+    for (const std::string& fonts : fontDirectories)
+        config += "<dir>" + fonts + "</dir>";
+    config += "<cachedir>" + (folder / "cache").string() + "</cachedir></fontconfig>\n";
+    return WriteFile((folder / "fonts.conf").string(), config);
+}
+#endif
 
 StateHomeIn::StateHomeIn(const std::filesystem::path& folder) {
     const char* old = std::getenv("XDG_STATE_HOME");

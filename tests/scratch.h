@@ -14,6 +14,10 @@
 
 // A path inside the source tree.
 std::string SourcePath(const std::string& relative);
+// Where each test's player's folders are (XDG_CONFIG_HOME in config/ there, XDG_STATE_HOME in
+// state/), fresh and empty as it starts, so that no test reads the settings or the replays of
+// whoever runs the tests, nor of another test.
+std::filesystem::path TestsUserFolders(const ::testing::TestInfo& test);
 // A fresh, empty scratch directory for the running test, inside the build tree.
 std::string ScratchDirectory();
 // Links the game's data/ into a directory. Where the system makes no links (Windows under Wine), the
@@ -25,6 +29,18 @@ void LinkOrCopyFile(const std::filesystem::path& from, const std::filesystem::pa
 // Writes bytes to a file; returns the path.
 std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
+
+#if !defined(_WIN32)
+// A test that must run in a process of its own (fontconfig and the kit's font choice are made once
+// per process) runs this binary again with only that test (a DISABLED_ one, which runs only so) and
+// the given environment; its exit status. A name that matches no test would run nothing and exit 0:
+// that is reported as NoTestRan.
+constexpr int NoTestRan = 200;
+int RunAlone(const std::string& test, const std::vector<std::string>& environment);
+// A fontconfig set-up of its own in folder (fonts.conf, with its cache beside it) that knows only the
+// given font directories (none at all: no font); the path of its fonts.conf.
+std::string FontConfig(const std::vector<std::string>& fontDirectories, const std::filesystem::path& folder);
+#endif
 
 // A program built beside the test program (copy-writer), started with arguments in the working
 // directory and the environment of the test, not waited for; and the wait for it, which gives its

@@ -492,6 +492,19 @@ TEST_F(SettingsTest, ThePlayersFoldersFollowXdgThenHomeThenThePasswdEntry) {
     setenv("HOME", saved[2].c_str(), 1);
 }
 
+// No test reads the settings of whoever runs the tests, nor writes among their replays: a test with
+// no fixture to choose the player's folders (a whole game played from the title) has them in a
+// scratch folder of its own all the same.
+TEST(TestsFolders, ATestWithoutAFixtureHasThePlayersFoldersOfItsOwn) {
+    const fs::path own = TestsUserFolders(*::testing::UnitTest::GetInstance()->current_test_info());
+    char folder[4096];
+    ASSERT_EQ(GetUserFolder(UserFolderSettings, folder, sizeof folder), 0);
+    EXPECT_EQ(fs::path(folder), own / "config" / "barnstorm");
+    ASSERT_EQ(GetUserFolder(UserFolderState, folder, sizeof folder), 0);
+    EXPECT_EQ(fs::path(folder), own / "state" / "barnstorm");
+    EXPECT_TRUE(fs::is_directory(own) && fs::is_empty(own)) << "fresh for each test";
+}
+
 TEST_F(SettingsTest, FoldersMadeForThePlayerAreTheirsAloneAndAFileInTheWayIsSaid) {
     const fs::path root = ScratchDirectory();
     const fs::path deep = root / "a" / "b" / "barnstorm";

@@ -18,8 +18,14 @@
 // the game: true when the key is the kit's (pause, mute, F11, Alt+Enter), which the game then never
 // sees. repeat marks a key held down long enough to repeat.
 bool TakeKitKey(int code, bool down, bool repeat);
-// Called by the SDL platform for a mapped pad's Start button: pause and resume, like P.
+// Called by the SDL platform for a pad's Start button: pause and resume, like P.
 void PadStartPressed();
+// Called by the SDL platform for a pad it knows no layout of, read by its driver's numbering: the raw
+// number (from 0) of the button taken as its Start, or -1 when it has too few buttons to tell. The
+// usual numbering of a generic pad (DirectInput's, Linux's generic joystick driver's, the browsers'
+// standard layout) has four face buttons, four shoulder buttons, then Select and Start: Start is the
+// tenth, where a pad has ten or more. On a pad of fewer, P and Pause open the menu.
+int UnmappedPadStart(int buttonCount);
 // Called by the SDL platform: a mapped pad's buttons as the game numbers them (bit n-1 for button n),
 // from the driver's raw buttons: the south face button (raw number southRaw, -1 when it is no raw
 // button) is button 1, and the raw button 1 takes the south button's number, so that no two share

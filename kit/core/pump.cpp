@@ -126,6 +126,11 @@ void PadStartPressed() {
     TogglePause();
 }
 
+int UnmappedPadStart(int buttonCount) {
+    constexpr int StartButton = 9; // the tenth, after four face buttons, four shoulders and Select
+    return buttonCount > StartButton ? StartButton : -1;
+}
+
 std::uint32_t ButtonsByLayout(std::uint32_t raw, int southRaw, std::uint32_t notButtons, bool southHeld) {
     raw &= ~notButtons;
     std::uint32_t buttons = raw & ~1u;

@@ -41,6 +41,10 @@ constexpr const char* Families[] = {"ＭＳ ゴシック", "IPAGothic", "monospa
 constexpr char32_t RequiredGlyphs[] = {0x3042, 0x755C, 0x25A0, 0xFF01, 'A', '0'};
 // What must stay readable in any face: the countdown's digits and the hit-point bar's square.
 constexpr char32_t ReadableGlyphs[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0x25A0};
+// Far more than any real face needs (IPAGothic is 6 MB, MS Gothic's collection 9 MB, Noto's CJK
+// collections 20 MB, Source Han's collection of every weight and region 120 MB): a larger file is
+// no font. SDL_ttf reads a face from its file as it needs it, so the cap costs no memory.
+constexpr long MaxFontBytes = 256L << 20;
 
 std::string fontPath;
 int fontIndex = 0;
@@ -72,8 +76,26 @@ BesideFrames search;
 bool searchFound = false;
 FontFound searchAnswer;
 
+// A face through the file guards, its file read as SDL_ttf needs it. The search calls it too, on the
+// thread it runs on: SDL keeps its error texts for each thread.
+TTF_Font* OpenFontFace(const std::string& path, int index, int size, std::string* why) {
+    std::FILE* file = OpenGuardedFile(path.c_str(), MaxFontBytes, why);
+    if (!file) return nullptr;
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (!stream) {
+        std::fclose(file);
+        *why = SDL_GetError();
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFontIndexRW(stream, 1, size, index); // the stream is closed with the font
+    if (!font) *why = TTF_GetError();
+    return font;
+}
+
 FontWanted WantedFace() {
-    return FontWanted{.families = Families,
+    return FontWanted{.open = OpenFontFace,
+                      .close = TTF_CloseFont,
+                      .families = Families,
                       .familyCount = static_cast<int>(std::size(Families)),
                       .language = "ja",
                       .weight = BoldFromWeight,
@@ -97,6 +119,8 @@ bool JoinSearch() {
 // so that the countdown and the hit-point bar can still be read.
 bool FindFont() {
     if (!JoinSearch()) searchFound = OsFindFont(WantedFace(), &searchAnswer);
+    for (const std::string& passed : searchAnswer.passedOver)
+        LogLine("font search: %s", passed.c_str());
     if (!searchFound) return false;
     const FontFound& found = searchAnswer;
     fontPath = found.path;
@@ -114,9 +138,10 @@ bool FindFont() {
 TTF_Font* FontOfSize(int size) {
     auto it = fonts.find(size);
     if (it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(fontPath.c_str(), size, fontIndex);
+    std::string why;
+    TTF_Font* font = OpenFontFace(fontPath, fontIndex, size, &why);
     if (!font) {
-        LogLine("font could not be opened at size %d: %s", size, TTF_GetError());
+        LogLine("font \"%s\" could not be opened at size %d: %s", fontPath.c_str(), size, why.c_str());
     } else {
         TTF_SetFontHinting(font, TTF_HINTING_MONO);
     }

@@ -1,14 +1,16 @@
 // The operating system under the kit: what differs between one OS family and another, behind one
 // seam. Exactly one file defines every function below, picked when the kit is built (the CMake
-// variable BARNSTORM_OS): kit/os/posix.cpp for Linux and the other Unix systems (XDG folders,
-// fontconfig, /proc), kit/os/windows.cpp for Windows (%APPDATA%, the fonts folder, Win32 files),
-// kit/os/web.cpp for the browser (emscripten: in-memory files, the font packed with the page, one
+// variable BARNSTORM_OS): kit/os/posix.cpp and its posix_*.cpp for Linux and the other Unix systems
+// (XDG folders, fontconfig, /proc), kit/os/windows.cpp for Windows (%APPDATA%, the fonts folder, Win32
+// files), kit/os/web.cpp for the browser (emscripten: in-memory files, the font packed with the page, one
 // thread). Everything else in the kit is the same code on every OS.
 //
 // The seam speaks in plain paths (UTF-8), std::string and std::FILE: no descriptor, no mode bits, no
 // other type of one OS. A function that can fail says why in a short phrase for Log.txt ("it is a
 // directory", "Permission denied"), never a code.
 #pragma once
+
+#include <SDL_ttf.h>
 
 #include <atomic>
 #include <chrono>
@@ -159,8 +161,15 @@ std::string OsSystemLocale(std::string* source);
 // How well a face shows the game's texts, worst first. Face: fixed pitch with every required glyph.
 // The others are what a system without such a face offers, for a Log.txt that names the one taken.
 enum class FontFit { None, Scalable, Readable, FixedPitchReadable, Face };
+// Called by the font search for each face it would take: opens it at a pixel size through the kit's
+// file guards (a regular file, never waited on, of a size a face can have), so that a file a face
+// is said to be in but that is a FIFO, a device or far too large is passed over for the next face.
+// Null, with *why for Log.txt, when it cannot be opened or is no face.
+using FontFaceOpener = TTF_Font* (*)(const std::string& path, int index, int size, std::string* why);
 struct FontWanted {
-    const char* const* families; // the families asked for, the first preferred
+    FontFaceOpener open;
+    void (*close)(TTF_Font* face); // what open opened
+    const char* const* families;   // the families asked for, the first preferred
     int familyCount;
     const char* language;     // the language the face must serve ("ja")
     int weight;               // the weight the text is meant to be drawn at, CSS-style (600: semi-bold)
@@ -175,6 +184,9 @@ struct FontFound {
     std::string family; // for Log.txt
     int weight = 400;   // the face's own weight, CSS-style: the text module emboldens a lighter one
     FontFit fit = FontFit::None;
+    // What the search passed over on its way, for Log.txt: a face's file that could not be opened
+    // (and why), a font folder's entry that is not a regular file.
+    std::vector<std::string> passedOver;
 };
 // Called by TextInit: the face that fits best, the first of the best in the system's order of
 // preference for what is wanted. False when the system has no scalable face at all.

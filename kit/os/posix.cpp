@@ -1,10 +1,10 @@
-// The kit's OS services on Linux and the other Unix systems: the XDG base directories, fontconfig,
-// signals and /proc where there is one, and the retrace wait. Their files are in kit/os/posix_files.cpp
-// (shared with the browser), their threads in kit/os/threads.cpp (shared with Windows).
+// The kit's OS services on Linux and the other Unix systems: the XDG base directories, signals and
+// /proc where there is one, and the retrace wait. Their files are in kit/os/posix_files.cpp (shared
+// with the browser), their threads in kit/os/threads.cpp (shared with Windows), the font search
+// through fontconfig in kit/os/posix_fonts.cpp.
 #include "kit/os/os.h"
 
 #include <SDL.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,29 +58,6 @@ std::string ExecutableFolder() {
         SDL_free(base);
     }
     return folder;
-}
-
-template <typename T> const FcChar8* FcText(T text) {
-    return reinterpret_cast<const FcChar8*>(text);
-}
-
-bool HasAll(FcCharSet* charset, const char32_t* glyphs, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!FcCharSetHasChar(charset, glyphs[i])) return false;
-    return true;
-}
-
-FontFit FitOf(FcPattern* face, const FontWanted& wanted) {
-    FcCharSet* charset = nullptr;
-    FcBool scalable = FcFalse;
-    int spacing = FC_PROPORTIONAL;
-    if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch) return FontFit::None;
-    FcPatternGetInteger(face, FC_SPACING, 0, &spacing);
-    const bool fixedPitch = spacing >= FC_DUAL; // mono, or dual-width as CJK faces are
-    if (fixedPitch && HasAll(charset, wanted.required, wanted.requiredCount)) return FontFit::Face;
-    if (FcPatternGetBool(face, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) return FontFit::None;
-    if (!HasAll(charset, wanted.readable, wanted.readableCount)) return FontFit::Scalable;
-    return fixedPitch ? FontFit::FixedPitchReadable : FontFit::Readable;
 }
 
 // The signals that end a process unless it says otherwise, and their names for Log.txt.
@@ -244,48 +221,6 @@ std::string OsInstalledFolder(InstalledFolder folder) {
     const std::string executable = ExecutableFolder();
     if (executable.empty()) return "";
     return executable + (folder == InstalledFolder::Data ? "../share/games/barnstorm/" : "../share/locale/");
-}
-
-bool OsFindFont(const FontWanted& wanted, FontFound* found) {
-    if (!FcInit()) return false;
-    FcPattern* pattern = FcPatternCreate();
-    for (int i = 0; i < wanted.familyCount; ++i)
-        FcPatternAddString(pattern, FC_FAMILY, FcText(wanted.families[i]));
-    FcPatternAddString(pattern, FC_LANG, FcText(wanted.language));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(wanted.weight));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcFontSet* candidates = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    FcPattern* best = nullptr;
-    FontFit bestFit = FontFit::None;
-    for (int i = 0; candidates && i < candidates->nfont && bestFit != FontFit::Face; ++i) {
-        FcPattern* face = candidates->fonts[i];
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) continue;
-        const FontFit fit = FitOf(face, wanted);
-        if (fit > bestFit) {
-            best = face;
-            bestFit = fit;
-        }
-    }
-    if (best) {
-        FcChar8* file = nullptr;
-        FcChar8* family = nullptr;
-        int weight = FC_WEIGHT_REGULAR, index = 0;
-        FcPatternGetString(best, FC_FILE, 0, &file);
-        FcPatternGetString(best, FC_FAMILY, 0, &family);
-        FcPatternGetInteger(best, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(best, FC_INDEX, 0, &index);
-        found->path = reinterpret_cast<const char*>(file);
-        found->index = index;
-        found->family = family ? reinterpret_cast<const char*>(family) : "?";
-        found->weight = FcWeightToOpenType(weight);
-        found->fit = bestFit;
-    }
-    if (candidates) FcFontSetDestroy(candidates);
-    FcPatternDestroy(pattern);
-    return best != nullptr;
 }
 
 std::vector<std::pair<std::string, std::string>> OsIgnoreRelativeUserFolders() {

@@ -116,9 +116,9 @@ int Advance(TTF_Font* font, char32_t glyph) {
 
 // The face's fit by SDL_ttf's reading of it (TextInit has started SDL_ttf). Fixed pitch as
 // fontconfig means it: every glyph one width, or, as CJK faces are, Latin letters half as wide as
-// kana.
-FontFit FitOf(const std::string& path, int index, const FontWanted& wanted) {
-    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), 16, index);
+// kana. None, with *why, when the file does not open as a face through the guards.
+FontFit FitOf(const std::string& path, int index, const FontWanted& wanted, std::string* why) {
+    TTF_Font* font = wanted.open(path, index, 16, why);
     if (!font) return FontFit::None;
     auto hasAll = [font](const char32_t* glyphs, int count) {
         for (int i = 0; i < count; ++i)
@@ -134,13 +134,13 @@ FontFit FitOf(const std::string& path, int index, const FontWanted& wanted) {
         fit = FontFit::Face;
     else if (hasAll(wanted.readable, wanted.readableCount))
         fit = fixedPitch ? FontFit::FixedPitchReadable : FontFit::Readable;
-    TTF_CloseFont(font);
+    wanted.close(font);
     return fit;
 }
 
-bool FileExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+// Whether anything is there by that name (a face's file, or what stands in its place).
+bool Exists(const std::string& path) {
+    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace
@@ -421,8 +421,10 @@ bool OsFindFont(const FontWanted& wanted, FontFound* found) {
     FontFit bestFit = FontFit::None;
     for (const Candidate& candidate : candidates) {
         if (bestFit == FontFit::Face) break;
-        if (!FileExists(candidate.path)) continue;
-        const FontFit fit = FitOf(candidate.path, candidate.index, wanted);
+        if (!Exists(candidate.path)) continue;
+        std::string why;
+        const FontFit fit = FitOf(candidate.path, candidate.index, wanted, &why);
+        if (!why.empty()) found->passedOver.push_back("\"" + candidate.path + "\" passed over: " + why);
         if (fit <= bestFit) continue;
         bestFit = fit;
         found->path = candidate.path;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The built game started by a careless user, a packager or an unlucky system: closed standard
 # streams, a pipe nobody reads, no display or an odd one, no thread to spare, a Log.txt that is not a
-# file, FIFOs and folders in data/, a launcher with nowhere to keep its log, a file-size limit, no
-# sound card, relative XDG directories. For each: the exit
-# status, what stderr says, and that nothing but the game's own files changed.
+# file, FIFOs and folders in data/, a FIFO in a font folder, a launcher with nowhere to keep its log,
+# a file-size limit, no sound card, relative XDG directories. For each: the exit status, what stderr
+# says, and that nothing but the game's own files changed.
 # Usage: test_hostile_window.sh GAME SOURCE_DIR
 GAME=$1 SOURCE_DIR=$2
 source "$SOURCE_DIR/tests/window/lib.sh"
@@ -31,18 +31,6 @@ snapshot() {
 # Fails unless stderr (in $WORK/stderr) says what it should.
 stderr_says() {
   grep -q -- "$1" "$WORK/stderr" || fail "$CASE: stderr does not say '$1': $(head -c 600 "$WORK/stderr")"
-}
-# Escape on the title until the game exits, then its exit status must be 0.
-quit_from_title() {
-  local i
-  for i in $(seq 1 $((WAIT_SECONDS * 2))); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    xdotool windowfocus "$WID" 2>/dev/null || true
-    press Escape 2>/dev/null || true
-    sleep 0.35
-  done
-  wait_exit
-  [ "$EXIT_CODE" = 0 ] || fail "$CASE: exit status $EXIT_CODE after Escape"
 }
 # Waits for a window titled DxLib (the game's) and sets WID; fails if the game exits first.
 wait_window() {
@@ -175,6 +163,16 @@ check_data_fifos() {
     [ "$(grep -cF -- "$what" "$GAME_DIR/Log.txt")" = 1 ] || fail "$CASE: Log.txt does not say once: $what"
   done
 }
+# fontconfig knows one font folder, which holds a FIFO named as a font: fontconfig would wait on it
+# for ever (fc-list does); the game passes it over and says so.
+prepare_font_folder_fifo() {
+  rm -rf "$WORK/fonts" && mkdir -p "$WORK/fonts/cache" && mkfifo "$WORK/fonts/ipag.ttf"
+  printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+    "$WORK/fonts" "$WORK/fonts/cache" >"$WORK/fonts.conf"
+}
+check_font_folder_fifo() {
+  logged "$WORK/fonts/ipag.ttf is a FIFO in a font folder" || fail "$CASE: Log.txt does not name the FIFO"
+}
 # The picture is the game's, through SDL's software drawing.
 while_playing_30_bit_screen() { wait_for "the title screen" on_title; }
 prepare_dead_pipe() { mkdir "$GAME_DIR/Log.txt"; } # so that the game has a line for stderr at once
@@ -267,6 +265,7 @@ CASES=(
   "previous-log|plays||SDL_AUDIODRIVER=dummy"
   "second-copy|plays_beside_another_copy||SDL_AUDIODRIVER=dummy"
   "data-fifos|plays||SDL_AUDIODRIVER=dummy"
+  "font-folder-fifo|plays||SDL_AUDIODRIVER=dummy FONTCONFIG_FILE=$WORK/fonts.conf"
   "file-size-limit|plays|barnstorm: Log.txt could not be written (File too large); playing on without the rest of the log|SDL_AUDIODRIVER=dummy"
   "no-sound-card|plays||-u SDL_AUDIODRIVER -u XDG_RUNTIME_DIR -u XDG_CONFIG_HOME -u PULSE_SERVER HOME=/proc ALSA_CARD=99"
   "relative-xdg|plays||-u SDL_AUDIODRIVER -u PULSE_SERVER ALSA_CARD=99 HOME=$WORK/home XDG_CONFIG_HOME=config XDG_STATE_HOME=state XDG_CACHE_HOME=cache XDG_DATA_HOME=data-home XDG_RUNTIME_DIR=run"

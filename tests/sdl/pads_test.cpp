@@ -2,6 +2,7 @@
 // SDL platform (dummy video driver) with SDL's virtual joysticks.
 #include "input/input.h"
 #include "kit/core/core.h"
+#include "kit/core/pause_menu.h"
 #include "kit/kit.h"
 #include "tests/scratch.h"
 
@@ -52,6 +53,37 @@ class Pads : public GameInScratchDirectory {
         PumpMessages();
         return state;
     }
+    // Presses and lets go the pad's raw button start, then expects the game held, paused, until P,
+    // pressed a moment later from outside, plays on again; the button itself is no input.
+    void ExpectStartPausesUntilP(SDL_Joystick* pad, int start) {
+        const std::string before = ReadWholeFile("Log.txt");
+        SDL_JoystickSetVirtualButton(pad, start, 1);
+        SDL_JoystickUpdate();
+        PumpMessages();
+        // Else P would pause, and the pump below wait for ever.
+        ASSERT_TRUE(KitHolding()) << "not paused";
+        std::thread pressP([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event event{};
+                event.type = type;
+                event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                event.key.keysym.scancode = SDL_SCANCODE_P;
+                event.key.keysym.sym = SDLK_p;
+                SDL_PushEvent(&event);
+            }
+        });
+        PumpMessages();
+        pressP.join();
+        const std::string log = ReadWholeFile("Log.txt").substr(before.size());
+        EXPECT_NE(log.find("paused"), std::string::npos) << log;
+        EXPECT_NE(log.find("playing on"), std::string::npos) << log;
+        EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), 0);
+        EXPECT_EQ(CheckAnyInput(), 0);
+        SDL_JoystickSetVirtualButton(pad, start, 0);
+        SDL_JoystickUpdate();
+        PumpMessages();
+    }
     int device = -1;
 };
 
@@ -88,33 +120,12 @@ TEST_F(Pads, AMappedPadJumpsWithItsSouthButtonAndMovesWithItsDpadAndStick) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(With(c.set), c.expected) << c.what;
-    // Start pauses and is no input: the next pump holds the game until P, pressed a moment later
-    // from outside, plays on again.
-    SDL_JoystickSetVirtualButton(pad, 6, 1);
-    SDL_JoystickUpdate();
-    PumpMessages();
-    std::thread pressP([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.scancode = SDL_SCANCODE_P;
-            event.key.keysym.sym = SDLK_p;
-            SDL_PushEvent(&event);
-        }
-    });
-    PumpMessages();
-    pressP.join();
-    const std::string log = ReadWholeFile("Log.txt");
-    ASSERT_NE(log.find("paused"), std::string::npos) << log;
-    ASSERT_NE(log.find("playing on"), std::string::npos) << log;
-    EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), 0);
-    EXPECT_EQ(CheckAnyInput(), 0);
+    ExpectStartPausesUntilP(pad, 6);
 }
 
-// A pad SDL knows no layout for keeps its driver's numbering, and its hat moves like a d-pad.
-TEST_F(Pads, AnUnmappedPadKeepsItsNumbersAndMovesWithItsHat) {
+// A pad SDL knows no layout for keeps its driver's numbering, and its hat moves like a d-pad; its
+// tenth button is its Start, as on generic pads: it pauses, and is no input.
+TEST_F(Pads, AnUnmappedPadKeepsItsNumbersMovesWithItsHatAndPausesWithItsTenthButton) {
     SDL_Joystick* pad = Plug(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 12, 1);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
     ASSERT_FALSE(SDL_IsGameController(device)) << "SDL guessed a layout for the virtual pad";
@@ -129,7 +140,8 @@ TEST_F(Pads, AnUnmappedPadKeepsItsNumbersAndMovesWithItsHat) {
     const Case cases[] = {
         {"button 1", button(0), InputButton1},
         {"button 3", button(2), InputButtonBit(3)},
-        {"button 10", button(9), InputButton10},
+        {"button 9", button(8), InputButtonBit(9)},
+        {"button 11", button(10), InputButtonBit(11)},
         {"hat left", hat(SDL_HAT_LEFT), InputLeft},
         {"hat right", hat(SDL_HAT_RIGHT), InputRight},
         {"hat up", hat(SDL_HAT_UP), InputUp},
@@ -137,6 +149,19 @@ TEST_F(Pads, AnUnmappedPadKeepsItsNumbersAndMovesWithItsHat) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(With(c.set), c.expected) << c.what;
+    ExpectStartPausesUntilP(pad, 9);
+    EXPECT_EQ(With(button(0)), InputButton1) << "button 1 jumps after the pause as before it";
+}
+
+// A pad of fewer than ten buttons says nothing of which is its Start: every button is a button.
+TEST_F(Pads, AnUnmappedPadOfNineButtonsHasNoStart) {
+    SDL_Joystick* pad = Plug(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 9, 0);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    ASSERT_FALSE(SDL_IsGameController(device)) << "SDL guessed a layout for the virtual pad";
+    for (int raw = 0; raw < 9; ++raw)
+        EXPECT_EQ(With([&](int v) { SDL_JoystickSetVirtualButton(pad, raw, v); }), InputButtonBit(raw + 1))
+            << "button " << raw + 1;
+    EXPECT_EQ(ReadWholeFile("Log.txt").find("paused"), std::string::npos);
 }
 
 } // namespace

@@ -171,6 +171,20 @@ wait_exit() {
   fail "the game did not exit"
 }
 
+# Escape on the title until the game exits (the title takes keys only once its picture has been
+# shown a while), then its exit status must be 0 (a table of cases names the case in CASE).
+quit_from_title() {
+  local i
+  for i in $(seq 1 $((WAIT_SECONDS * 2))); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    xdotool windowfocus "$WID" 2>/dev/null || true
+    press Escape 2>/dev/null || true
+    sleep 0.35
+  done
+  wait_exit
+  [ "$EXIT_CODE" = 0 ] || fail "${CASE:+$CASE: }exit status $EXIT_CODE after Escape"
+}
+
 # Waits for the game to exit with the code given ($1), else fails naming the case ($2).
 expect_exit() {
   wait_exit

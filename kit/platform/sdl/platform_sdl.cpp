@@ -367,7 +367,13 @@ void HandleEvent(const SDL_Event& event) {
         break;
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
-        if (Joypad* pad = JoypadOf(event.jbutton.which)) ++pad->events;
+        if (Joypad* pad = JoypadOf(event.jbutton.which)) {
+            ++pad->events;
+            // A mapped pad's Start comes as a controller event below.
+            if (event.type == SDL_JOYBUTTONDOWN && !pad->controller &&
+                event.jbutton.button == UnmappedPadStart(SDL_JoystickNumButtons(pad->joystick)))
+                PadStartPressed();
+        }
         break;
     case SDL_JOYHATMOTION:
         if (Joypad* pad = JoypadOf(event.jhat.which)) ++pad->events;
@@ -762,6 +768,7 @@ int PlatformReadJoypad(int number, JoypadReading* reading) {
         DirectionOver(&reading->axisX, hat & SDL_HAT_LEFT, hat & SDL_HAT_RIGHT);
         DirectionOver(&reading->axisY, hat & SDL_HAT_UP, hat & SDL_HAT_DOWN);
     }
+    if (const int start = UnmappedPadStart(buttons); start >= 0) raw &= ~(1u << start); // the kit's, as P is
     reading->buttons = raw;
     return 0;
 }
