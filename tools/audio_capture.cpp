@@ -29,6 +29,7 @@
 #define AUDIO_CAPTURE_EFFECTS 1
 #endif
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
