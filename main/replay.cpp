@@ -104,7 +104,7 @@ struct Playback {
     bool diverged = false;
     // The timedemo's slowest frame: from one command to the next, everything the game does for a
     // frame (simulating, drawing, presenting) lies between.
-    double frameStarted = 0.0; // PlayingSeconds: a pause is no part of any frame
+    double frameStarted = 0.0;        // PlayingSeconds: a pause is no part of any frame
     std::uint32_t retracesWaited = 0; // by WaitRetrace, when the frame started
     double slowestFrameSeconds = 0.0;
     int slowestFrame = -1;
