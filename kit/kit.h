@@ -178,6 +178,11 @@ std::uint32_t PresentedFrameCount();
 // Retraces WaitRetrace has waited for since KitInit (none while frames are not paced): the replay
 // player times a frame without the waits of the scenes between frames.
 std::uint32_t WaitedRetraceCount();
+// A steady clock in seconds that stops while the game stands still (paused, at the pause menu or the
+// question before quitting, its window inactive): the replay player times a frame, and the timedemo
+// its whole playback, by it, so that a pause is never taken for a slow frame. The platform's clock:
+// the real one in the game, the headless platform's counted one in the tests.
+double PlayingSeconds();
 // Rows of the game's frames presented (ScreenHeight a frame) that differed from the frame before,
 // counted since the program started: what a platform sending only the changed rows sends. The
 // timedemo prints their share.

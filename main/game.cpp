@@ -12,7 +12,6 @@
 #include "stage/player.h"
 #include "stage/stage_loop.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -145,7 +144,7 @@ int PlayReplayFile(const GameOptions& options) {
     LoadAssets();
     RestoreStageStart(replay);
     if (timedemo) SetFramePacing(0);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = PlayingSeconds();
     StartExtras();
     BeginStageExtras(replay.animal, false);
     BeginScoreboardGame(replay.animal, false);
@@ -161,7 +160,7 @@ int PlayReplayFile(const GameOptions& options) {
                 played.slowestFrameSeconds * 1000.0, played.slowestFrame);
     EndScoreboardGame();
     EndStageExtras("");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = PlayingSeconds() - start;
     const ReplayOutcome outcome = ReplayOutcomeOf(StageGame.ending);
     const bool closed = IsWindowClosing() != 0;
     KitEnd();

@@ -8,7 +8,6 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,7 +104,7 @@ struct Playback {
     bool diverged = false;
     // The timedemo's slowest frame: from one command to the next, everything the game does for a
     // frame (simulating, drawing, presenting) lies between.
-    std::chrono::steady_clock::time_point frameStarted;
+    double frameStarted = 0.0;        // PlayingSeconds: a pause is no part of any frame
     std::uint32_t retracesWaited = 0; // by WaitRetrace, when the frame started
     double slowestFrameSeconds = 0.0;
     int slowestFrame = -1;
@@ -115,11 +114,10 @@ Playback playback;
 // Paced, a scene's own wait between two frames (WaitRetrace, ten retraces as a mode starts) is not
 // the frame's: what it waited is taken off.
 void TimeFrame() {
-    const auto now = std::chrono::steady_clock::now();
+    const double now = PlayingSeconds();
     const std::uint32_t retraces = WaitedRetraceCount();
     if (playback.next > 0) {
-        const double seconds = std::chrono::duration<double>(now - playback.frameStarted).count() -
-                               (retraces - playback.retracesWaited) / 60.0;
+        const double seconds = now - playback.frameStarted - (retraces - playback.retracesWaited) / 60.0;
         if (seconds > playback.slowestFrameSeconds) {
             playback.slowestFrameSeconds = seconds;
             playback.slowestFrame = playback.next - 1;

@@ -5,6 +5,7 @@
 #include "main/replay.h"
 
 #include "input/input.h"
+#include "kit/core/pause_menu.h"
 #include "kit/platform/headless/headless.h"
 #include "main/game.h"
 #include "stage/debris.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -270,6 +272,82 @@ TEST_F(Replays, APlaybackIsInTheLanguageAskedFor) {
     }
     SetLanguage("");
     SetLocaleDirectory(nullptr);
+}
+
+// The time a playback stands still (paused at the menu, asked before quitting, its window inactive)
+// is no part of any frame: Log.txt's longest from one frame to the next is that of the same playback
+// played straight through. On the headless platform's counted clock: 130 seconds stood still.
+std::string LongestFrameLogged() {
+    const std::string log = ReadWholeFile("Log.txt");
+    const std::string said = "the longest from one frame to the next ";
+    const std::size_t at = log.find(said);
+    if (at == std::string::npos) return "(none) in " + log;
+    return log.substr(at + said.size(), log.find(" ms", at) - at - said.size());
+}
+
+struct Stood {
+    int frames = 0;
+    int pumpsHeld = 0;
+    std::vector<int> held; // pumps each hold lasted
+    bool inactive = false;
+};
+Stood* still = nullptr;
+
+TEST_F(Replays, APlaybackStoodStillCountsNoneOfThatTimeAsAFrames) {
+    fs::create_directories(directory / "config" / "barnstorm");
+    WriteFile((directory / "config" / "barnstorm" / "settings.conf").string(), "ask_quit=1\n");
+    GameOptions options;
+    options.replayFile = SourcePath("bench/replays/cow-whole-game.replay");
+    ASSERT_EQ(PlayReplayFile(options), 0);
+    const std::string straight = LongestFrameLogged();
+    EXPECT_LT(std::stod(straight), 100.0) << straight;
+
+    Stood stood;
+    still = &stood;
+    HeadlessHooks hooks;
+    hooks.onPresent = [](void*) {
+        // The keys that held the game and let it go are let go once it plays on.
+        for (int key : {KeyP, KeyEscape, KeyX})
+            HeadlessSetKey(key, false);
+        switch (++still->frames) {
+        case 1000: // the pause menu, for 60 s
+            HeadlessSetKey(KeyP, true);
+            break;
+        case 2000: // the question before quitting, for 30 s, answered "play on"
+            HeadlessSetKey(KeyEscape, true);
+            break;
+        case 3000: // the window inactive for 40 s
+            HeadlessSetActive(false);
+            still->inactive = true;
+            break;
+        }
+    };
+    hooks.onPump = [](void*) {
+        if (!KitHolding() && !still->inactive) {
+            if (still->pumpsHeld > 0) still->held.push_back(still->pumpsHeld);
+            still->pumpsHeld = 0;
+            return;
+        }
+        const int pumps = ++still->pumpsHeld; // each 10 ms
+        if (pumps == 1)
+            for (int key : {KeyP, KeyEscape})
+                HeadlessSetKey(key, false);
+        if (pumps == 6000 && KitHolding()) HeadlessSetKey(KeyP, true);
+        if (pumps == 3000 && KitHolding() && std::strcmp(PauseMenuPage(), "question") == 0)
+            HeadlessSetKey(KeyX, true);
+        if (pumps == 4000 && still->inactive) {
+            HeadlessSetActive(true);
+            still->inactive = false;
+        }
+    };
+    HeadlessSetHooks(hooks);
+    ASSERT_EQ(PlayReplayFile(options), 0);
+    HeadlessReset();
+    still = nullptr;
+    EXPECT_GE(stood.held.size(), 3u);
+    EXPECT_GE(std::count_if(stood.held.begin(), stood.held.end(), [](int pumps) { return pumps >= 3000; }), 3)
+        << "the playback stood still three times";
+    EXPECT_EQ(LongestFrameLogged(), straight);
 }
 
 // A valid replay: the header, `frames` command lines of Right, and the end line.

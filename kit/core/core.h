@@ -74,6 +74,19 @@ SDL_Surface* KeepPresentedFrame(SDL_Surface* frame);
 void RefreshNotice();
 // Called by the pump: holds while paused, the window's messages handled all the while.
 void HoldWhilePaused();
+// Made by each hold as the game begins to stand still (an inactive window, a pause, the menu, the
+// question before quitting): from then until it goes is left out of PlayingSeconds. A hold within
+// another counts once.
+class StandingStill {
+  public:
+    StandingStill();
+    ~StandingStill();
+    StandingStill(const StandingStill&) = delete;
+    StandingStill& operator=(const StandingStill&) = delete;
+
+  private:
+    double since;
+};
 // Called by the kit's keys: P, Pause and a pad's Start; M's notice (a text as written, translated
 // when drawn) for about two seconds.
 void TogglePause();

@@ -164,6 +164,7 @@ void RefreshNotice() {
 // changed or a notice came or went.
 void HoldWhilePaused() {
     if (!KitHolding() || !KitStarted() || PlatformClosing()) return;
+    const StandingStill still;
     LogLine(std::strcmp(PauseMenuPage(), "question") == 0 ? "asking before quitting" : "paused");
     PauseMenuHoldStarts();
     TakePauseMenuChange();

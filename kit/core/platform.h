@@ -78,6 +78,9 @@ int PlatformReadMouse(MouseReading* reading);
 std::uint32_t PlatformMouseClicks();
 // Called by MilliClock and SleepMilliseconds once the kit has started.
 std::uint32_t PlatformMillis();
+// Called by PlayingSeconds and the holds: a steady clock in seconds, finer than PlatformMillis (the
+// SDL platform's pacing clock; the headless platform's counted milliseconds).
+double PlatformSeconds();
 void PlatformSleep(int ms);
 // Told of what the game asked for, for a platform that keeps account of it (the headless one lets
 // tests read it back); the SDL platform does nothing. PlatformNoteMusic is called by audio.cpp,

@@ -25,6 +25,10 @@ std::uint32_t presentedFrames = 0;
 std::uint32_t waitedRetraces = 0;
 bool framePacing = true;
 
+// The time the game has stood still so far, on the platform's clock, and the holds under way.
+double stoodStill = 0.0;
+int standingStill = 0;
+
 bool altDown[2] = {false, false}; // left, right
 bool takenDown[KeyCount] = {};    // keys whose press the kit took: their release is the kit's too
 
@@ -33,8 +37,11 @@ bool takenDown[KeyCount] = {};    // keys whose press the kit took: their releas
 // too, except just before a frame is presented: that frame is shown first.
 void HoldWhileInactive(bool mayPause = true) {
     if (!KitStarted()) return;
-    while (!PlatformClosing() && !PlatformActive())
-        PlatformWaitForMessages(10);
+    if (!PlatformClosing() && !PlatformActive()) {
+        const StandingStill still;
+        while (!PlatformClosing() && !PlatformActive())
+            PlatformWaitForMessages(10);
+    }
     if (mayPause) HoldWhilePaused();
 }
 
@@ -195,6 +202,18 @@ int WaitRetrace(int count) {
 
 std::uint32_t PresentedFrameCount() {
     return presentedFrames;
+}
+
+StandingStill::StandingStill() : since(PlatformSeconds()) {
+    ++standingStill;
+}
+
+StandingStill::~StandingStill() {
+    if (--standingStill == 0) stoodStill += PlatformSeconds() - since;
+}
+
+double PlayingSeconds() {
+    return PlatformSeconds() - stoodStill;
 }
 
 std::uint32_t WaitedRetraceCount() {

@@ -211,6 +211,10 @@ std::uint32_t PlatformMillis() {
     return static_cast<std::uint32_t>(state.millis);
 }
 
+double PlatformSeconds() {
+    return state.millis / 1000.0;
+}
+
 void PlatformSleep(int ms) {
     state.millis += ms < 0 ? 0 : ms;
     if (state.hooks.onSleep) state.hooks.onSleep(state.hooks.context);

@@ -804,6 +804,10 @@ std::uint32_t PlatformMillis() {
     return SDL_GetTicks();
 }
 
+double PlatformSeconds() {
+    return std::chrono::duration<double>(pacing->now().time_since_epoch()).count();
+}
+
 void PlatformSleep(int ms) {
     SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
     PumpEvents();
