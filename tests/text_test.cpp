@@ -109,6 +109,27 @@ int MostStrokesInARow(const Ink& ink) {
     return most;
 }
 
+// The rows of a glyph whose rightmost ink is at least half a bold stem left of the rightmost ink of
+// some row above and of some row below: an upright edge that bends in and out again. Along most of
+// M's right stem it is the arms of a K; a row or two (the cross of H) is a notch.
+int RowsBentIn(const Ink& ink, int size) {
+    std::vector<int> right;
+    for (int y = 0; y < ink.h; ++y) {
+        int last = -1;
+        for (int x = 0; x < ink.w; ++x)
+            if (ink(x, y)) last = x;
+        if (last >= 0) right.push_back(last);
+    }
+    const int half = std::max(1, (size + 4) / 8 / 2);
+    int bent = 0;
+    for (size_t y = 0; y < right.size(); ++y) {
+        const int above = *std::max_element(right.begin(), right.begin() + static_cast<long>(y) + 1);
+        const int below = *std::max_element(right.begin() + static_cast<long>(y), right.end());
+        bent += right[y] + half <= above && right[y] + half <= below;
+    }
+    return bent;
+}
+
 struct Box {
     int x0, y0, x1, y1; // x1, y1 exclusive
 };
@@ -167,7 +188,8 @@ class Text : public HeadlessTest {};
 
 // Every glyph of the English catalogue and of printable ASCII, at every size English is drawn at:
 // no letter's strokes run together into a block, the letters with counters keep them, the letters
-// of several stems keep them apart, and the full stop is a dot, not a dash.
+// of several stems keep them apart, their right stems stay upright, and the full stop is a dot, not
+// a dash.
 TEST_F(Text, EveryEnglishGlyphStaysOpen) {
     std::set<std::string> glyphs;
     for (const std::string& text : CatalogueTexts(SourcePath("po/en.po"), "msgstr"))
@@ -203,6 +225,13 @@ TEST_F(Text, EveryEnglishGlyphStaysOpen) {
                     EXPECT_GT(EnclosedBackground(ink), 0);
                 }
             }
+        // A right stem stays upright: grown only where it was thin, M's read as a K at 14 pixels.
+        for (const char* c = "HMNU"; *c; ++c) {
+            const Ink ink = Draw(std::string(1, *c), size);
+            SCOPED_TRACE(std::string("'") + *c + "' at " + std::to_string(size) + " px" + Picture(ink));
+            const Box box = InkBox(ink);
+            EXPECT_LE(4 * RowsBentIn(ink, size), box.y1 - box.y0) << "the right stem bends in and out again";
+        }
         const Ink stop = Draw(".", size);
         SCOPED_TRACE("the full stop at " + std::to_string(size) + " px" + Picture(stop));
         const Box dot = InkBox(stop);

@@ -278,9 +278,12 @@
     place(screen, x, y, picture.width, picture.height);
     sizeScreen(picture);
     [loading, stopped].forEach(function (over) { place(over, x, y, picture.width, picture.height); });
-    help.textContent = touchScreen && !touch.hidden
-      ? 'The pad moves, Z jumps and chooses, ❚❚ pauses.'
-      : 'Arrow keys move, Z jumps and chooses, P pauses, M mutes, F11 fills the screen.';
+    // The keys named as the title names them ("P: pause / options": the pause opens the options),
+    // each with what it does on one line.
+    help.textContent = (touchScreen && !touch.hidden
+      ? ['Pad: move', 'Z: jump / choose', '❚❚: pause / options']
+      : ['Arrow keys: move', 'Z: jump / choose', 'P: pause / options', 'M: music', 'F11: full screen'])
+      .map(function (hint) { return hint.replace(/ /g, '\u00a0'); }).join('  ');
     var full = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     if (fullscreen.textContent !== full) fullscreen.textContent = full;
   }

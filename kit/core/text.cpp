@@ -154,14 +154,50 @@ int BoldStem(int size) {
     return (size + 4) / 8;
 }
 
+// For each pixel just right of a run of ink narrower than a bold stem: whether the run ends an
+// upright stroke that is already bold along much of it. That is a right edge the runs of several
+// rows share (each ending in the same column, none wider than a stem), about half as tall as the
+// glyph's cell or taller (its two margin rows above and below not counted), with at least as many
+// of its rows a stem wide as thinner. Read before any pixel grows.
+std::vector<bool> UprightBoldEdges(const SDL_Surface* glyph, int stem) {
+    auto ink = [glyph](int x, int y) {
+        return x >= 0 && y >= 0 && x < glyph->w && y < glyph->h &&
+               static_cast<const Uint8*>(glyph->pixels)[y * glyph->pitch + x] != 0;
+    };
+    // The width of the run of row y whose last pixel is end - 1, or 0 when none ends there.
+    auto runEndingAt = [&](int end, int y) {
+        if (!ink(end - 1, y) || ink(end, y)) return 0;
+        int x = end - 1;
+        while (ink(x - 1, y))
+            --x;
+        return end - x;
+    };
+    std::vector<bool> upright(static_cast<size_t>(glyph->w * glyph->h), false);
+    for (int y = 0; y < glyph->h; ++y)
+        for (int end = 1; end < glyph->w; ++end) {
+            const int width = runEndingAt(end, y);
+            if (width == 0 || width >= stem) continue;
+            int bold = 0, thin = 1;
+            for (int step : {-1, 1})
+                for (int row = y + step, w; (w = runEndingAt(end, row)) > 0 && w <= stem; row += step)
+                    ++(w == stem ? bold : thin);
+            upright[y * glyph->w + end] = 2 * (bold + thin) >= glyph->h - 4 && bold >= thin;
+        }
+    return upright;
+}
+
 // Emboldens an unbolded half-width glyph (SDL_ttf's 8-bit solid rendering: 0 is the background)
 // row by row: a run of ink narrower than a bold stem grows by one pixel to its right, unless that
 // pixel is the only one between it and the next run. Wider runs (the bars of E, the full stop) are
 // left as they are, so the glyph gains weight only where it was thin; but a bar whose end a stem
 // has just grown into (the cross of t at 14 pixels) grows too, so that it still crosses the stem.
+// An upright stroke is grown along its length or not at all where it is already bold for much of
+// it: M's right stem at 14 pixels is a bold stem wide where the V runs beside it and one pixel
+// above and below, and grown only there it would bend out and in again, the arms of a K.
 void ThickenThinStrokes(SDL_Surface* glyph, int stem) {
     std::vector<bool> grown(static_cast<size_t>(glyph->w * glyph->h), false);
     auto at = [glyph](int x, int y) { return static_cast<Uint8*>(glyph->pixels) + y * glyph->pitch + x; };
+    const std::vector<bool> upright = UprightBoldEdges(glyph, stem);
     auto grownAt = [&](int x, int y) { return y >= 0 && y < glyph->h && grown[y * glyph->w + x]; };
     // Calls grow(start, end) for each run of ink in row y that may take the pixel at end.
     auto eachRun = [glyph, at](int y, auto grow) {
@@ -181,7 +217,7 @@ void ThickenThinStrokes(SDL_Surface* glyph, int stem) {
     };
     for (int y = 0; y < glyph->h; ++y)
         eachRun(y, [&](int x, int end) {
-            if (end - x >= stem) return;
+            if (end - x >= stem || upright[y * glyph->w + end]) return;
             *at(end, y) = *at(x, y);
             grown[y * glyph->w + end] = true;
         });

@@ -31,6 +31,17 @@ const inside = (b, width, height) => b.x >= -0.5 && b.y >= -0.5 && b.right <= wi
 const overlap = (a, b) => Math.max(0, Math.min(a.right, b.right) - Math.max(a.x, b.x)) *
                           Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.y, b.y));
 
+// The page's help line names the keys as the title's key hints do, the pause as the way to the
+// options; it is whole in the page and clear of the picture.
+async function checkHelp(page, name, wanted, width, height) {
+  const text = await page.evaluate(() => document.getElementById('help').textContent.replace(/\u00a0/g, ' '));
+  const help = await box(page, '#help'), picture = await box(page, '#screen');
+  if (!text.includes(wanted)) fail(`${name}: the help line does not say "${wanted}": "${text}"`);
+  if (!inside(help, width, height) || overlap(help, picture) > 0)
+    fail(`${name}: the help line is not whole beside the picture: ${JSON.stringify(help)}`);
+  return text;
+}
+
 // The stage commands of the newest replay the game finished: one InputState a frame.
 async function lastReplay(page) {
   return page.evaluate(folder => {
@@ -62,6 +73,7 @@ async function phone(browser, width, height, name) {
       fail(`${name}: the "${label}" control covers the picture though there is room beside it`);
   if (width < height && !(picture.width >= width - 1)) fail(`${name}: upright, the picture is not the page's width`);
   if (width > height && !(picture.height >= height - 1)) fail(`${name}: turned, the picture is not the page's height`);
+  await checkHelp(page, name, '❚❚: pause / options', width, height);
   await shot(page, `${name}-title.png`);
 
   const centre = b => [b.x + b.width / 2, b.y + b.height / 2];
@@ -194,6 +206,7 @@ async function desktop(browser) {
     await frames(page, 10);
     const picture = await box(page, '#screen');
     const name = `desktop-${width}x${height}${ratio > 1 ? '@' + ratio : ''}`;
+    await checkHelp(page, name, 'P: pause / options', width, height);
     await shot(page, name + '.png');
     const sharp = await sharpness(page);
     const scale = sharp.width / 640, whole = Number.isInteger(scale);
