@@ -137,6 +137,9 @@ void OsAwaitGameFile(const char* path);
 // whatever the scale asked for; and, for a change, the page asked to fill the screen or leave it.
 bool OsPageHoldsWindow();
 void OsPageFillsScreen(bool fill);
+// Whether that page fills the screen now, however it came to (its own button, the browser's Escape
+// or the game's asking); false where no page holds the window.
+bool OsPageFillingScreen();
 // Called by PresentFrame once, after the first frame is shown: where the game's files still to come
 // wait for it (the page's), they start on their way.
 void OsFirstFrameShown();

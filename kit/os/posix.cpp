@@ -124,6 +124,9 @@ bool OsPageHoldsWindow() {
     return false;
 }
 void OsPageFillsScreen(bool) {}
+bool OsPageFillingScreen() {
+    return false;
+}
 
 const char* OsProgramName() {
 #if defined(__GLIBC__)

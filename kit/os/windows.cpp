@@ -179,6 +179,9 @@ bool OsPageHoldsWindow() {
     return false;
 }
 void OsPageFillsScreen(bool) {}
+bool OsPageFillingScreen() {
+    return false;
+}
 
 const char* OsProgramName() {
     return "barnstorm";
