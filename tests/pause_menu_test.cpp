@@ -382,11 +382,13 @@ TEST_F(PauseMenu, EveryOptionIsSavedAtOnceAppliedAndBackAfterARestart) {
 
 // The options' value of the whole screen, as the menu draws it now ("" where the cursor is elsewhere).
 std::string FullScreenShown() {
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 16, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 16, SDL_PIXELFORMAT_RGB565);
     if (!picture) return "";
     DrawPauseMenu(picture);
     SDL_FreeSurface(picture);
-    const std::string on = std::string("< ") + Translate("オン") + " >", off = std::string("< ") + Translate("オフ") + " >";
+    const std::string on = std::string("< ") + Translate("オン") + " >",
+                      off = std::string("< ") + Translate("オフ") + " >";
     for (const PauseMenuText& text : PauseMenuTexts())
         if (text.text == on || text.text == off) return text.text == on ? "on" : "off";
     return "";
@@ -408,7 +410,8 @@ TEST_F(PauseMenu, InAPageTheWholeScreenIsThePagesAsItIsNowAndThereIsNoWindowToSc
         Press(KeyDownArrow);
     } while (PauseMenuCursor() != first && labels.size() < 40);
     for (const char* desktopOnly : {WindowScale, ScalingEntry})
-        EXPECT_EQ(std::count(labels.begin(), labels.end(), desktopOnly), 0) << desktopOnly << " offered in a page";
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), desktopOnly), 0)
+            << desktopOnly << " offered in a page";
     EXPECT_EQ(std::count(labels.begin(), labels.end(), FullScreen), 1);
 
     ChooseEntry(FullScreen);

@@ -11,9 +11,9 @@
 // this tab's change (settings by their keys, as the desktop's settings writer merges a file another
 // copy of the game saved; replays by name, a name taken twice getting the next number; the records
 // by what each key means, as the desktop's records are counted under their lock: a count gets this
-// tab's games added, a best keeps the better), and every change reaches the other tabs' HOME at once. An entry of the store that is not a file the game
-// wrote is left alone, and said so in the console. A write that fails is told to the page in a
-// sentence for the player (Module.onStorageProblem).
+// tab's games added, a best keeps the better), and every change reaches the other tabs' HOME at once.
+// An entry of the store that is not a file the game wrote is left alone, and said so in the console.
+// A write that fails is told to the page in a sentence for the player (Module.onStorageProblem).
 //
 // The store is the one emscripten's IDBFS kept (a database named after HOME, records of {timestamp,
 // mode, contents} under each file's path), so the saves of earlier versions of the page carry over.
@@ -256,8 +256,8 @@ var BarnstormStore = (function () {
       if (changedHere(chase) && after[chase[0]] > stored[chase[0]]) take(chase);
       if (changedHere(win) && fewer(after[win[0]], stored[win[0]])) take(win);
       // As the game keeps a farthest run: a run as far as the stored one gives it the replay it lacks.
-      if (changedHere(far) && (after[far[0]] > stored[far[0]] || (after[far[0]] === stored[far[0]] && stored[far[1]] === '')))
-        take(far);
+      var farther = after[far[0]] > stored[far[0]] || (after[far[0]] === stored[far[0]] && stored[far[1]] === '');
+      if (changedHere(far) && farther) take(far);
     });
     var lines = storedText === '' ? RecordsHeader.split('\n') : storedText.split('\n');
     Object.keys(merged).forEach(function (key) {
@@ -279,7 +279,8 @@ var BarnstormStore = (function () {
     if (bytes === null || Object.keys(renamed).length === 0) return bytes;
     return bytesOf(text(bytes).split('\n').map(function (line) {
       var entry = keyOfLine(line);
-      if (!entry || !/\.(best_win|farthest)_replay$/.test(entry.key) || !renamed.hasOwnProperty(entry.value)) return line;
+      if (!entry || !/\.(best_win|farthest)_replay$/.test(entry.key) || !renamed.hasOwnProperty(entry.value))
+        return line;
       return entry.key + '=' + renamed[entry.value] + (/\r$/.test(line) ? '\r' : '');
     }).join('\n'));
   }
@@ -391,8 +392,9 @@ var BarnstormStore = (function () {
           movedTo[path] = moved;
           // Here the name holds the other tab's replay, or nothing when that is not one of the game's;
           // what the journal holds of this tab's under the name is the moved one.
-          written[path] = stored && !foreign ? { bytes: theirs, stamp: storedStamp, here: here, kept: stamp }
-                                             : { bytes: null, stamp: known[path] ? known[path].stamp : 0, here: here, kept: stamp };
+          written[path] = stored && !foreign
+            ? { bytes: theirs, stamp: storedStamp, here: here, kept: stamp }
+            : { bytes: null, stamp: known[path] ? known[path].stamp : 0, here: here, kept: stamp };
         } else if (isSettings(path) && !foreign) {
           record(path, mergeSettings(base, mine, theirs), stamp, theirs, here);
         } else if (isRecords(path) && !foreign) {
@@ -453,8 +455,9 @@ var BarnstormStore = (function () {
     Object.keys(files).forEach(function (path) {
       var file = files[path];
       try {
-        localStorage.setItem(JournalPrefix + path, JSON.stringify({ stamp: file.stamp, bytes: file.bytes && btoa(text(file.bytes)),
-                                                                   base: file.base && btoa(text(file.base)) }));
+        localStorage.setItem(JournalPrefix + path, JSON.stringify({
+          stamp: file.stamp, bytes: file.bytes && btoa(text(file.bytes)), base: file.base && btoa(text(file.base)),
+        }));
       } catch (e) {
         console.warn('barnstorm: ' + path + ' may not outlast the page:', e);
       }
@@ -486,7 +489,8 @@ var BarnstormStore = (function () {
       }
       var bytes = typeof entry.bytes === 'string' ? bytesOf(atob(entry.bytes)) : null;
       var based = 'base' in entry; // an earlier page's journal says only what the file became
-      if (known[path] && known[path].stamp >= entry.stamp || (!based && same(bytes, known[path] ? known[path].bytes : null))) {
+      var stored = known[path];
+      if (stored && stored.stamp >= entry.stamp || (!based && same(bytes, stored ? stored.bytes : null))) {
         try { localStorage.removeItem(key); } catch (e) {}
         return;
       }
