@@ -227,6 +227,9 @@ async function recordsAtOnce(browser, deaf) {
       farthestReplay !== longest)
     fail(what + ': the records do not keep the farthest run (' + homeFarthest.join(', ') + ' in the tabs) and its replay ' +
          '(the longest of ' + replays.map(r => r.slice(Replays.length + 1) + ': ' + commandsOf(store[r].text)).join(', ') + '):\n' + records);
+  // Nothing else of the player's is kept (a file written aside and renamed into place leaves none).
+  const others = Object.keys(store).filter(k => k !== Records && k !== Settings && !replays.includes(k));
+  if (others.length) fail(what + ': the store keeps files of the game\'s other than its settings, records and replays: ' + others.join(' '));
   for (const page of [a, b]) await page.close();
   console.log(`ok: ${what}, each counting two games before hearing of the other's, keep all four in the records, ` +
               `the farthest (${valueOf(records, 'chicken.farthest')}, in ${farthestReplay.slice(Replays.length + 1)}) and the player's lines`);
