@@ -127,6 +127,12 @@ void OsPageFillsScreen(bool) {}
 bool OsPageFillingScreen() {
     return false;
 }
+// The window's own surface shows the picture; nothing waits for a page.
+SDL_Surface* OsPagePicture(int, int) {
+    return nullptr;
+}
+void OsShowPictureRows(const SDL_Rect*, int) {}
+void OsLetPageRun() {}
 
 const char* OsProgramName() {
 #if defined(__GLIBC__)
