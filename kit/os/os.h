@@ -139,6 +139,9 @@ void OsAwaitGameFile(const char* path);
 // whatever the scale asked for; and, for a change, the page asked to fill the screen or leave it.
 bool OsPageHoldsWindow();
 void OsPageFillsScreen(bool fill);
+// Whether that page fills the screen now, however it came to (its own button, the browser's Escape
+// or the game's asking); false where no page holds the window.
+bool OsPageFillingScreen();
 // Called by the SDL platform as it opens the window: where the page shows the picture itself (the
 // browser's), a width x height picture in memory, in a 32-bit format the platform converts its
 // frames into, that the page puts on its canvas straight from there, row runs at a time

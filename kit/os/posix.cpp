@@ -124,6 +124,9 @@ bool OsPageHoldsWindow() {
     return false;
 }
 void OsPageFillsScreen(bool) {}
+bool OsPageFillingScreen() {
+    return false;
+}
 // The window's own surface shows the picture; nothing waits for a page.
 SDL_Surface* OsPagePicture(int, int) {
     return nullptr;

@@ -112,6 +112,9 @@ EM_JS(void, PutPictureRows, (const void* pixels, int width, int height, const SD
 EM_JS(void, AskPageToFillScreen, (int fill), {
     if (Module['onFillScreen']) Module['onFillScreen'](!!fill);
 });
+EM_JS(int, PageFillingScreen, (), {
+    return typeof document === 'object' && (document.fullscreenElement || document.webkitFullscreenElement) ? 1 : 0;
+});
 // clang-format on
 
 // The page is the process: it has no standard streams to lose and no pipe to break.
@@ -142,6 +145,10 @@ bool OsPageHoldsWindow() {
 
 void OsPageFillsScreen(bool fill) {
     AskPageToFillScreen(fill ? 1 : 0);
+}
+
+bool OsPageFillingScreen() {
+    return PageFillingScreen() != 0;
 }
 
 // Bytes in the order an ImageData holds them (red first), every pixel opaque: the page puts the rows

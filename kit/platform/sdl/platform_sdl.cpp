@@ -513,6 +513,14 @@ void PlatformSetIcon(SDL_Surface* icon) {
     if (window) SDL_SetWindowIcon(window, icon);
 }
 
+bool PlatformInPage() {
+    return OsPageHoldsWindow();
+}
+
+bool PlatformPageFillsScreen() {
+    return OsPageFillingScreen();
+}
+
 const char* const PlatformName = "SDL2";
 const bool PlatformOpensAudioDevice = true;
 
