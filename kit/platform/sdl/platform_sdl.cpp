@@ -522,7 +522,10 @@ int PlatformInit(DisplayMode* mode) {
     OsCatchEndRequests();
     // The joypads start after the first frame (PlatformStartLateDevices): finding them walks the
     // system's input devices, which the first frame need not wait for.
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    OsVideoStarting();
+    const bool videoStarted = SDL_Init(SDL_INIT_VIDEO) == 0;
+    OsVideoStarted();
+    if (!videoStarted) {
         LogLine("SDL could not start: %s", SDL_GetError());
         NoDisplayFailure();
         return -1;
