@@ -670,10 +670,12 @@ void PlatformPresent(SDL_Surface* frame) {
         if (realTime) OsFrameThreadRealTime(false);
         realTime = false;
         PlatformShow(frame);
+        FrameOnScreen();
         PumpEvents();
         return;
     }
     PlatformShow(frame);
+    FrameOnScreen();
     if (vsync) {
         const Clock::time_point now = pacing->now();
         const auto frame = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastPresent).count();
