@@ -329,11 +329,11 @@ CatalogueLoaded StartAndLoad(bool prefetch) {
 } // namespace
 
 // Read beside the kit's start or by each load, the catalogue is the same: its handles, its pictures,
-// the files it guarded and what it logged, with a damaged picture and a missing one among them.
+// the files it guarded and what it logged, with a damaged picture and an empty one among them.
 TEST_F(Catalogue, PicturesReadBesideTheStartLoadAsEachLoadWould) {
     LoadFromCopy([](const fs::path& data) {
         fs::resize_file(data / "kubiwa.bmp", 4000); // its pixels cut short
-        fs::remove(data / "BOSS.bmp");
+        fs::resize_file(data / "BOSS.bmp", 0);      // (removed, an installed game's would be found)
     });
     const CatalogueLoaded byEachLoad = StartAndLoad(false);
     EXPECT_EQ(TitleCollarImage, InvalidImage);
