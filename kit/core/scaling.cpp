@@ -23,6 +23,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 where the processor has it, chosen as the game runs: the build itself asks for no more than
+// SSE2.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define BARNSTORM_AVX2_COLUMNS 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -68,6 +74,20 @@ struct PairWeights {
     alignas(16) short lanes[8];
 };
 std::vector<PairWeights> borderLanes;
+#endif
+#if defined(BARNSTORM_AVX2_COLUMNS)
+// With AVX2, the row's parts laid out pixel, mix after it, next pixel, ... (pixel x at 2x, the mix
+// at its border at 2x + 1), so that eight output columns in a row take their colours from eight
+// neighbouring parts, one permute from an unaligned load: the first column's part, and each
+// column's distance from it. That holds wherever an output pixel is no wider than half a picture
+// pixel (twice the picture's size and more); else the columns are copied one by one.
+struct ColumnBlock {
+    alignas(32) int offsets[8];
+    int first;
+};
+std::vector<ColumnBlock> columnBlocks;
+std::vector<Uint32> interleavedParts; // 2 * ScreenWidth parts, and room for the last load
+bool avx2Columns = false;             // the blocks hold for these columns, and the processor has AVX2
 #endif
 
 #if defined(__SSE2__)
@@ -184,6 +204,54 @@ void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* ou
         out[x] = Mix(a[x], b[x], weight);
 }
 
+#if defined(BARNSTORM_AVX2_COLUMNS)
+// The parts (pixels, then the mixes at MixesAt) interleaved, and the output columns taken from them
+// eight at a time; the last few one by one.
+__attribute__((target("avx2"))) void ScaleColumnsAvx2(const Uint32* parts, Uint32* to) {
+    Uint32* inter = interleavedParts.data();
+    const Uint32* mixes = parts + MixesAt;
+    for (size_t x = 0; x < ScreenWidth; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts + x));
+        const __m128i mixed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixes + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(inter + 2 * x), _mm_unpacklo_epi32(pixels, mixed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(inter + 2 * x + 4), _mm_unpackhi_epi32(pixels, mixed));
+    }
+    size_t column = 0;
+    for (const ColumnBlock& block : columnBlocks) {
+        const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inter + block.first));
+        const __m256i offsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(block.offsets));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + column),
+                            _mm256_permutevar8x32_epi32(near, offsets));
+        column += 8;
+    }
+    const size_t width = columnFrom.size();
+    for (; column < width; ++column) {
+        const Uint32 from = columnFrom[column];
+        to[column] = inter[from >= MixesAt ? 2 * (from - MixesAt) + 1 : 2 * from];
+    }
+}
+
+// Whether every block of eight columns takes from eight neighbouring interleaved parts, and the blocks.
+void SizeColumnBlocks() {
+    columnBlocks.clear();
+    interleavedParts.assign(2 * ScreenWidth + 8, 0);
+    avx2Columns = false;
+    if (!__builtin_cpu_supports("avx2")) return;
+    auto interleaved = [](Uint32 from) { return from >= MixesAt ? 2 * (from - MixesAt) + 1 : 2 * from; };
+    for (size_t column = 0; column + 8 <= columnFrom.size(); column += 8) {
+        ColumnBlock block{};
+        block.first = static_cast<int>(interleaved(columnFrom[column]));
+        for (size_t i = 0; i < 8; ++i) {
+            const int offset = static_cast<int>(interleaved(columnFrom[column + i])) - block.first;
+            if (offset < 0 || offset > 7) return;
+            block.offsets[i] = offset;
+        }
+        columnBlocks.push_back(block);
+    }
+    avx2Columns = true;
+}
+#endif
+
 // The converted picture row in rowParts scaled across into to.
 void ScaleRowAcross(Uint32* to) {
     Uint32* parts = rowParts.data();
@@ -214,6 +282,12 @@ void ScaleRowAcross(Uint32* to) {
 #else
     for (size_t x = 0; x < ScreenWidth; ++x)
         mixes[x] = Mix(pixels[x], pixels[x + 1], borderWeights[x]);
+#endif
+#if defined(BARNSTORM_AVX2_COLUMNS)
+    if (avx2Columns) {
+        ScaleColumnsAvx2(parts, to);
+        return;
+    }
 #endif
     const Uint32* from = columnFrom.data();
     const size_t width = columnFrom.size();
@@ -251,6 +325,9 @@ void SizeColumns(const std::vector<Tap>& columns) {
     for (size_t x = 0; x < ScreenWidth; ++x)
         for (int lane = 0; lane < 4; ++lane)
             borderLanes[x / 2].lanes[(x % 2) * 4 + lane] = static_cast<short>(borderWeights[x]);
+#endif
+#if defined(BARNSTORM_AVX2_COLUMNS)
+    SizeColumnBlocks();
 #endif
 }
 
