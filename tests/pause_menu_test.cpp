@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -377,6 +378,63 @@ TEST_F(PauseMenu, EveryOptionIsSavedAtOnceAppliedAndBackAfterARestart) {
     }
     Press(KeyF11);
     EXPECT_EQ(HeadlessWindowScale(), 3) << "out of full screen, the window at the scale chosen";
+}
+
+// The options' value of the whole screen, as the menu draws it now ("" where the cursor is elsewhere).
+std::string FullScreenShown() {
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 16, SDL_PIXELFORMAT_RGB565);
+    if (!picture) return "";
+    DrawPauseMenu(picture);
+    SDL_FreeSurface(picture);
+    const std::string on = std::string("< ") + Translate("オン") + " >",
+                      off = std::string("< ") + Translate("オフ") + " >";
+    for (const PauseMenuText& text : PauseMenuTexts())
+        if (text.text == on || text.text == off) return text.text == on ? "on" : "off";
+    return "";
+}
+
+// In a page (the browser's) the picture is the page's to size, as large as the browser's window
+// allows: the options offer no window scale and no scaling. The whole screen is the page's as it is
+// now, whether the options, the page's own button or the browser's Escape put it there, and it is
+// not remembered: a page fills the screen only when the player asks.
+TEST_F(PauseMenu, InAPageTheWholeScreenIsThePagesAsItIsNowAndThereIsNoWindowToScale) {
+    HeadlessSetPage(true);
+    Restart();
+    Press(KeyP);
+    ChooseAndConfirm(OptionsEntry);
+    std::vector<std::string> labels;
+    const std::string first = PauseMenuCursor();
+    do {
+        labels.emplace_back(PauseMenuCursor());
+        Press(KeyDownArrow);
+    } while (PauseMenuCursor() != first && labels.size() < 40);
+    for (const char* desktopOnly : {WindowScale, ScalingEntry})
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), desktopOnly), 0)
+            << desktopOnly << " offered in a page";
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), FullScreen), 1);
+
+    ChooseEntry(FullScreen);
+    EXPECT_EQ(FullScreenShown(), "off");
+    Press(KeyRightArrow);
+    EXPECT_TRUE(HeadlessPageFillsScreen()) << "the page was asked to fill the screen";
+    PollPauseMenu();
+    TakePauseMenuChange();
+    EXPECT_EQ(FullScreenShown(), "on");
+    // The browser's Escape: the page leaves the screen by itself, and the options show it at once.
+    HeadlessSetPageFillsScreen(false);
+    PollPauseMenu();
+    EXPECT_TRUE(TakePauseMenuChange()) << "the menu is not drawn anew";
+    EXPECT_EQ(FullScreenShown(), "off");
+    // The page's own button, then the options: the switch is from what the page does now.
+    HeadlessSetPageFillsScreen(true);
+    PollPauseMenu();
+    EXPECT_TRUE(TakePauseMenuChange());
+    EXPECT_EQ(FullScreenShown(), "on");
+    Press(KeyZ);
+    EXPECT_FALSE(HeadlessPageFillsScreen()) << "the options asked the page to fill a screen it filled";
+    EXPECT_STREQ(GetSetting("display", "(absent)"), "(absent)") << "a page's whole screen was remembered";
+    EXPECT_EQ(HeadlessWindowScale(), 1);
 }
 
 // ---- The controls --------------------------------------------------------------------------------

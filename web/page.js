@@ -7,8 +7,9 @@
   'use strict';
 
   var Width = 640, Height = 480; // the game's picture
-  var canvas = document.getElementById('canvas'); // the game's (SDL's), not shown
-  var screen = document.getElementById('screen'); // the picture the player sees
+  var canvas = document.getElementById('canvas'); // the game's (SDL's)
+  var screen = document.getElementById('screen'); // the picture the player sees: #canvas or #sharp
+  var sharp = document.getElementById('sharp');
   var bar = document.getElementById('bar');
   var statusText = document.getElementById('status');
   var help = document.getElementById('help');
@@ -186,11 +187,13 @@
   // room, each pixel a square block; else the largest size that fits, scaled as the kit's fit scaling
   // does on the desktop: each pixel a block of the one size or the next, only the screen pixels across
   // the border of two mixed by how much of each they cover. That is the game's frame drawn at the
-  // next whole multiple, square blocks (#screen's own pixels), which the browser then scales down
+  // next whole multiple, square blocks (#sharp's own pixels), which the browser then scales down
   // smoothly to the size on the page: less than half a block away, only the borders mix. (Scaled by
   // the nearest pixel alone, thin strokes would come and go: an M of the key hints reads as a K.)
-  var screen2d = screen.getContext('2d', { alpha: false });
-  var fitting = { scale: 1, whole: true };
+  // At a whole multiple the game's own canvas is shown, scaled by its nearest pixel: the same
+  // picture, with no copy of each frame and a canvas a fraction of the size for the browser to send
+  // on to the screen at each frame.
+  var sharp2d = sharp.getContext('2d', { alpha: false });
   function pictureFitting(roomWidth, roomHeight) {
     var ratio = window.devicePixelRatio || 1;
     var scale = Math.max(Math.min(roomWidth * ratio / Width, roomHeight * ratio / Height), 0.25);
@@ -200,26 +203,24 @@
              whole: scale === Math.floor(scale) };
   }
   function showFrame() {
-    screen2d.imageSmoothingEnabled = false;
-    screen2d.drawImage(canvas, 0, 0, screen.width, screen.height);
+    sharp2d.imageSmoothingEnabled = false;
+    sharp2d.drawImage(canvas, 0, 0, sharp.width, sharp.height);
   }
   function sizeScreen(picture) {
-    var blocks = picture.whole ? picture.scale : Math.ceil(picture.scale);
-    if (screen.width !== Width * blocks || screen.height !== Height * blocks) {
-      screen.width = Width * blocks;
-      screen.height = Height * blocks;
-      showFrame();
+    canvas.hidden = !picture.whole;
+    sharp.hidden = picture.whole;
+    // A canvas not shown keeps no picture the size of the page.
+    var blocks = picture.whole ? 0 : Math.ceil(picture.scale);
+    if (sharp.width !== Width * blocks || sharp.height !== Height * blocks) {
+      sharp.width = Width * blocks;
+      sharp.height = Height * blocks;
+      if (blocks) showFrame();
     }
-    screen.classList.toggle('whole', picture.whole);
-    fitting = picture;
   }
-  // Each frame the game shows (SDL puts it on its canvas whole) goes on the screen at once.
-  var putImageData = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function () {
-    var result = putImageData.apply(this, arguments);
-    if (this.canvas === canvas) showFrame();
-    return result;
-  };
+  // Each frame the game shows on its canvas goes on #sharp at once, when that is shown.
+  function frameShown() {
+    if (!sharp.hidden) showFrame();
+  }
   function place(element, x, y, width, height) {
     var ratio = window.devicePixelRatio || 1;
     element.style.left = Math.round(x * ratio) / ratio + 'px';
@@ -496,14 +497,15 @@
         offerReplay();
         showMute();
       },
-      // kit/os/web.js: the first frame is on the picture; a replay or the settings were just saved;
-      // the game waits for a file still on its way; the browser does not keep the games (null once
-      // it does again).
+      // kit/os/web.js and web.cpp: the first frame is on the picture; a frame is; a replay or the
+      // settings were just saved; the game waits for a file still on its way; the browser does not
+      // keep the games (null once it does again).
       onFirstFrame: function () {
         window.barnstormFirstFrame = performance.now();
         loading.hidden = true;
         registerServiceWorker();
       },
+      onFrameShown: frameShown,
       onUserFilesSaved: offerReplay,
       // The game's own full screen (its options, F11 where the page does not take it).
       onFillScreen: function (fill) {

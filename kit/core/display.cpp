@@ -110,17 +110,26 @@ void DisplayStarted(const DisplayMode& mode) {
 
 void ToggleFullscreen() {
     DisplayMode next = current;
-    next.fullscreen = !current.fullscreen;
+    // A page fills the screen, or leaves it, by its own button and the browser's keys too: the switch
+    // is from what it does now. It is not remembered: a page fills the screen only on a click or a
+    // key of the player's, never as it opens.
+    const bool page = PlatformInPage();
+    next.fullscreen = !(page ? PlatformPageFillsScreen() : current.fullscreen);
     next.scale = wishedScale; // back in the window, the scale asked for, if the desktop has room now
     PlatformSetDisplay(&next);
     current = next;
     LogLine("display: %s", current.fullscreen ? "fullscreen" : "window");
-    SaveDisplay(current.fullscreen);
+    if (!page) SaveDisplay(current.fullscreen);
+}
+
+bool DisplayInPage() {
+    return PlatformInPage();
 }
 
 DisplayMode CurrentDisplay() {
     DisplayMode mode = current;
     mode.scale = wishedScale;
+    if (PlatformInPage()) mode.fullscreen = PlatformPageFillsScreen();
     return mode;
 }
 

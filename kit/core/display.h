@@ -14,8 +14,12 @@ void DisplayStarted(const DisplayMode& mode);
 void ToggleFullscreen();
 
 // For the pause menu's options. The display as the player chose it (the scale: the one asked for,
-// which a small desktop may lower), and the scale the window has now.
+// which a small desktop may lower; in a page, the whole screen as the page has it now), and the scale
+// the window has now.
 DisplayMode CurrentDisplay();
+// Whether the window is a page's (the browser's), which sizes the picture itself: there is no window
+// scale or scaling to choose there.
+bool DisplayInPage();
 int WindowScaleInUse();
 // A window of scale times 640x480 (lowered to what fits the desktop; in full screen, the window's
 // when the game goes back to one), remembered in the settings.

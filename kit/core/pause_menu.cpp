@@ -80,6 +80,9 @@ Screen screen = Screen::Closed;
 std::vector<Page> pages; // open, the first page at the bottom
 int column = 0;          // on a row of bindings: 0 and 1 the keys, 2 the pad button
 bool changed = false;
+// The whole screen as the last picture of the menu showed it: a page fills it or leaves it by itself
+// too (its own button, the browser's Escape), and the options then show it anew.
+bool fullscreenShown = false;
 
 constexpr int PadColumn = KeysPerControl;
 constexpr int Columns = KeysPerControl + 1;
@@ -327,9 +330,11 @@ std::vector<Entry> EntriesOf(PageKind kind, int index) {
         // TRANSLATORS: the options, each at most 30 letters at 16 pixels (its value is on the right).
         entries.push_back(Make(Id::MusicVolume, TranslateLater("音楽の音量")));
         entries.push_back(Make(Id::EffectsVolume, TranslateLater("効果音の音量")));
-        entries.push_back(Make(Id::WindowScale, TranslateLater("ウィンドウの大きさ")));
+        // A page sizes the picture itself, as large as the browser's window allows, sharp: the
+        // window's scale and the scaling are the desktop's.
+        if (!DisplayInPage()) entries.push_back(Make(Id::WindowScale, TranslateLater("ウィンドウの大きさ")));
         entries.push_back(Make(Id::Fullscreen, TranslateLater("全画面")));
-        entries.push_back(Make(Id::Scaling, TranslateLater("拡大のしかた")));
+        if (!DisplayInPage()) entries.push_back(Make(Id::Scaling, TranslateLater("拡大のしかた")));
         entries.push_back(Make(Id::Language, TranslateLater("言語")));
         entries.push_back(Make(Id::Controls, TranslateLater("操作の設定")));
         entries.push_back(Make(Id::AskQuit, TranslateLater("終了する前に確かめる")));
@@ -736,6 +741,7 @@ void DrawColumnTitles(SDL_Surface* on, int y) {
 }
 
 void DrawMenu(SDL_Surface* on) {
+    fullscreenShown = CurrentDisplay().fullscreen;
     const Page& page = Top();
     const Layout layout = LayoutOf(page);
     const SDL_Rect& panel = layout.panel;
@@ -987,6 +993,7 @@ void PauseMenuHoldStarts() {
 }
 
 void PollPauseMenu() {
+    if (screen == Screen::Menu && CurrentDisplay().fullscreen != fullscreenShown) changed = true;
     for (int n = 1; n <= MaxJoypads && screen != Screen::Closed; ++n)
         PollPad(n);
     if (screen != Screen::Closed) PollMouse();

@@ -59,6 +59,11 @@ void PlatformShow(SDL_Surface* picture);
 void PlatformSetDisplay(DisplayMode* mode);
 // Called by display.cpp once the window is open: the window's icon (the platform keeps a copy).
 void PlatformSetIcon(SDL_Surface* icon);
+// Called by display.cpp: whether the window is a page's (the browser's), which sizes and places the
+// picture itself and fills the screen only as the browser lets it; and whether that page fills the
+// screen now, however it came to (false where there is no page).
+bool PlatformInPage();
+bool PlatformPageFillsScreen();
 // Called by WaitRetrace: one retrace, handling messages meanwhile.
 void PlatformWaitRetrace();
 // Called by the core's queries and waits.

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+struct SDL_Rect;
+struct SDL_Surface;
 struct SDL_Window;
 
 // ---- The process -------------------------------------------------------------------------------
@@ -143,6 +145,20 @@ void OsAwaitGameFile(const char* path);
 // whatever the scale asked for; and, for a change, the page asked to fill the screen or leave it.
 bool OsPageHoldsWindow();
 void OsPageFillsScreen(bool fill);
+// Whether that page fills the screen now, however it came to (its own button, the browser's Escape
+// or the game's asking); false where no page holds the window.
+bool OsPageFillingScreen();
+// Called by the SDL platform as it opens the window: where the page shows the picture itself (the
+// browser's), a width x height picture in memory, in a 32-bit format the platform converts its
+// frames into, that the page puts on its canvas straight from there, row runs at a time
+// (OsShowPictureRows: the rectangles of it that changed). Null where the window's own surface is
+// drawn on.
+SDL_Surface* OsPagePicture(int width, int height);
+void OsShowPictureRows(const SDL_Rect* rects, int count);
+// Called by the SDL platform after each frame of a replay played as fast as it goes (no retrace
+// waited for): where the game runs on the page's one thread, the page has it for a moment, to show
+// the frame and take its events, as nothing else would give it back until the replay's end.
+void OsLetPageRun();
 // Called by PresentFrame once, after the first frame is shown: where the game's files still to come
 // wait for it (the page's), they start on their way.
 void OsFirstFrameShown();

@@ -124,6 +124,15 @@ bool OsPageHoldsWindow() {
     return false;
 }
 void OsPageFillsScreen(bool) {}
+bool OsPageFillingScreen() {
+    return false;
+}
+// The window's own surface shows the picture; nothing waits for a page.
+SDL_Surface* OsPagePicture(int, int) {
+    return nullptr;
+}
+void OsShowPictureRows(const SDL_Rect*, int) {}
+void OsLetPageRun() {}
 
 const char* OsProgramName() {
 #if defined(__GLIBC__)

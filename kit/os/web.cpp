@@ -6,6 +6,7 @@
 // language is set as LANG by kit/os/web.js.
 #include "kit/os/os.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
@@ -48,6 +49,9 @@ constexpr auto LeftToTheBrowser = std::chrono::milliseconds(6);
 // What the shell keeps when the page may be dropped (SetLeavingHandler).
 void (*leavingHandler)() = nullptr;
 
+// The picture the page shows (OsPagePicture), made once.
+SDL_Surface* pagePicture = nullptr;
+
 // The work started and not done, in the order started.
 std::vector<BesideFrames*> beside;
 
@@ -86,9 +90,30 @@ EM_ASYNC_JS(void, AwaitLateGameFile, (const char* path), {
 EM_JS(void, StartLateGameFiles, (), {
     if (Module['barnstormLateFiles']) Module['barnstormLateFiles'].start();
 });
+// The picture's rows go on the game's canvas straight from the game's memory: an ImageData over it
+// (made again when the memory grows, which moves it), each run of rows that changed put on its own,
+// and nothing copied or converted on the way. web/page.js learns a frame is shown (onFrameShown).
+EM_JS(void, PutPictureRows, (const void* pixels, int width, int height, const SDL_Rect* rects, int count), {
+    var canvas = Module['canvas'];
+    var shown = Module['barnstormPicture'];
+    if (!shown || shown.canvas !== canvas || shown.buffer !== HEAPU8.buffer || shown.pixels !== pixels) {
+        shown = Module['barnstormPicture'] = {
+            canvas: canvas, buffer: HEAPU8.buffer, pixels: pixels, context: canvas.getContext('2d'),
+            image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height),
+        };
+    }
+    for (var i = 0; i < count; i++) {
+        var rect = (rects >> 2) + 4 * i; // x, y, w, h
+        shown.context.putImageData(shown.image, 0, 0, HEAP32[rect], HEAP32[rect + 1], HEAP32[rect + 2], HEAP32[rect + 3]);
+    }
+    if (Module['onFrameShown']) Module['onFrameShown']();
+});
 // web/page.js fills the screen at once, the picture fitted, within the key press that asked.
 EM_JS(void, AskPageToFillScreen, (int fill), {
     if (Module['onFillScreen']) Module['onFillScreen'](!!fill);
+});
+EM_JS(int, PageFillingScreen, (), {
+    return typeof document === 'object' && (document.fullscreenElement || document.webkitFullscreenElement) ? 1 : 0;
 });
 // clang-format on
 
@@ -120,6 +145,32 @@ bool OsPageHoldsWindow() {
 
 void OsPageFillsScreen(bool fill) {
     AskPageToFillScreen(fill ? 1 : 0);
+}
+
+bool OsPageFillingScreen() {
+    return PageFillingScreen() != 0;
+}
+
+// Bytes in the order an ImageData holds them (red first), every pixel opaque: the page puts the rows
+// that changed on its canvas as they are. SDL's window surface would have them copied whole at each
+// frame, each pixel's alpha set on the way.
+SDL_Surface* OsPagePicture(int width, int height) {
+    if (!pagePicture)
+        pagePicture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!pagePicture || pagePicture->w != width || pagePicture->h != height ||
+        pagePicture->pitch != width * 4)
+        return nullptr;
+    return pagePicture;
+}
+
+void OsShowPictureRows(const SDL_Rect* rects, int count) {
+    if (pagePicture && count > 0)
+        PutPictureRows(pagePicture->pixels, pagePicture->w, pagePicture->h, rects, count);
+}
+
+// A moment's sleep hands the thread to the browser and takes it back at once (Asyncify).
+void OsLetPageRun() {
+    emscripten_sleep(0);
 }
 
 const char* OsProgramName() {

@@ -9,10 +9,11 @@
 // the store by itself once the game hands the thread back. The store is shared by every tab of the
 // page, so nothing is ever written back whole: a file another tab changed meanwhile is merged with
 // this tab's change (settings by their keys, as the desktop's settings writer merges a file another
-// copy of the game saved; replays by name, a name taken twice getting the next number), and every
-// change reaches the other tabs' HOME at once. An entry of the store that is not a file the game
-// wrote is left alone, and said so in the console. A write that fails is told to the page in a
-// sentence for the player (Module.onStorageProblem).
+// copy of the game saved; replays by name, a name taken twice getting the next number; the records
+// by what each key means, as the desktop's records are counted under their lock: a count gets this
+// tab's games added, a best keeps the better), and every change reaches the other tabs' HOME at once.
+// An entry of the store that is not a file the game wrote is left alone, and said so in the console.
+// A write that fails is told to the page in a sentence for the player (Module.onStorageProblem).
 //
 // The store is the one emscripten's IDBFS kept (a database named after HOME, records of {timestamp,
 // mode, contents} under each file's path), so the saves of earlier versions of the page carry over.
@@ -26,16 +27,23 @@ var BarnstormStore = (function () {
   // Far larger than any file of the game's (a replay of an hour is some 900 kB): an entry larger than
   // this is not one of them, and is not read into memory.
   var MaxFileBytes = 32 * 1024 * 1024;
-  var SettingsFile = '/settings.conf', ReplaySuffix = '.replay';
+  var SettingsFile = '/settings.conf', RecordsFile = '/records.conf', ReplaySuffix = '.replay';
 
   var db = null;       // the open store; null when the browser keeps nothing for the page
-  var known = {};      // path: {bytes (null: absent), stamp}, as this tab last read or wrote it
+  // path: {bytes (null: absent), stamp}: the file as the store held it when this tab last read or
+  // wrote it (stamp), and the bytes this tab's HOME holds it from (the game's changes since are made
+  // on these bytes, and are what the next write adds to what is stored then).
+  var known = {};
   var changed = {};    // paths the game wrote, renamed or removed since the last write to the store
   var scheduled = false;
   var applying = false; // HOME written from the store, not by the game
   var channel = null;   // to the page's other tabs
   var problem = null;   // what the player was last told, null while writes go through
-  var unsure = {};      // path: {bytes, stamp} written in a transaction not yet done
+  var unsure = {};      // path: {bytes, stamp, base} written in a transaction not yet done
+  var waiting = false;  // a write asked for while one was under way: it follows that one
+  // path: the path the store gave this tab's replay there, where another tab's replay had its number
+  // (HOME holds that one under the name now): the game's own removal of it is of the moved one.
+  var moves = {};
 
   function tell(why) {
     if (why === problem) return;
@@ -122,6 +130,9 @@ var BarnstormStore = (function () {
   function isSettings(path) {
     return path.slice(-SettingsFile.length) === SettingsFile;
   }
+  function isRecords(path) {
+    return path.slice(-RecordsFile.length) === RecordsFile;
+  }
   function isReplay(path) {
     return path.slice(-ReplaySuffix.length) === ReplaySuffix;
   }
@@ -177,6 +188,103 @@ var BarnstormStore = (function () {
     return bytesOf(lines.join('\n'));
   }
 
+  // ---- Records merged by what each key means ----------------------------------------------------
+  // The records file's keys as the game reads them (main/records.cpp): per animal, three counts, and
+  // bests, each a number or a number with the replay it was played in. A record still at nothing is
+  // 0 (or no replay); a line the game does not understand counts for nothing and is kept as it is.
+  var RecordsHeader = '# barnstorm records, written by the game after every game\n';
+  var Animals = ['cow', 'chicken'];
+  var Counts = ['games', 'goals', 'wins'];
+  var RecordTexts = { best_win_replay: true, farthest_replay: true };
+  var RecordFields = Counts.concat(['best_goal_frames', 'best_win_frames', 'longest_chase_frames', 'farthest',
+                                    'best_win_replay', 'farthest_replay']);
+  var LargestRecord = 2147483647;
+  // A whole number as the kit reads one (decimal, or hexadecimal after 0x; no sign), null for none.
+  function recordNumber(value) {
+    var n = /^0[xX][0-9a-fA-F]+$/.test(value) ? parseInt(value.slice(2), 16)
+          : /^[0-9]+$/.test(value) ? parseInt(value, 10) : NaN;
+    return n >= 0 && n <= LargestRecord ? n : null;
+  }
+  // A replay's name as the records may hold one: a plain file name of the replay folder.
+  function replayName(value) {
+    return value !== '' && value !== '.' && value !== '..' && value.length <= 255 && !/[\x00-\x1f\x7f\/\\:]/.test(value)
+      ? value : null;
+  }
+  // key: value for each key of ours the text holds, as the game reads it: the last line of a key that
+  // is understood decides.
+  function recordsOf(s) {
+    var values = {};
+    Animals.forEach(function (animal) {
+      RecordFields.forEach(function (field) { values[animal + '.' + field] = RecordTexts[field] ? '' : 0; });
+    });
+    s.split('\n').forEach(function (line) {
+      var entry = keyOfLine(line);
+      if (!entry || !(entry.key in values)) return;
+      var field = entry.key.slice(entry.key.indexOf('.') + 1);
+      var value = RecordTexts[field] ? replayName(entry.value) : recordNumber(entry.value);
+      if (value !== null) values[entry.key] = value;
+    });
+    return values;
+  }
+  // Fewer frames is better; 0 is no record yet.
+  function fewer(frames, than) {
+    return frames > 0 && (than === 0 || frames < than);
+  }
+  // The records another tab stored, with what this tab added since it knew the file: its games added
+  // to each count, each best it changed kept where it is better than the stored one (a best with its
+  // replay as one), everything else as stored. The text is the stored one with the lines of the
+  // values that changed rewritten (the last line of the key), or added at its end.
+  function mergeRecords(base, ours, theirs) {
+    var before = recordsOf(base ? text(base) : ''), after = recordsOf(text(ours));
+    var storedText = theirs ? text(theirs) : '';
+    var stored = recordsOf(storedText), merged = Object.assign({}, stored);
+    function changedHere(keys) {
+      return keys.some(function (key) { return after[key] !== before[key]; });
+    }
+    function take(keys) {
+      keys.forEach(function (key) { merged[key] = after[key]; });
+    }
+    Animals.forEach(function (animal) {
+      var key = function (field) { return animal + '.' + field; };
+      Counts.forEach(function (field) {
+        var added = Math.max(0, after[key(field)] - before[key(field)]);
+        merged[key(field)] = Math.min(LargestRecord, stored[key(field)] + added);
+      });
+      var goal = [key('best_goal_frames')], chase = [key('longest_chase_frames')];
+      var win = [key('best_win_frames'), key('best_win_replay')], far = [key('farthest'), key('farthest_replay')];
+      if (changedHere(goal) && fewer(after[goal[0]], stored[goal[0]])) take(goal);
+      if (changedHere(chase) && after[chase[0]] > stored[chase[0]]) take(chase);
+      if (changedHere(win) && fewer(after[win[0]], stored[win[0]])) take(win);
+      // As the game keeps a farthest run: a run as far as the stored one gives it the replay it lacks.
+      var farther = after[far[0]] > stored[far[0]] || (after[far[0]] === stored[far[0]] && stored[far[1]] === '');
+      if (changedHere(far) && farther) take(far);
+    });
+    var lines = storedText === '' ? RecordsHeader.split('\n') : storedText.split('\n');
+    Object.keys(merged).forEach(function (key) {
+      if (merged[key] === stored[key]) return;
+      var value = String(merged[key]), last = -1;
+      lines.forEach(function (line, i) { var entry = keyOfLine(line); if (entry && entry.key === key) last = i; });
+      if (last >= 0) {
+        lines[last] = key + '=' + value + (/\r$/.test(lines[last]) ? '\r' : '');
+      } else if (value !== '0' && value !== '') {
+        if (lines[lines.length - 1] !== '') lines.push('');
+        lines.splice(lines.length - 1, 0, key + '=' + value);
+      }
+    });
+    return bytesOf(lines.join('\n'));
+  }
+  // The records with the replays they name under the names the store gave them (renamed: old name:
+  // new), where another tab's replay had this one's number.
+  function replaysRenamed(bytes, renamed) {
+    if (bytes === null || Object.keys(renamed).length === 0) return bytes;
+    return bytesOf(text(bytes).split('\n').map(function (line) {
+      var entry = keyOfLine(line);
+      if (!entry || !/\.(best_win|farthest)_replay$/.test(entry.key) || !renamed.hasOwnProperty(entry.value))
+        return line;
+      return entry.key + '=' + renamed[entry.value] + (/\r$/.test(line) ? '\r' : '');
+    }).join('\n'));
+  }
+
   // ---- Replays by name ----------------------------------------------------------------------------
   var SequenceDigits = 6;
   function sequenceOf(name) {
@@ -204,11 +312,20 @@ var BarnstormStore = (function () {
   }
 
   // One transaction for every path changed: each is read from the store and written back as this
-  // tab changed it, merged with what another tab stored meanwhile.
+  // tab changed it, merged with what another tab stored meanwhile. One at a time, so that each is
+  // made on what the one before left: a change asked for meanwhile waits for it. True when one was
+  // started.
+  var sending = {}; // the paths of the transaction under way: what another tab tells of them waits
   function write() {
     scheduled = false;
-    var paths = Object.keys(changed);
-    if (paths.length === 0 || !db) return;
+    if (!db) return false;
+    if (writing > 0) {
+      waiting = true;
+      return false;
+    }
+    // The records last: they name the replays written with them, which may take other names.
+    var paths = Object.keys(changed).sort(function (a, b) { return isRecords(a) - isRecords(b); });
+    if (paths.length === 0) return false;
     changed = {};
     var transaction;
     try {
@@ -216,26 +333,32 @@ var BarnstormStore = (function () {
     } catch (e) {
       paths.forEach(function (path) { changed[path] = true; });
       tell(describe(e));
-      return;
+      return false;
     }
     ++writing;
     var store = transaction.objectStore(StoreName);
-    var before = {}; // known as it was, put back should the transaction fail
-    var written = {}; // path: {bytes, stamp} once the transaction is done, for HOME and the other tabs
+    // path: {bytes, stamp, here} for HOME and the other tabs once the transaction is done; here is
+    // what HOME held when it was written (a change the game made since is the next write's).
+    var written = {}, told = {}, renamed = {}, movedTo = {};
     var keysRequest = store.getAllKeys();
-    function record(path, bytes, stamp) {
-      if (!(path in before)) before[path] = known[path];
-      known[path] = { bytes: bytes, stamp: stamp };
-      written[path] = unsure[path] = known[path];
+    function record(path, bytes, stamp, base, here) {
+      written[path] = unsure[path] = { bytes: bytes, stamp: stamp, base: base, here: here };
+      told[path] = sending[path] = true;
       if (bytes === null) store.delete(path);
       else store.put({ timestamp: new Date(stamp), mode: FileMode, contents: bytes }, path);
     }
-    var removing = {};
-    paths.forEach(function (path) { if (local(path) === null) removing[path] = true; });
+    // Each file as the game left it in HOME, and the bytes it was made from, taken together now.
+    var ours = {}, bases = {}, removing = {};
+    paths.forEach(function (path) {
+      sending[path] = true;
+      ours[path] = local(path);
+      bases[path] = known[path] ? known[path].bytes : null;
+      if (ours[path] === null) removing[path] = true;
+    });
     // A new replay whose number another tab's replay has (one this tab did not hear of): the number
     // of each replay says the order they were played in, so this one takes the next.
-    function numberTaken(path, ours, stored) {
-      if (!isReplay(path) || ours === null || stored !== undefined || !sequenceOf(PATH.basename(path))) return false;
+    function numberTaken(path, mine, stored) {
+      if (!isReplay(path) || mine === null || stored !== undefined || !sequenceOf(PATH.basename(path))) return false;
       var folder = PATH.dirname(path), number = sequenceOf(PATH.basename(path));
       return (keysRequest.result || []).some(function (key) {
         return typeof key === 'string' && key !== path && !removing[key] && PATH.dirname(key) === folder &&
@@ -243,49 +366,69 @@ var BarnstormStore = (function () {
       });
     }
     paths.forEach(function (path) {
-      var ours = local(path);
+      var here = ours[path], base = bases[path];
       var request = store.get(path);
       request.onsuccess = function () {
+        var mine = isRecords(path) ? replaysRenamed(here, renamed) : here;
         var stored = request.result;
         var foreign = stored !== undefined && notAFile(path, stored) !== null;
         var theirs = stored === undefined || foreign ? null : stored.contents;
-        var base = known[path] ? known[path].bytes : null;
+        var storedStamp = stored && !foreign ? stored.timestamp.getTime() : 0;
         var stamp = nextStamp(path, foreign ? null : stored);
-        if (!foreign && !numberTaken(path, ours, stored) && (same(theirs, base) || same(theirs, ours))) {
-          if (!same(theirs, ours)) record(path, ours, stamp);
-          else known[path] = { bytes: ours, stamp: stored ? stored.timestamp.getTime() : 0 };
-        } else if (ours === null) {
+        // Nothing stored since this tab knew the file, or what another tab stored is this one: the
+        // same records from another tab are another tab's games, though.
+        var unchanged = same(theirs, base) || (!isRecords(path) && same(theirs, mine));
+        if (!foreign && !numberTaken(path, mine, stored) && unchanged) {
+          if (!same(theirs, mine)) record(path, mine, stamp, theirs, here);
+          else written[path] = { bytes: mine, stamp: storedStamp, here: here };
+        } else if (mine === null) {
           // Removed here, while another tab wrote it anew (or it is not ours): it stays.
-          if (!foreign) written[path] = known[path] = { bytes: theirs, stamp: stored.timestamp.getTime() };
+          if (!foreign) written[path] = { bytes: theirs, stamp: storedStamp, here: null };
         } else if (isReplay(path)) {
           // Two tabs gave their replays the same number: this tab's takes the next.
           var moved = renumbered(path, keysRequest.result || []);
-          record(moved, ours, stamp);
-          // Here the name holds the other tab's replay, or nothing when that is not one of the game's.
-          written[path] = stored && !foreign ? { bytes: theirs, stamp: stored.timestamp.getTime() } : { bytes: null, gone: true };
+          record(moved, mine, stamp, null, local(moved));
+          renamed[PATH.basename(path)] = PATH.basename(moved);
+          movedTo[path] = moved;
+          // Here the name holds the other tab's replay, or nothing when that is not one of the game's;
+          // what the journal holds of this tab's under the name is the moved one.
+          written[path] = stored && !foreign
+            ? { bytes: theirs, stamp: storedStamp, here: here, kept: stamp }
+            : { bytes: null, stamp: known[path] ? known[path].stamp : 0, here: here, kept: stamp };
         } else if (isSettings(path) && !foreign) {
-          record(path, mergeSettings(base, ours, theirs), stamp);
+          record(path, mergeSettings(base, mine, theirs), stamp, theirs, here);
+        } else if (isRecords(path) && !foreign) {
+          record(path, mergeRecords(base, mine, theirs), stamp, theirs, here);
         } else {
           if (foreign) skip(path, notAFile(path, stored) + '; replaced by the game');
-          record(path, ours, stamp);
+          record(path, mine, stamp, theirs, here);
         }
       };
     });
     transaction.oncomplete = function () {
+      sending = {};
       Object.keys(written).forEach(function (path) {
         var file = written[path];
         if (unsure[path] === file) delete unsure[path];
-        forget(path, file.stamp);
-        if (!same(local(path), file.bytes)) put(path, file.bytes, file.stamp);
-        if (channel && !file.gone && path in before) channel.postMessage({ path: path, bytes: file.bytes, stamp: file.stamp });
+        forget(path, Math.max(file.stamp, file.kept || 0));
+        if (same(local(path), file.here)) {
+          if (!same(local(path), file.bytes)) put(path, file.bytes, file.stamp);
+          known[path] = { bytes: file.bytes, stamp: file.stamp };
+          if (movedTo[path]) moves[path] = movedTo[path];
+        } else {
+          // The game changed it again meanwhile: HOME keeps the game's change, made on what HOME
+          // held when this was written, and the write that follows adds it to what is stored.
+          known[path] = { bytes: file.here, stamp: file.stamp };
+        }
+        if (channel && told[path]) channel.postMessage({ path: path, bytes: file.bytes, stamp: file.stamp });
       });
       tell(null);
       if (Module['onUserFilesSaved']) Module['onUserFilesSaved']();
       writeDone();
     };
     transaction.onabort = function () {
-      Object.keys(before).forEach(function (path) {
-        known[path] = before[path];
+      sending = {};
+      Object.keys(written).forEach(function (path) {
         if (unsure[path] === written[path]) delete unsure[path];
       });
       paths.forEach(function (path) { changed[path] = true; }); // tried again at the next change
@@ -293,6 +436,7 @@ var BarnstormStore = (function () {
       tell(describe(transaction.error));
       writeDone();
     };
+    return true;
   }
 
   // ---- The journal of a page that goes -----------------------------------------------------------
@@ -304,12 +448,16 @@ var BarnstormStore = (function () {
   function journal() {
     var files = {};
     Object.keys(unsure).forEach(function (path) { files[path] = unsure[path]; });
-    Object.keys(changed).forEach(function (path) { files[path] = { bytes: local(path), stamp: nextStamp(path, null) }; });
+    Object.keys(changed).forEach(function (path) {
+      files[path] = { bytes: local(path), stamp: nextStamp(path, null), base: known[path] ? known[path].bytes : null };
+    });
+    // Each with the bytes it was made from, so that the next start merges it as this page would have.
     Object.keys(files).forEach(function (path) {
       var file = files[path];
       try {
-        localStorage.setItem(JournalPrefix + path,
-                             JSON.stringify({ stamp: file.stamp, bytes: file.bytes && btoa(text(file.bytes)) }));
+        localStorage.setItem(JournalPrefix + path, JSON.stringify({
+          stamp: file.stamp, bytes: file.bytes && btoa(text(file.bytes)), base: file.base && btoa(text(file.base)),
+        }));
       } catch (e) {
         console.warn('barnstorm: ' + path + ' may not outlast the page:', e);
       }
@@ -340,11 +488,16 @@ var BarnstormStore = (function () {
         return;
       }
       var bytes = typeof entry.bytes === 'string' ? bytesOf(atob(entry.bytes)) : null;
-      if (known[path] && known[path].stamp >= entry.stamp || same(bytes, known[path] ? known[path].bytes : null)) {
+      var based = 'base' in entry; // an earlier page's journal says only what the file became
+      var stored = known[path];
+      if (stored && stored.stamp >= entry.stamp || (!based && same(bytes, stored ? stored.bytes : null))) {
         try { localStorage.removeItem(key); } catch (e) {}
         return;
       }
       put(path, bytes, entry.stamp);
+      // The change made on the file it was made from: what another tab stored since is kept with it.
+      if (based) known[path] = { bytes: typeof entry.base === 'string' ? bytesOf(atob(entry.base)) : null,
+                                 stamp: known[path] ? known[path].stamp : 0 };
       change(path);
     });
   }
@@ -362,9 +515,9 @@ var BarnstormStore = (function () {
   function received(message) {
     if (closing || !message || !inHome(message.path) || typeof message.stamp !== 'number') return;
     var path = message.path, bytes = message.bytes instanceof Uint8Array ? message.bytes : null;
-    if (changed[path] || open(path) || (known[path] && known[path].stamp >= message.stamp)) return;
-    known[path] = { bytes: bytes, stamp: message.stamp };
-    if (!put(path, bytes, message.stamp)) console.warn('barnstorm: another tab saved ' + JSON.stringify(path) + ', which this tab cannot take');
+    if (changed[path] || sending[path] || open(path) || (known[path] && known[path].stamp >= message.stamp)) return;
+    if (put(path, bytes, message.stamp)) known[path] = { bytes: bytes, stamp: message.stamp };
+    else console.warn('barnstorm: another tab saved ' + JSON.stringify(path) + ', which this tab cannot take');
   }
 
   // ---- Reading, before the game starts ------------------------------------------------------------
@@ -462,13 +615,25 @@ var BarnstormStore = (function () {
     db = null;
   }
   function writeDone() {
-    if (--writing === 0 && closing) close();
+    --writing;
+    if (waiting) {
+      waiting = false;
+      if (write()) return;
+    }
+    if (closing) close();
   }
 
   return {
     load: load,
     close: close,
     change: change,
+    // The file the game means by path when it removes it.
+    removing: function (path) {
+      var moved = applying ? undefined : moves[PATH.normalize(path)];
+      if (moved === undefined) return path;
+      delete moves[PATH.normalize(path)];
+      return moved;
+    },
     // Now, not after the game's next frame, and in the journal too: the page may be going.
     leave: function () {
       journal();
@@ -577,7 +742,8 @@ Module['preRun'].push(function () {
     return result;
   };
   FS.unlink = function (path) {
-    var result = unlink.apply(this, arguments);
+    path = BarnstormStore.removing(path);
+    var result = unlink.call(this, path);
     BarnstormStore.change(path);
     return result;
   };

@@ -2,9 +2,11 @@
 // touch controls; desktop windows the picture must fill, its pixels sharp; the first frame before
 // the stage's music has been fetched, and that music playing when the stage starts; the game played
 // again without a reload; a pad plugged in after the page loaded; the game offline once loaded, a new
-// build never mixed with the old. Screenshots of each layout go to WORK, named after it.
+// build never mixed with the old; the pause menu's options as the page has them (the full screen the
+// page's, as its button has it; no window to scale). Screenshots of each layout go to WORK, named
+// after it.
 //   usage: node devices_test.js BASE_URL WORK SITE_FOLDER [CASE...]
-// CASE: phone, desktop, first-frame, again, pad, offline, update (all when none is named).
+// CASE: phone, desktop, first-frame, again, pad, offline, update, options (all when none is named).
 // SITE_FOLDER is the folder BASE_URL serves (build-web/ copied): the sizes of its files are read, and
 // the update case serves new builds from it (it puts the files back as they were at its end).
 'use strict';
@@ -15,6 +17,7 @@ const { fail, report, launch, openPage, waitFor, waitUntil, pressInMenu, press, 
 
 const [base, work, site, ...only] = process.argv.slice(2);
 const Replays = '/home/web_user/.local/state/barnstorm/replays';
+const Settings = '/home/web_user/.config/barnstorm/settings.conf';
 const InputRight = 0x4, InputButton1 = 0x10;
 
 async function shot(page, name) {
@@ -126,6 +129,84 @@ async function phone(browser, width, height, name) {
   await page.close();
   console.log(`ok: ${name} (${width}x${height}): the picture whole, six labelled controls beside it; taps chose the cow and ` +
               `ran right for ${running} frames, jumping in ${jumping} (${played.name})`);
+}
+
+// ---- The pause menu's options in the page ----------------------------------------------------------
+// The page sizes the picture itself: its options offer no window scale and no scaling (the entry after
+// the full screen is the language), and their full screen is the page's, as the page's button and the
+// browser have it: chosen with the keys on a desktop and with taps on a phone, it fills the screen at
+// once; the page's button leaving it or filling it again, the options show it anew; chosen again, they
+// switch from what the page does now.
+const pictureSum = page => page.evaluate(() => {
+  const data = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 640, 480).data;
+  let sum = 0;
+  for (let i = 0; i < data.length; i += 4) sum = (sum * 31 + data[i] + 7 * data[i + 1] + 13 * data[i + 2]) >>> 0;
+  return sum;
+});
+const fillsScreen = (page, fills, what) =>
+  waitUntil(page, what, fills => !!document.fullscreenElement === fills, 10, fills);
+
+async function optionsInPage(browser, name, width, height, touch) {
+  const page = await openPage(browser, 'en-US');
+  await page.setViewport(touch ? { width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true } : { width, height });
+  await page.goto(`${base}/index.html`);
+  await waitFor(page, 'the title screen');
+  let controls = {};
+  for (const label of Labels) controls[label] = await box(page, `[aria-label=${label}]`);
+  const keyOf = { KeyP: 'pause', ArrowDown: 'down', ArrowRight: 'right', KeyZ: 'jump' };
+  const act = async key => {
+    if (!touch) return pressInMenu(page, key);
+    await frames(page, 20);
+    const b = controls[keyOf[key]];
+    const finger = await page.touchscreen.touchStart(b.x + b.width / 2, b.y + b.height / 2);
+    await frames(page, 10);
+    await finger.end();
+  };
+  for (const key of ['KeyP', 'ArrowDown', 'KeyZ']) await act(key); // the options, on the music's volume
+  await frames(page, 10);
+  await shot(page, `${name}-options.png`);
+  await act('ArrowDown');
+  await act('ArrowDown'); // past the effects' volume
+  await frames(page, 10);
+  const off = await pictureSum(page);
+  await act('ArrowRight');
+  await fillsScreen(page, true, 'the options to fill the screen');
+  await frames(page, 10);
+  const on = await pictureSum(page);
+  if (on === off) fail(`${name}: the options filled the screen, and still say it is not filled`);
+  await shot(page, `${name}-options-full.png`);
+  if (!touch) {
+    await page.click('#fullscreen');
+    await fillsScreen(page, false, "the page's button to leave the full screen");
+    await frames(page, 10);
+    if (await pictureSum(page) !== off) fail(`${name}: the page's button left the full screen, and the options say it is filled`);
+    await page.click('#fullscreen');
+    await fillsScreen(page, true, "the page's button to fill the screen");
+    await frames(page, 10);
+    if (await pictureSum(page) !== on) fail(`${name}: the page's button filled the screen, and the options say it is not`);
+  }
+  await act('ArrowRight');
+  await fillsScreen(page, false, 'the options to leave the full screen');
+  // The language the game will start in next: the one chosen (an earlier case's), else English.
+  const chosen = (/^language=(\w+)$/m.exec(await page.evaluate(f => { try { return FS.readFile(f, { encoding: 'utf8' }); } catch (e) { return ''; } }, Settings)) || [])[1];
+  const next = chosen === 'ja' ? 'en' : 'ja';
+  await act('ArrowDown');
+  await act('ArrowRight');
+  await waitUntil(page, 'the language after the full screen to be changed', (f, next) => {
+    try { return new RegExp('^language=' + next + '$', 'm').test(FS.readFile(f, { encoding: 'utf8' })); } catch (e) { return false; }
+  }, 10, Settings, next);
+  const settings = await page.evaluate(f => FS.readFile(f, { encoding: 'utf8' }), Settings);
+  if (/^(display|scale|scaling)=/m.test(settings)) fail(`${name}: the page's display was saved as the desktop's:\n${settings}`);
+  if (page.lines.some(l => /^Log\.txt: .*display: (window scale|\w+ scaling)/.test(l)))
+    fail(`${name}: a window scale or scaling was chosen in the page`);
+  await page.close();
+  console.log(`ok: ${name}: the options' full screen fills the page's screen and leaves it, ${touch ? 'by taps' : "as the page's button does, each showing the other's"}; ` +
+              'no window scale or scaling is offered');
+}
+
+async function options(browser) {
+  await optionsInPage(browser, 'desktop-1366x768', 1366, 768, false);
+  await optionsInPage(browser, 'phone-upright', 390, 844, true);
 }
 
 // ---- Desktop windows -------------------------------------------------------------------------------
@@ -423,7 +504,7 @@ async function update(browser) {
 async function main() {
   const cases = {
     phone: async b => { await phone(b, 390, 844, 'phone-upright'); await phone(b, 844, 390, 'phone-turned'); },
-    desktop, 'first-frame': firstFrame, again: playAgain, pad: pads, offline, update,
+    desktop, 'first-frame': firstFrame, again: playAgain, pad: pads, offline, update, options,
   };
   for (const name of only.length ? only : Object.keys(cases)) {
     const browser = await launch(work);

@@ -106,8 +106,14 @@ async function frameTimes(browser) {
 }
 
 // A bare canvas page: at each animation frame a row of its 640x480 picture changes and the picture
-// is put on the canvas, as little as a page that shows a game's frames does.
-const BarePage = `<!doctype html><canvas id="c" width="640" height="480"></canvas><script>
+// is put on the canvas, as little as a page that shows a game's frames does. Its canvas is shown where
+// and as large as the game's page shows its picture (box: CSS pixels), its pixels kept square as
+// there: the browser's work to send the canvas on to the screen grows with that size, and a picture
+// shown at 640x480 would be measured against one that fills the page.
+const BarePage = box => `<!doctype html><style>html, body { margin: 0; overflow: hidden; background: #000; }
+#c { position: absolute; left: ${box.x}px; top: ${box.y}px; width: ${box.width}px; height: ${box.height}px;
+     image-rendering: pixelated; }</style>
+<canvas id="c" width="640" height="480"></canvas><script>
 const context = document.getElementById('c').getContext('2d'), picture = context.createImageData(640, 480);
 let frame = 0;
 (function tick() {
@@ -140,16 +146,20 @@ async function mainThread(browser) {
     await page.goto(`${base}/index.html?replay=${replayName}`);
     await new Promise(r => setTimeout(r, settle * 1000));
     const game = await busyShare(page, seconds);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.left, y: r.top, width: r.width, height: r.height };
+    });
     await page.close();
     page = await openPage(browser);
-    await page.setContent(BarePage);
+    await page.setContent(BarePage(box));
     await new Promise(r => setTimeout(r, 1000));
     const bare = await busyShare(page, seconds);
     await page.close();
     ratios.push(game.busy / bare.busy);
     console.log(`round ${round}: the game's page ${(game.busy * 100).toFixed(1)} % busy at ${game.fps.toFixed(1)} ` +
                 `frames a second, the bare page ${(bare.busy * 100).toFixed(1)} % at ${bare.fps.toFixed(1)}: ` +
-                `ratio ${(game.busy / bare.busy).toFixed(2)}`);
+                `ratio ${(game.busy / bare.busy).toFixed(2)} (the picture ${box.width}x${box.height} CSS pixels)`);
   }
   ratios.sort((a, b) => a - b);
   console.log(`main thread, the game's page over a bare canvas page: median ratio ${ratios[rounds >> 1].toFixed(2)}`);

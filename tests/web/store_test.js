@@ -1,10 +1,12 @@
 // The player's files in the browser, as a careless or unlucky player meets them: two tabs of the game
 // at once keep each other's settings and replays, whether or not they hear each other; entries in the
-// store that the game did not write are left alone, said so in the console, and stop nothing; a full
+// store that the game did not write are left alone, said so in the console, and stop nothing; two
+// tabs counting games at once, each before it heard of the other's, keep every game in the records
+// and the better of each best; a full
 // or refused store is said on the page, and saving goes on once there is room; a game under way
 // outlasts a reload, a closed tab and a hidden one, as a quit where it stood.
 //   usage: node store_test.js BASE_URL WORK [CASE...]
-// CASE: tabs, deaf-tabs, hand-written, full, left (all of them when none is named).
+// CASE: tabs, deaf-tabs, records, deaf-records, hand-written, full, left (all of them when none is named).
 'use strict';
 const { toFront, toRun, fail, report, launch, openPage, waitFor, waitUntil, pressInMenu, press, readUserFile } =
   require('./lib');
@@ -13,6 +15,7 @@ const [base, work, ...only] = process.argv.slice(2);
 const Home = '/home/web_user';
 const Settings = Home + '/.config/barnstorm/settings.conf';
 const Replays = Home + '/.local/state/barnstorm/replays';
+const Records = Home + '/.local/state/barnstorm/records.conf';
 
 // Every entry of the store, read by a page of the site that is not the game: key -> {timestamp,
 // mode, text}, the timestamp as its type or its time.
@@ -78,6 +81,26 @@ async function openDeafPage(browser) {
   return page;
 }
 
+// A page that hears the other tabs late: each message comes this long after it was sent, as when a
+// tab counts a game just after another did.
+const LateSeconds = 8;
+async function openLatePage(browser) {
+  const page = await openPage(browser, 'en-US');
+  await page.evaluateOnNewDocument(late => {
+    const Channel = window.BroadcastChannel;
+    window.BroadcastChannel = class {
+      constructor(name) {
+        this.channel = new Channel(name);
+        this.onmessage = null;
+        this.channel.onmessage = event => setTimeout(() => this.onmessage && this.onmessage({ data: event.data }), late);
+      }
+      postMessage(message) { this.channel.postMessage(message); }
+      close() { this.channel.close(); }
+    };
+  }, LateSeconds * 1000);
+  return page;
+}
+
 async function toTitle(page, query = '') {
   await page.goto(`${base}/index.html${query}`);
   await waitFor(page, 'the title screen');
@@ -87,6 +110,12 @@ async function playAndQuit(page) {
   await toRun(page);
   await press(page, 'Escape');
   await waitUntil(page, 'the game to end after Escape', () => window.barnstormExit !== undefined);
+}
+
+// The value of a key=value line of a file's text (the last one for the key), or undefined.
+function valueOf(text, key) {
+  const lines = (text || '').split('\n').filter(l => l.startsWith(key + '=')).map(l => l.slice(key.length + 1).replace(/\r$/, ''));
+  return lines[lines.length - 1];
 }
 
 async function settled(page) {
@@ -142,6 +171,68 @@ async function tabsAtOnce(browser, deaf) {
   }
   for (const page of [a, b, c]) await page.close();
   console.log(`ok: ${what} keep every tab's settings (merged by key, the player's lines kept) and replays (by name)`);
+}
+
+// Two tabs at once, each counting two games, each game counted before the tab heard of the other's
+// last (late messages, or none): the records keep every game, the farthest run (and the replay it
+// names, under the name the store gave it), the player's line and a key of a later version's.
+async function recordsAtOnce(browser, deaf) {
+  const what = deaf ? 'two tabs that do not hear each other' : 'two tabs that hear each other late';
+  await writeStore(browser, () => [['/home/web_user/.local/state/barnstorm/records.conf',
+    { timestamp: new Date(), mode: 33188, contents: new TextEncoder().encode('# the player\'s note\nlater.version.key=7\n') }]]);
+  const open = deaf ? openDeafPage : openLatePage;
+  const [a, b] = [await open(browser), await open(browser)];
+  for (const page of [a, b]) {
+    await toFront(page);
+    await toTitle(page);
+  }
+  const homeFarthest = [];
+  // Both in the run; then the first runs right for a while and quits, the other quits at once (each
+  // tab stands still in the background meanwhile).
+  async function round(first, second, firstRuns, secondRuns) {
+    for (const page of [first, second]) {
+      await toFront(page);
+      await toRun(page);
+    }
+    for (const [page, seconds] of [[first, firstRuns], [second, secondRuns]]) {
+      await toFront(page);
+      if (seconds) {
+        await page.keyboard.down('ArrowRight');
+        await new Promise(r => setTimeout(r, seconds * 1000));
+        await page.keyboard.up('ArrowRight');
+      }
+      await press(page, 'Escape');
+      await waitUntil(page, 'the game to end after Escape', () => window.barnstormExit !== undefined);
+      homeFarthest.push(Number(valueOf(await readUserFile(page, Records), 'chicken.farthest')));
+    }
+  }
+  await round(a, b, 2, 0);
+  await settled(b);
+  for (const page of [a, b]) {
+    await toFront(page);
+    await page.click('#again');
+    await waitFor(page, 'the title screen');
+  }
+  await round(a, b, 0, 4);
+  await settled(b);
+  const store = await readStore(browser);
+  const records = (store[Records] || {}).text;
+  const replays = replaysIn(store);
+  const farthestReplay = Replays + '/' + valueOf(records, 'chicken.farthest_replay');
+  const longest = replays.slice().sort((x, y) => commandsOf(store[y].text) - commandsOf(store[x].text))[0];
+  if (valueOf(records, 'chicken.games') !== '4' || !/^# the player's note$/m.test(records) ||
+      valueOf(records, 'later.version.key') !== '7')
+    fail(what + ': the records lost a game or a line:\n' + records);
+  if (Number(valueOf(records, 'chicken.farthest')) !== Math.max(...homeFarthest) || replays.length !== 4 ||
+      farthestReplay !== longest)
+    fail(what + ': the records do not keep the farthest run (' + homeFarthest.join(', ') + ' in the tabs) and its replay ' +
+         '(the longest of ' + replays.map(r => r.slice(Replays.length + 1) + ': ' + commandsOf(store[r].text)).join(', ') + '):\n' + records);
+  // Nothing else of the player's is kept (a file written aside and renamed into place leaves none).
+  const others = Object.keys(store).filter(k => k !== Records && k !== Settings && !replays.includes(k));
+  if (others.length) fail(what + ': the store keeps files of the game\'s other than its settings, records and replays: ' + others.join(' '));
+  for (const page of [a, b]) await page.close();
+  console.log(`ok: ${what}, each counting two games before hearing of the other's, keep all four in the records, ` +
+              `the farthest (${valueOf(records, 'chicken.farthest')}, in ${farthestReplay.slice(Replays.length + 1)}) and the player's lines`);
 }
 
 // Entries the game did not write: a folder named like a replay, a time that is no date, contents that
@@ -278,7 +369,8 @@ async function leftMidRun(browser) {
 
 async function main() {
   // Each case in a browser of its own: a store of its own.
-  const cases = { tabs: b => tabsAtOnce(b, false), 'deaf-tabs': b => tabsAtOnce(b, true), 'hand-written': handWritten,
+  const cases = { tabs: b => tabsAtOnce(b, false), 'deaf-tabs': b => tabsAtOnce(b, true),
+                  records: b => recordsAtOnce(b, false), 'deaf-records': b => recordsAtOnce(b, true), 'hand-written': handWritten,
                   full: quota, left: leftMidRun };
   for (const name of only.length ? only : Object.keys(cases)) {
     const run = cases[name];

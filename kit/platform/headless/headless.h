@@ -81,6 +81,12 @@ void HeadlessWaitForMusic();
 // The display the kit opened or last switched to: fullscreen or not, and the window's scale.
 bool HeadlessFullscreen();
 int HeadlessWindowScale();
+// The platform as a page's (the browser's): the page sizes the picture itself and fills the screen
+// when the game asks (HeadlessPageFillsScreen) or by itself (the page's button, the browser's Escape:
+// HeadlessSetPageFillsScreen). Off again at HeadlessReset.
+void HeadlessSetPage(bool page);
+void HeadlessSetPageFillsScreen(bool fills);
+bool HeadlessPageFillsScreen();
 // The desktop the display opens on, for KitInit and later switches: the whole screen is width x height
 // pixels and a window may take up to usableWidth x usableHeight (0: no limit, the default, where the
 // whole screen is the largest window). HeadlessReset puts it back.

@@ -48,6 +48,7 @@ struct State {
     int retraces = 0;
     int debugBreaks = 0;
     DisplayMode display;
+    bool page = false, pageFillsScreen = false;
     int desktopWidth = 0, desktopHeight = 0, usableWidth = 0, usableHeight = 0; // 0: no limit
     SDL_Surface* shown = nullptr; // the picture on screen: the last frame presented, or the pause overlay
     std::string audioPath;
@@ -110,6 +111,7 @@ void KeepScreen(SDL_Surface* picture) {
 
 int PlatformInit(DisplayMode* mode) {
     running = true;
+    if (state.page) mode->scale = 1; // the page scales the picture (and fills the screen only when asked)
     OpenDisplay(mode);
     LogLine("headless platform: no window, no sound device");
     return 0;
@@ -138,8 +140,22 @@ void PlatformShow(SDL_Surface* picture) {
 }
 
 void PlatformSetDisplay(DisplayMode* mode) {
+    if (state.page) {
+        // As the SDL platform in a page: the page is asked, and here the browser does as it is asked.
+        mode->scale = 1;
+        state.pageFillsScreen = mode->fullscreen;
+        return;
+    }
     OpenDisplay(mode);
     KeepScreen(state.shown); // as a window drawn again at its new size
+}
+
+bool PlatformInPage() {
+    return state.page;
+}
+
+bool PlatformPageFillsScreen() {
+    return state.page && state.pageFillsScreen;
 }
 
 void PlatformSetIcon(SDL_Surface*) {}
@@ -387,6 +403,16 @@ const SDL_Surface* HeadlessShownPicture() {
 
 bool HeadlessFullscreen() {
     return state.display.fullscreen;
+}
+void HeadlessSetPage(bool page) {
+    state.page = page;
+    state.pageFillsScreen = false;
+}
+void HeadlessSetPageFillsScreen(bool fills) {
+    state.pageFillsScreen = fills;
+}
+bool HeadlessPageFillsScreen() {
+    return state.pageFillsScreen;
 }
 int HeadlessWindowScale() {
     return state.display.scale;

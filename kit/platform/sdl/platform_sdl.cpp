@@ -49,7 +49,10 @@ SDL_Texture* screen = nullptr;
 // For fit scaling on a renderer: the picture at the next whole multiple up, smoothed down from there.
 SDL_Texture* sharp = nullptr;
 bool throughSurface = false;
-SDL_Surface* surface = nullptr;  // the window's surface as last drawn on
+SDL_Surface* surface = nullptr; // the window's surface as last drawn on
+// In the browser, the picture the page puts on its canvas itself in place of the window's surface
+// (OsPagePicture): drawn on as the surface is, its changed rows sent to the page.
+SDL_Surface* pagePicture = nullptr;
 bool surfaceStale = true;        // resized or new: cleared to black and sent whole at the next show
 SDL_Surface* onScreen = nullptr; // the picture shown last, drawn again when the window asks
 Scaling scaling = Scaling::Whole;
@@ -134,7 +137,7 @@ void PlacePicture() {
 // the last frame, or the whole window when the surface is new (after a resize), cleared to black
 // around the picture.
 void ShowThroughSurface(SDL_Surface* frame, bool wholeWindow) {
-    SDL_Surface* now = SDL_GetWindowSurface(window);
+    SDL_Surface* now = pagePicture ? pagePicture : SDL_GetWindowSurface(window);
     if (!now) return;
     if (now != surface || surfaceStale) {
         surface = now;
@@ -146,10 +149,14 @@ void ShowThroughSurface(SDL_Surface* frame, bool wholeWindow) {
     SDL_Rect changed[ChangedRectsPerFrame];
     const int count = DrawPictureChanges(frame, ChangesOf(frame), surface, picture, wholeWindow, changed,
                                          ChangedRectsPerFrame);
-    if (wholeWindow)
+    if (pagePicture) {
+        const SDL_Rect all{0, 0, pagePicture->w, pagePicture->h};
+        OsShowPictureRows(wholeWindow ? &all : changed, wholeWindow ? 1 : count);
+    } else if (wholeWindow) {
         SDL_UpdateWindowSurface(window);
-    else if (count > 0)
+    } else if (count > 0) {
         SDL_UpdateWindowSurfaceRects(window, changed, count);
+    }
 }
 
 void ShowThroughRenderer() {
@@ -395,8 +402,19 @@ bool DisplayRunsAt60Hz() {
 }
 
 // An accelerated renderer earns its cost (a GPU driver can take tens of megabytes) only where it
-// brings vsync at 60 Hz; everywhere else the window's own surface presents with less work.
+// brings vsync at 60 Hz; everywhere else the window's own surface presents with less work. A page
+// takes the picture's changed rows from memory itself, with less work again.
 bool OpenPresenting() {
+    if (SDL_Surface* page = OsPagePicture(ScreenWidth, ScreenHeight)) {
+        if (PictureConverterInit(page->format->format)) {
+            pagePicture = page;
+            throughSurface = true;
+            surfaceStale = true;
+            LogLine("presenting through the page's canvas (%s); pacing by its animation frames",
+                    SDL_GetPixelFormatName(page->format->format));
+            return true;
+        }
+    }
     vsync = DisplayRunsAt60Hz();
     if (vsync)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -495,6 +513,14 @@ void PlatformSetIcon(SDL_Surface* icon) {
     if (window) SDL_SetWindowIcon(window, icon);
 }
 
+bool PlatformInPage() {
+    return OsPageHoldsWindow();
+}
+
+bool PlatformPageFillsScreen() {
+    return OsPageFillingScreen();
+}
+
 const char* const PlatformName = "SDL2";
 const bool PlatformOpensAudioDevice = true;
 
@@ -508,6 +534,7 @@ static void DestroyWindowAndRenderer() {
     window = nullptr;
     throughSurface = false;
     surface = nullptr;
+    pagePicture = nullptr;
 }
 
 int PlatformInit(DisplayMode* mode) {
@@ -671,6 +698,7 @@ void PlatformPresent(SDL_Surface* frame) {
         realTime = false;
         PlatformShow(frame);
         FrameOnScreen();
+        OsLetPageRun();
         PumpEvents();
         return;
     }
