@@ -485,7 +485,12 @@ void PrefetchPictures(const char* const* paths, int count, int r, int g, int b) 
 
 void PicturesStartPrefetch() {
     DropPrefetched();
-    if (!prefetchAsked) return;
+    // A page runs the game on its one thread, and its files may still be on their way: there the
+    // loads read the pictures themselves.
+    if (!prefetchAsked || OsPageHoldsWindow()) {
+        prefetchAsked = nullptr;
+        return;
+    }
     prefetched = std::move(prefetchAsked);
     prefetchAsked = nullptr;
     // The work holds what it fills; the loads read it only once it is over.
