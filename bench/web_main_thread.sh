@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How busy the page keeps the browser's main thread at 60 frames a second (headless Chromium, the
 # browser's own count of its tasks), against a bare canvas page putting a 640x480 picture on its
-# canvas at each animation frame, in rounds of each in turn (tests/web/page_test.js --main-thread).
+# canvas at each animation frame, the canvas shown where and as large as the game's page shows its
+# picture, in rounds of each in turn (tests/web/page_test.js --main-thread).
 # Build the page first (scripts/web.sh). Usage: bench/web_main_thread.sh [BUILD_WEB]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -155,20 +155,26 @@ int PlayReplayFile(const GameOptions& options) {
     int scene = RunStage();
     if (scene == BossStage) scene = RunBossStage();
     const ReplayPlaybackResult played = StopReplayPlayback();
-    // Paced, the longest from one frame to the next is the longest a frame stayed on screen.
+    const ReplayOutcome outcome = ReplayOutcomeOf(StageGame.ending);
+    const bool closed = IsWindowClosing() != 0;
+    const int recorded = replay.commandCount;
+    const bool asRecorded =
+        !played.diverged && played.commandsPlayed == recorded && outcome == replay.outcome;
+    // Paced, the longest from one frame to the next is the longest a frame stayed on screen. How
+    // the playback ended is said too: the frames of one stopped early are not the replay's.
     if (played.slowestFrame >= 0)
-        LogLine("played back %d frames %s; the longest from one frame to the next %.3f ms (frame %d)",
+        LogLine("played back %d frames %s, %s; the longest from one frame to the next %.3f ms (frame %d)",
                 played.framesPresented, timedemo ? "as fast as they go" : "at 60 a second",
+                played.stopped || closed ? "stopped before the replay's end"
+                : asRecorded             ? "the whole replay"
+                                         : "not as it was recorded",
                 played.slowestFrameSeconds * 1000.0, played.slowestFrame);
     EndScoreboardGame();
     EndStageExtras("");
     const double seconds = PlayingSeconds() - start;
-    const ReplayOutcome outcome = ReplayOutcomeOf(StageGame.ending);
-    const bool closed = IsWindowClosing() != 0;
     KitEnd();
     if (played.stopped || closed) return 0;
-    const int recorded = replay.commandCount;
-    if (played.diverged || played.commandsPlayed != recorded || outcome != replay.outcome) {
+    if (!asRecorded) {
         std::fprintf(
             stderr,
             "barnstorm: %s did not play back as it was recorded (%d commands and %s, not %d and %s): "

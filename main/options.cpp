@@ -4,7 +4,9 @@
 #include "main/replay.h"
 #include "main/version.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -179,22 +181,64 @@ bool ParseOptions(int argc, const char* const* argv, GameOptions* options, std::
     return true;
 }
 
+namespace {
+
+// The help is laid out as a terminal's reader expects: each option's text starts at one column,
+// beside the option where the option leaves it two spaces, else on the line below; no line is
+// longer than 79 columns, and a text that goes on continues at its column.
+constexpr std::size_t HelpTextColumn = 20;
+constexpr std::size_t HelpWidth = 79;
+
+// Appends the words of text to *out, whose last line is `column` columns long, breaking lines
+// between words; a line it starts is indented to `indent`. A word longer than a line stays whole.
+void AppendWrapped(std::string* out, std::string_view text, std::size_t column, std::size_t indent) {
+    bool lineHasWords = false;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (word.empty()) continue;
+        if (lineHasWords && column + 1 + word.size() > HelpWidth) {
+            out->append(1, '\n').append(indent, ' ');
+            column = indent;
+            lineHasWords = false;
+        }
+        if (lineHasWords) {
+            *out += ' ';
+            ++column;
+        }
+        *out += word;
+        column += word.size();
+        lineHasWords = true;
+    }
+    *out += '\n';
+}
+
+} // namespace
+
 std::string UsageText() {
     std::string text = "usage: barnstorm [OPTION]...\n"
                        "Flee a storm-wrecked farm as a cow or a chicken.\n\n";
     for (const OptionSpec& entry : OptionSpecs) {
         std::string left =
             std::string("  ") + entry.name + (entry.argument ? std::string(" ") + entry.argument : "");
-        left.resize(left.size() < 20 ? 20 : left.size() + 1, ' ');
-        text += left + entry.help + "\n";
+        if (left.size() + 2 > HelpTextColumn)
+            left.append(1, '\n').append(HelpTextColumn, ' ');
+        else
+            left.resize(HelpTextColumn, ' ');
+        text += left;
+        AppendWrapped(&text, entry.help, HelpTextColumn, HelpTextColumn);
     }
     // Where the player's files are, in the words of the system the game runs on.
-    text +=
-        std::string("\nThe display, scale and scaling chosen last are remembered in\n") +
-        UserFolderAsShown(UserFolderSettings) + "settings.conf. Every stage played is recorded in\n" +
-        UserFolderAsShown(UserFolderState) + "replays (the latest " + std::to_string(ReplaysKept) +
-        " are kept). The game\nwrites Log.txt in the folder it runs from. Keys and more: " + ManualAsShown() +
-        ".\n";
+    text += '\n';
+    AppendWrapped(
+        &text,
+        std::string("The display, scale and scaling chosen last are remembered in ") +
+            UserFolderAsShown(UserFolderSettings) + "settings.conf. Every stage played is recorded in " +
+            UserFolderAsShown(UserFolderState) + "replays (the latest " + std::to_string(ReplaysKept) +
+            " are kept). The game writes Log.txt in the folder it runs from.",
+        0, 0);
+    AppendWrapped(&text, std::string("Keys and more: ") + ManualAsShown() + ".", 0, 0);
     return text;
 }
 

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libvorbis-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-dejavu-core
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils x11-xkb-utils imagemagick faketime openbox
+  xvfb xdotool x11-utils x11-xkb-utils x11-apps imagemagick faketime openbox
   clang llvm libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian man-db
   gettext librsvg2-bin
 )

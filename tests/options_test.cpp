@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,41 @@ TEST(CommandLineTest, HelpAndVersionPrintToStdoutAndExitZero) {
     EXPECT_EQ(version.out.rfind("barnstorm ", 0), 0u) << version.out;
     EXPECT_EQ(version.out.back(), '\n');
     EXPECT_EQ(version.err, "");
+}
+
+// The help as a terminal shows it: no line past 79 columns; each option's text starts at one
+// column, two spaces or more after the option, or on the line below when the option is too long
+// for that (--scaling whole|fit); a text that goes on continues at that column.
+TEST(CommandLineTest, HelpKeepsEachOptionsTextInItsColumnAndEveryLineWithin79Columns) {
+    constexpr std::size_t Column = 20;
+    std::vector<std::string> lines;
+    std::istringstream help(UsageText());
+    for (std::string line; std::getline(help, line);)
+        lines.push_back(line);
+    int options = 0;
+    bool inOptions = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        SCOPED_TRACE(line);
+        EXPECT_LE(line.size(), 79u);
+        if (line.rfind("  --", 0) == 0) {
+            ++options;
+            inOptions = true;
+            const std::size_t gap = line.find("  ", 2);
+            if (gap == std::string::npos) { // the option alone: its text below
+                ASSERT_LT(i + 1, lines.size()) << "an option with no text";
+                EXPECT_GT(line.size() + 2, Column) << "an option short enough to have its text beside it";
+                EXPECT_EQ(lines[i + 1].find_first_not_of(' '), Column) << lines[i + 1];
+            } else {
+                EXPECT_EQ(line.find_first_not_of(' ', gap), Column);
+            }
+        } else if (inOptions && !line.empty()) {
+            EXPECT_EQ(line.find_first_not_of(' '), Column) << "a text that goes on, at its column";
+        } else if (line.empty()) {
+            inOptions = false;
+        }
+    }
+    EXPECT_GT(options, 0);
 }
 
 struct Refused {

@@ -367,6 +367,41 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// Log.txt's line for a playback says how it ended beside its frames: the whole replay, stopped
+// before its end (Escape on the keyboard), or not as it was recorded (the stage asked for more than
+// the file holds).
+int escapeAtFrame = 0, framesShown = 0;
+TEST_F(Replays, ThePlaybacksLineSaysHowItEnded) {
+    const std::string whole = SourcePath("bench/replays/cow-whole-game.replay");
+    const std::string cut = WriteFile((directory / "cut.replay").string(), ValidReplay(200, "died"));
+    const struct {
+        std::string file;
+        int escapeAt; // 0: never
+        const char* said;
+        int exitCode;
+    } cases[] = {
+        {whole, 0, "at 60 a second, the whole replay; the longest", 0},
+        {whole, 300, "at 60 a second, stopped before the replay's end; the longest", 0},
+        {cut, 0, "at 60 a second, not as it was recorded; the longest", 2}, // as a bad replay exits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        escapeAtFrame = c.escapeAt;
+        framesShown = 0;
+        HeadlessHooks hooks;
+        hooks.onPresent = [](void*) {
+            if (++framesShown == escapeAtFrame) HeadlessSetKey(KeyEscape, true);
+        };
+        HeadlessSetHooks(hooks);
+        GameOptions options;
+        options.replayFile = c.file;
+        EXPECT_EQ(PlayReplayFile(options), c.exitCode);
+        HeadlessReset();
+        const std::string log = ReadWholeFile("Log.txt");
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    }
+}
+
 TEST_F(Replays, BadFilesAreRefusedWithAReason) {
     const std::string valid = ValidReplay();
     Replay replay;

@@ -164,9 +164,11 @@ fi
 
 # --- An X server of our own -------------------------------------------------------------------------
 # A 640x480 screen: the window, the game's size, covers it exactly, so the root window is the game.
+# It never resets: else it would start over as the xdpyinfo that found it ready leaves, and could
+# drop the game connecting meanwhile.
 for display_number in $(seq 140 199); do
   [ -e "/tmp/.X$display_number-lock" ] || [ -e "/tmp/.X11-unix/X$display_number" ] && continue
-  Xvfb ":$display_number" -screen 0 640x480x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  Xvfb ":$display_number" -screen 0 640x480x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   deadline=$((SECONDS + bound))
   until xdpyinfo -display ":$display_number" >/dev/null 2>&1; do
@@ -195,7 +197,8 @@ game_window_shown() {
 # Usage: title_shown SCREENSHOT.png
 title_shown() {
   game_running || fail "the game exited before showing the title screen"
-  import -window root "$1" 2>/dev/null || return 1
+  # (xwd, not ImageMagick's import, which can hang against the game)
+  xwd -silent -root 2>/dev/null | convert xwd:- "$1" 2>/dev/null || return 1
   local colours
   colours=$(convert "$1" -crop 500x280+70+60 +repage -format '%k' info:) || return 1
   [ "$colours" -gt 200 ]

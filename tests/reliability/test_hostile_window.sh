@@ -44,10 +44,12 @@ wait_window() {
   done
   fail "$CASE: no window appeared"
 }
-# Starts one more Xvfb with the given screen depth and sets SCREEN to its display name.
+# Starts one more Xvfb with the given screen depth and sets SCREEN to its display name. Like
+# start_xvfb's, it never resets: else it would start over as the xdpyinfo that found it ready leaves,
+# and refuse the game that connects meanwhile ("no display" where the case expects a window).
 start_screen() {
   local depth=$1 fifo="$WORK/displayfd-$1" i
-  Xvfb -displayfd 3 -screen 0 "640x480x$depth" -nolisten tcp 3>"$fifo" >/dev/null 2>"$WORK/xvfb-$depth.log" &
+  Xvfb -displayfd 3 -screen 0 "640x480x$depth" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>"$WORK/xvfb-$depth.log" &
   EXTRA_XVFB+=($!)
   for i in $(seq 1 $((WAIT_SECONDS * 10))); do
     if [ -s "$fifo" ] && DISPLAY=":$(head -n1 "$fifo")" xdpyinfo >/dev/null 2>&1; then

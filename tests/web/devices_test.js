@@ -13,7 +13,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { fail, report, launch, openPage, waitFor, waitUntil, pressInMenu, press, frames, recordSound } = require('./lib');
+const { WaitSeconds, fail, report, launch, openPage, waitFor, waitUntil, pressInMenu, press, frames, recordSound } = require('./lib');
 
 const [base, work, site, ...only] = process.argv.slice(2);
 const Replays = '/home/web_user/.local/state/barnstorm/replays';
@@ -462,6 +462,17 @@ function rebuild(mark, goodSums = true) {
   fs.writeFileSync(worker, text);
 }
 
+// The page asks the server for the build now there, and waits until the browser has finished
+// installing it (or given it up): then registration.waiting is a build installed whole, or none.
+async function installSettled(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {}); // a build that fails to install rejects it
+    while (registration.installing) await new Promise(r => setTimeout(r, 100));
+    return !!registration.waiting;
+  });
+}
+
 async function update(browser) {
   const saved = {};
   for (const file of ['page.js', 'index.html', 'sw.js']) saved[file] = fs.readFileSync(path.join(site, file));
@@ -483,14 +494,18 @@ async function update(browser) {
     await page.reload();
     await waitFor(page, 'the title screen');
     if (await builds(page) !== `${first}/first`) fail('a page open when a new build came runs ' + await builds(page));
-    await waitUntil(page, 'the new build to be installed', () => navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting)), 30);
+    if (!await installSettled(page)) fail('the new build was not installed beside the one in use');
     await page.close();
-    page = await open();
+    // The new build takes over once the browser has let go of the old build's last page, in its own
+    // time: until then a page opened is the old build's, whole (and is closed again).
+    const start = Date.now();
+    for (page = await open(); await builds(page) === `${first}/first`; page = await open()) {
+      if (Date.now() - start > WaitSeconds * 1000) fail('the new build never took over from the old one');
+      await page.close();
+    }
     if (await builds(page) !== 'second/second') fail('once the old pages are gone, the page runs ' + await builds(page));
-    await page.close();
     rebuild('third', false);
-    page = await open();
-    await new Promise(r => setTimeout(r, 2000));
+    if (await installSettled(page)) fail('a build the server gives half was installed');
     await page.close();
     page = await open();
     if (await builds(page) !== 'second/second') fail('a build the server gives half was installed: the page runs ' + await builds(page));

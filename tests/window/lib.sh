@@ -37,7 +37,7 @@ report_failure() {
     echo "the X server $DISPLAY runs but takes no connections" >&2
   fi
   if [ -n "$WID" ] && [ -n "${DISPLAY:-}" ]; then
-    import -window root "$WORK/failure.png" 2>/dev/null && echo "screen at failure: $WORK/failure.png" >&2 || true
+    picture_of root "$WORK/failure.png" 2>/dev/null && echo "screen at failure: $WORK/failure.png" >&2 || true
   fi
   if [ -f "$GAME_DIR/Log.txt" ]; then sed 's/^/  Log.txt: /' "$GAME_DIR/Log.txt" >&2; fi
 }
@@ -203,7 +203,15 @@ press() {
   done
 }
 
-shot() { import -window "$WID" "$WORK/shot.png" 2>/dev/null; }
+# A picture of a window (its X id) or of the whole screen (root), as a PNG file: xwd reads it, as
+# any X client does; ImageMagick's import can hang against the game.
+picture_of() {
+  local which=(-id "$1")
+  [ "$1" != root ] || which=(-root)
+  xwd -silent "${which[@]}" | convert xwd:- "$2"
+}
+
+shot() { picture_of "$WID" "$WORK/shot.png" 2>/dev/null; }
 
 # Mean brightness (0-1) of a region of the last shot: W H X Y.
 region_mean() {

@@ -24,7 +24,7 @@ wait_size() {
 # The screen checks of lib.sh read a 640x480 picture: take the picture out of whatever the window
 # shows (the largest whole multiple of 640x480, centred) and bring it back to 640x480, pixel for pixel.
 shot() {
-  import -window "$WID" "$WORK/raw.png" 2>/dev/null || return 1
+  picture_of "$WID" "$WORK/raw.png" 2>/dev/null || return 1
   local w h k
   read -r w h < <(identify -format '%w %h' "$WORK/raw.png")
   k=$((w / 640 < h / 480 ? w / 640 : h / 480))
