@@ -1,6 +1,7 @@
 #include "assets/assets.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -39,41 +40,67 @@ constexpr int DebrisLoadOrder[] = {Leaf, Stone, RoofTile, BigWood};
 static_assert(sizeof DebrisLoadOrder / sizeof DebrisLoadOrder[0] == DebrisKindCount,
               "every kind of debris has its place in the loading order");
 
-} // namespace
+// Magenta is left out wherever a picture is drawn with transparency.
+constexpr int TransparentR = 255, TransparentG = 0, TransparentB = 255;
+
+// One load of the catalogue: a picture into its handle, or the sheepdog's strip into its frames.
+struct PictureLoad {
+    const char* path;
+    ImageHandle* handle;
+};
 
 // The order is part of the game: handles are numbered as pictures load, and file names keep the
 // letter case of the files in data/.
+std::vector<PictureLoad> CatalogueOrder() {
+    std::vector<PictureLoad> order{{"data/caw.bmp", &AnimalImages[Cow]},
+                                   {"data/NIWATORI.bmp", &AnimalImages[Chicken]},
+                                   {"data/blood.bmp", &DebrisImages[BloodImageIndex]}};
+    for (int kind : DebrisLoadOrder)
+        order.push_back({DebrisKinds[kind].picture, &DebrisImages[kind]});
+    order.insert(order.end(), {{"data/dog.bmp", SheepdogImages},
+                               {"data/back-1.bmp", &BackgroundImage},
+                               {"data/BOSS.bmp", &RancherImage},
+                               {"data/title.bmp", &TitleImage},
+                               {"data/start.bmp", &StartImage},
+                               {"data/end.bmp", &EndImage},
+                               {"data/kubiwa.bmp", &TitleCollarImage},
+                               {"data/choose-icon.bmp", &ChooseIconImage},
+                               {"data/character-select.bmp", &CharacterSelectImage},
+                               {"data/flame.bmp", &SelectFrameImage},
+                               {"data/CAW-flame.bmp", &InfoFrameImages[Cow]},
+                               {"data/NIWATORI-flame.bmp", &InfoFrameImages[Chicken]},
+                               {"data/CAW-inst.bmp", &InfoTextImages[Cow]},
+                               {"data/NIWATORI-inst.bmp", &InfoTextImages[Chicken]},
+                               {"data/select-caw.bmp", &PortraitImages[Cow]},
+                               {"data/select-NIWATORI.bmp", &PortraitImages[Chicken]},
+                               {"data/USHI_BU.bmp", &SelectActionImages[Cow]},
+                               {"data/NIWATORI_BU.bmp", &SelectActionImages[Chicken]}});
+    return order;
+}
+
+} // namespace
+
+void PrefetchAssets() {
+    std::vector<const char*> paths;
+    for (const PictureLoad& load : CatalogueOrder())
+        paths.push_back(load.path);
+    PrefetchPictures(paths.data(), static_cast<int>(paths.size()), TransparentR, TransparentG, TransparentB);
+}
+
 int LoadAssets() {
     SetDrawTarget(DrawTargetBackBuffer);
-    SetTransparentColour(255, 0, 255);
+    SetTransparentColour(TransparentR, TransparentG, TransparentB);
     SetClearColour(0, 153, 0);
-    AnimalImages[Cow] = LoadImage("data/caw.bmp", 0);
-    AnimalImages[Chicken] = LoadImage("data/NIWATORI.bmp", 0);
-    DebrisImages[BloodImageIndex] = LoadImage("data/blood.bmp", 0);
-    for (int kind : DebrisLoadOrder)
-        DebrisImages[kind] = LoadImage(DebrisKinds[kind].picture, 0);
-    LoadImageStrip("data/dog.bmp", SheepdogFrameCount, SheepdogFrameCount, 1, SheepdogFrameSize,
-                   SheepdogFrameSize, SheepdogImages, 0);
-    BackgroundImage = LoadImage("data/back-1.bmp", 0);
+    for (const PictureLoad& load : CatalogueOrder()) {
+        if (load.handle == SheepdogImages)
+            LoadImageStrip(load.path, SheepdogFrameCount, SheepdogFrameCount, 1, SheepdogFrameSize,
+                           SheepdogFrameSize, SheepdogImages, 0);
+        else
+            *load.handle = LoadImage(load.path, 0);
+    }
     // A tile that did not load has no size, whatever an earlier load found.
     BackgroundWidth = 0;
     int backgroundHeight = 0;
     GetImageSize(BackgroundImage, &BackgroundWidth, &backgroundHeight);
-    RancherImage = LoadImage("data/BOSS.bmp", 0);
-    TitleImage = LoadImage("data/title.bmp", 0);
-    StartImage = LoadImage("data/start.bmp", 0);
-    EndImage = LoadImage("data/end.bmp", 0);
-    TitleCollarImage = LoadImage("data/kubiwa.bmp", 0);
-    ChooseIconImage = LoadImage("data/choose-icon.bmp", 0);
-    CharacterSelectImage = LoadImage("data/character-select.bmp", 0);
-    SelectFrameImage = LoadImage("data/flame.bmp", 0);
-    InfoFrameImages[Cow] = LoadImage("data/CAW-flame.bmp", 0);
-    InfoFrameImages[Chicken] = LoadImage("data/NIWATORI-flame.bmp", 0);
-    InfoTextImages[Cow] = LoadImage("data/CAW-inst.bmp", 0);
-    InfoTextImages[Chicken] = LoadImage("data/NIWATORI-inst.bmp", 0);
-    PortraitImages[Cow] = LoadImage("data/select-caw.bmp", 0);
-    PortraitImages[Chicken] = LoadImage("data/select-NIWATORI.bmp", 0);
-    SelectActionImages[Cow] = LoadImage("data/USHI_BU.bmp", 0);
-    SelectActionImages[Chicken] = LoadImage("data/NIWATORI_BU.bmp", 0);
     return 0;
 }

@@ -36,3 +36,6 @@ extern int BackgroundWidth;
 // Called once by the entry point, right after KitInit: sets the drawing defaults every screen relies
 // on (back buffer target, magenta transparency) and loads every picture. Returns 0.
 int LoadAssets();
+// Called before the kit starts: names LoadAssets's pictures to the kit, which reads them beside its
+// start (PrefetchPictures).
+void PrefetchAssets();

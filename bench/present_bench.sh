@@ -12,6 +12,9 @@
 # A ratio is the game's frames a second over the yardstick's (at least 1: the game presents as fast
 # as a bare loop doing its work), and the game's start-up over the yardstick's; each is the median of
 # the rounds' ratios. The yardsticks are C files built here with gcc; YARDSTICKS names their directory.
+# With BEFORE=OTHER_GAME (an earlier build), each round runs that game too, right after GAME, and a
+# second line gives its ratios against the same yardsticks' runs: before and after in one
+# interleaved run.
 # Usage: bench/present_bench.sh GAME [ROUNDS [STARTS]]   (SHARE=0..1 for a game that prints no share)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,41 +24,57 @@ source "$here/first_frame.sh"
 if [ "${1:-}" = --inner ]; then
   # One configuration on the display with_xvfb.sh opened: ROUNDS of game, then the yardsticks.
   shift
-  kind=$1 game=$2 build=$3 rounds=$4 width=$5 height=$6
-  shift 6
+  kind=$1 game=$2 build=$3 rounds=$4 width=$5 height=$6 before=$7
+  shift 7
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   ln -s "$root/data" "$work/data"
   cd "$work"
   export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
   fps() { sed -nE 's/.* ([0-9.]+) frames per second$/\1/p'; }
+  # A game's start, exec to its first title frame (ms).
+  started() {
+    rm -f Log.txt
+    start=$EPOCHREALTIME
+    "$1" >/dev/null 2>&1 &
+    pid=$!
+    first_frame_after_start
+    kill -TERM "$pid"
+    wait "$pid" || true
+    awk -v a="$start" -v b="$shown" 'BEGIN { printf "%.1f", (b - a) * 1000 }'
+  }
+  # A game's timedemo: its frames a second, frames and share of rows changed.
+  timedemo() {
+    out=$("$1" "${@:2}" --replay "$here/replays/cow-whole-game.replay" --timedemo 2>/dev/null)
+    frames=$(sed -nE 's/^timedemo: ([0-9]+) frames in .*/\1/p' <<<"$out")
+    share=$(sed -nE 's/.* ([0-9.]+) % of the rows changed.*/\1/p' <<<"$out" | awk '{ printf "%.4f", $1 / 100 }')
+    share=${share:-${SHARE:?the timedemo printed no share of rows changed: give SHARE=0..1}}
+    echo "$(fps <<<"$out") $frames $share"
+  }
   for _ in $(seq 1 "$rounds"); do
     if [ "$kind" = startup ]; then
-      rm -f Log.txt
-      start=$EPOCHREALTIME
-      "$game" >/dev/null 2>&1 &
-      pid=$!
-      first_frame_after_start
-      kill -TERM "$pid"
-      wait "$pid" || true
+      game_ms=$(started "$game")
+      before_ms=""
+      [ -n "$before" ] && before_ms=$(started "$before")
       start_floor=$EPOCHREALTIME
       shown_floor=$("$build/sdl-floor-lean" 2>/dev/null)
-      awk -v a="$start" -v b="$shown" -v c="$start_floor" -v d="$shown_floor" \
-        'BEGIN { printf "%.1f %.1f\n", (b - a) * 1000, (d - c) * 1000 }'
+      floor_ms=$(awk -v c="$start_floor" -v d="$shown_floor" 'BEGIN { printf "%.1f", (d - c) * 1000 }')
+      echo "$game_ms $floor_ms ${before_ms:-0}"
     else
-      out=$("$game" "$@" --replay "$here/replays/cow-whole-game.replay" --timedemo 2>/dev/null)
-      frames=$(sed -nE 's/^timedemo: ([0-9]+) frames in .*/\1/p' <<<"$out")
-      share=$(sed -nE 's/.* ([0-9.]+) % of the rows changed.*/\1/p' <<<"$out" | awk '{ printf "%.4f", $1 / 100 }')
-      share=${share:-${SHARE:?the timedemo printed no share of rows changed: give SHARE=0..1}}
+      read -r game_fps frames share <<<"$(timedemo "$game" "$@")"
+      before_fps=0
+      [ -n "$before" ] && read -r before_fps _ _ <<<"$(timedemo "$before" "$@")"
       same=$("$build/surface-floor" "$frames" "$width" "$height" "$share" 2>/dev/null | fps)
       whole=$("$build/present-floor-wh" "$frames" "$width" "$height" 2>/dev/null | fps)
-      echo "$(fps <<<"$out") $same $whole $share"
+      echo "$game_fps $same $whole $share $before_fps"
     fi
   done
   exit 0
 fi
 
 game=$(realpath "$1")
+before=""
+[ -n "${BEFORE:-}" ] && before=$(realpath "$BEFORE")
 rounds=${2:-3}
 starts=${3:-7}
 # Beside the clone by default (a worktree one level further down).
@@ -78,19 +97,25 @@ presenting() {
     "$name" "$(column 1 "$runs")" "$(awk '{ print $4 * 100 }' <<<"$runs" | median)" "$(column 2 "$runs")" \
     "$(awk '{ print $1 / $2 }' <<<"$runs" | median)" "$(ratios 2 "$runs")" "$(column 3 "$runs")" \
     "$(awk '{ print $1 / $3 }' <<<"$runs" | median)" "$(load)"
+  [ -z "$before" ] && return
+  printf '%-30s before %7.1f fps; surface-floor %7.1f: ratio %.2f (rounds: %s); present-floor-wh ratio %.2f\n' \
+    "" "$(column 5 "$runs")" "$(column 2 "$runs")" "$(awk '{ print $5 / $2 }' <<<"$runs" | median)" \
+    "$(awk '{ printf "%.2f ", $5 / $2 }' <<<"$runs")" "$(awk '{ print $5 / $3 }' <<<"$runs" | median)"
 }
 
 export XVFB_SCREEN=1920x1080x24
 presenting "timedemo, scale 1 (640x480)" \
-  "$(XVFB_WM="" "$here/with_xvfb.sh" bash "$0" --inner present "$game" "$build" "$rounds" 640 480 --scale 1)"
+  "$(XVFB_WM="" "$here/with_xvfb.sh" bash "$0" --inner present "$game" "$build" "$rounds" 640 480 "$before" --scale 1)"
 presenting "timedemo, scale 2 (1280x960)" \
-  "$(XVFB_WM="" "$here/with_xvfb.sh" bash "$0" --inner present "$game" "$build" "$rounds" 1280 960 --scale 2)"
+  "$(XVFB_WM="" "$here/with_xvfb.sh" bash "$0" --inner present "$game" "$build" "$rounds" 1280 960 "$before" --scale 2)"
 presenting "timedemo, fit (1440x1080)" \
-  "$(XVFB_WM=openbox "$here/with_xvfb.sh" bash "$0" --inner present "$game" "$build" "$rounds" 1440 1080 --fullscreen)"
+  "$(XVFB_WM=openbox "$here/with_xvfb.sh" bash "$0" --inner present "$game" "$build" "$rounds" 1440 1080 "$before" --fullscreen)"
 presenting "timedemo, whole (1280x960)" \
-  "$(XVFB_WM=openbox "$here/with_xvfb.sh" bash "$0" --inner present "$game" "$build" "$rounds" 1280 960 \
+  "$(XVFB_WM=openbox "$here/with_xvfb.sh" bash "$0" --inner present "$game" "$build" "$rounds" 1280 960 "$before" \
     --fullscreen --scaling whole)"
-runs=$(XVFB_WM="" "$here/with_xvfb.sh" bash "$0" --inner startup "$game" "$build" "$starts" 0 0)
+runs=$(XVFB_WM="" "$here/with_xvfb.sh" bash "$0" --inner startup "$game" "$build" "$starts" 0 0 "$before")
 printf '%-30s game %6.1f ms, sdl-floor-lean %6.1f ms: ratio %.2f (starts: %s); load %s\n' "start-up" \
   "$(column 1 "$runs")" "$(column 2 "$runs")" "$(awk '{ print $1 / $2 }' <<<"$runs" | median)" \
   "$(ratios 2 "$runs")" "$(load)"
+[ -z "$before" ] || printf '%-30s before %6.1f ms: ratio %.2f (starts: %s)\n' "" "$(column 3 "$runs")" \
+  "$(awk '{ print $3 / $2 }' <<<"$runs" | median)" "$(awk '{ printf "%.2f ", $3 / $2 }' <<<"$runs")"

@@ -236,6 +236,12 @@ int LoadImageStrip(const char* path, int count, int across, int down, int width,
 // Loads a picture, draws it with its top-left corner at (x, y) and lets it go again. Called by the
 // stage loop for the ending's picture.
 int LoadAndDrawImage(int x, int y, const char* path, int transparent);
+// Called before KitInit with the pictures LoadImage and LoadImageStrip will be asked for, and the
+// transparent colour they will be loaded with: they are read and made ready beside the kit's start
+// (on a thread of their own where the OS has threads, while SDL opens the window), and the loads take
+// them as they would have loaded them. A picture that could not be made ready is loaded by the load
+// itself, which logs why, as ever.
+void PrefetchPictures(const char* const* paths, int count, int r, int g, int b);
 // Writes the picture's size; writes nothing and returns -1 for an invalid handle.
 int GetImageSize(ImageHandle image, int* width, int* height);
 

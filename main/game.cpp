@@ -113,6 +113,7 @@ int StartKit(const GameOptions& options) {
 }
 
 int RunGame(const GameOptions& options) {
+    PrefetchAssets();
     if (StartKit(options) != 0) return -1;
     // Two starts in the same second play the same storm: without --seed, that is the game's seed.
     const std::uint32_t seed =
@@ -140,6 +141,7 @@ int PlayReplayFile(const GameOptions& options) {
         std::fprintf(stderr, "barnstorm: %s\n", EscapedLine(error).c_str());
         return BadReplayExit;
     }
+    PrefetchAssets();
     if (StartKit(options) != 0) return -1;
     LoadAssets();
     RestoreStageStart(replay);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -279,3 +280,69 @@ TEST_F(Catalogue, NamesMustMatchTheirLetterCaseAndMissingFilesLeaveGaps) {
 }
 
 } // namespace
+
+namespace {
+
+// What the catalogue gave: its handles, each picture drawn (plain and mirrored), the files guarded
+// and Log.txt without its times.
+struct CatalogueLoaded {
+    std::vector<ImageHandle> handles;
+    std::vector<std::uint64_t> drawn;
+    std::vector<std::string> guarded;
+    std::string log;
+};
+
+// Starts the kit in the working directory (its Log.txt there), the pictures read beside its start
+// when `prefetch`, and loads the catalogue.
+CatalogueLoaded StartAndLoad(bool prefetch) {
+    KitEnd();
+    fs::remove("Log.txt");
+    HeadlessForgetGuardedFiles();
+    if (prefetch) PrefetchAssets();
+    EXPECT_EQ(KitInit(), 0);
+    LoadAssets();
+    CatalogueLoaded loaded;
+    std::vector<ImageHandle> all{BackgroundImage, RancherImage,     TitleImage,      StartImage,
+                                 EndImage,        TitleCollarImage, ChooseIconImage, CharacterSelectImage,
+                                 SelectFrameImage};
+    for (int c : {Cow, Chicken})
+        all.insert(all.end(), {AnimalImages[c], PortraitImages[c], InfoFrameImages[c], InfoTextImages[c],
+                               SelectActionImages[c]});
+    all.insert(all.end(), DebrisImages.begin(), DebrisImages.end());
+    all.insert(all.end(), std::begin(SheepdogImages), std::end(SheepdogImages));
+    for (ImageHandle handle : all) {
+        loaded.handles.push_back(handle);
+        for (int mirror : {0, 1}) {
+            ClearScreen();
+            DrawImageRotated(320, 240, 1.0, 0.0, handle, 1, mirror);
+            loaded.drawn.push_back(BackBufferChecksum());
+        }
+    }
+    loaded.guarded = HeadlessGuardedFiles();
+    KitEnd();
+    std::istringstream log(ReadWholeFile("Log.txt"));
+    for (std::string line; std::getline(log, line);)
+        loaded.log += line.substr(std::min(line.find(' ') + 1, line.size())) + "\n";
+    return loaded;
+}
+
+} // namespace
+
+// Read beside the kit's start or by each load, the catalogue is the same: its handles, its pictures,
+// the files it guarded and what it logged, with a damaged picture and an empty one among them.
+TEST_F(Catalogue, PicturesReadBesideTheStartLoadAsEachLoadWould) {
+    LoadFromCopy([](const fs::path& data) {
+        fs::resize_file(data / "kubiwa.bmp", 4000); // its pixels cut short
+        fs::resize_file(data / "BOSS.bmp", 0);      // (removed, an installed game's would be found)
+    });
+    const CatalogueLoaded byEachLoad = StartAndLoad(false);
+    EXPECT_EQ(TitleCollarImage, InvalidImage);
+    EXPECT_EQ(RancherImage, InvalidImage);
+    EXPECT_NE(byEachLoad.log.find("data/kubiwa.bmp"), std::string::npos) << byEachLoad.log;
+    const CatalogueLoaded readBeside = StartAndLoad(true);
+    EXPECT_EQ(readBeside.log, byEachLoad.log);
+    EXPECT_EQ(readBeside.handles, byEachLoad.handles);
+    EXPECT_EQ(readBeside.drawn, byEachLoad.drawn);
+    EXPECT_EQ(readBeside.guarded, byEachLoad.guarded);
+    ASSERT_EQ(KitInit(), 0); // as the fixture leaves it
+}

@@ -168,6 +168,64 @@ TEST(PictureScalingTest, FitKeepsPixelsAsSharpBlocks) {
     }
 }
 
+// Along one axis, output pixel i of `size` starts in picture pixel `from` and, across a border, takes
+// `weight`/256 of the next: the share of it that lies past the border.
+struct Share {
+    int from, weight;
+};
+Share ShareOf(int i, int size, int source) {
+    const long long start = static_cast<long long>(i) * source, border = (start / size + 1) * size;
+    const int from = static_cast<int>(start / size);
+    if (size < source || border >= start + source || from + 1 >= source) return {from, 0};
+    return {from, static_cast<int>(((start + source - border) * 256 + source / 2) / source)};
+}
+// Each byte, weight/256 of b's and the rest of a's.
+Uint32 MixBytes(Uint32 a, Uint32 b, int weight) {
+    Uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((((a >> shift) & 255) * static_cast<Uint32>(256 - weight) +
+                 ((b >> shift) & 255) * static_cast<Uint32>(weight)) >>
+                8)
+               << shift;
+    return out;
+}
+
+// Fitted at any size, each output pixel is the rule itself: the picture's pixels in SDL's colours,
+// mixed across the column's border, then the two rows so mixed across the row's border. Sizes from
+// under the picture's to beyond twice it, where columns are taken eight at a time.
+TEST(PictureScalingTest, FitMixesAtTheBordersByTheRule) {
+    const SurfacePtr picture = NoisePicture(5);
+    const Uint32 format = SDL_PIXELFORMAT_XRGB8888;
+    ASSERT_TRUE(PictureConverterInit(format));
+    std::vector<Uint32> sdl(65536);
+    for (int v = 0; v < 65536; ++v)
+        sdl[static_cast<size_t>(v)] = SdlConverts(static_cast<Uint16>(v), format);
+    auto colour = [&](int x, int y) { return sdl[PixelOf(picture.get(), x, y)]; };
+    for (const SDL_Rect place :
+         {SDL_Rect{240, 0, 1440, 1080}, SDL_Rect{1, 2, 1366, 1025}, SDL_Rect{0, 0, 1707, 1280},
+          SDL_Rect{0, 0, 2563, 1442}, SDL_Rect{5, 0, 1000, 750}, SDL_Rect{0, 3, 333, 250}}) {
+        SCOPED_TRACE(std::to_string(place.w) + "x" + std::to_string(place.h));
+        SurfacePtr screen(
+            SDL_CreateRGBSurfaceWithFormat(0, place.x + place.w, place.y + place.h, 32, format));
+        DrawPictureScaled(picture.get(), screen.get(), place);
+        auto across = [&](int x, int row) {
+            const Share column = ShareOf(x, place.w, ScreenWidth);
+            return MixBytes(colour(column.from, row), colour(column.from + (column.weight ? 1 : 0), row),
+                            column.weight);
+        };
+        int wrong = 0;
+        for (int y = 0; y < place.h; ++y) {
+            const Share row = ShareOf(y, place.h, ScreenHeight);
+            for (int x = 0; x < place.w; ++x) {
+                const Uint32 expected =
+                    MixBytes(across(x, row.from), across(x, row.from + (row.weight ? 1 : 0)), row.weight);
+                wrong += PixelOf32(screen.get(), place.x + x, place.y + y) != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // A window's surface drawn only where the game's frame changed, frame after frame, is at every step
 // what drawing the picture whole gives, at whole multiples and fitted, on rows that line up for
 // 16-byte stores and rows that do not; and the rectangles it returns cover every output row that

@@ -6,10 +6,13 @@
 #include "kit/core/files.h"
 #include "kit/core/language.h"
 #include "kit/core/log.h"
+#include "kit/core/platform.h"
 #include "kit/kit.h"
+#include "kit/os/os.h"
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +81,7 @@ SDL_Surface* MirrorOf(SDL_Surface* source) {
 // A 24-bit BMP (all of the game's) loads as BGR24 and is read as it is, its bytes taken in the order
 // of its channels: SDL's own BGR24 to RGB24 copy goes pixel by pixel through its generic path and
 // was most of the time the pictures took to load. Any other format goes through RGB24 first.
-SDL_Surface* ToBackBufferFormat(SDL_Surface* loaded) {
+SDL_Surface* ToBackBufferFormat(SDL_Surface* loaded, const SDL_Colour& transparentColour) {
     const Uint32 format = loaded->format->format;
     const bool direct = format == SDL_PIXELFORMAT_RGB24 || format == SDL_PIXELFORMAT_BGR24;
     SDL_Surface* rgb = direct ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
@@ -136,7 +139,7 @@ bool ClaimsTooManyPixels(SDL_RWops* file) {
 bool LoadPictureFile(const char* path, Image* image) {
     SDL_Surface* loaded = LoadGameBmp(path, "picture");
     if (!loaded) return false;
-    SDL_Surface* converted = ToBackBufferFormat(loaded);
+    SDL_Surface* converted = ToBackBufferFormat(loaded, transparentColour);
     SDL_FreeSurface(loaded);
     if (!converted) {
         LogFileFailure(path, "picture \"%s\" could not be converted: %s", path, SDL_GetError());
@@ -152,10 +155,103 @@ bool LoadPictureFile(const char* path, Image* image) {
     return true;
 }
 
+// Pictures read and made ready beside the kit's start (PrefetchPictures): the same steps as
+// LoadPictureFile's, logging nothing; a picture that fails any of them is left to LoadPicture, which
+// takes the steps again and logs the failure as it always has.
+struct ReadyPicture {
+    std::string path;   // as the game names it
+    std::string opened; // the file read (resolved), for the platform's account of the files guarded
+    Image image;        // no surface: not made ready
+};
+struct Prefetch {
+    std::vector<std::string> paths;
+    SDL_Colour key{};
+    std::vector<ReadyPicture> ready;
+};
+std::shared_ptr<Prefetch> prefetchAsked; // named before KitInit, read once the language is known
+BesideFrames prefetchWork;
+bool prefetchBegun = false;
+std::shared_ptr<Prefetch> prefetched; // the finished work, once waited for
+size_t nextReady = 0;                 // the loads come in the order named
+
+bool MakeReady(const char* path, const SDL_Colour& key, ReadyPicture* ready) {
+    char resolved[MaxPathLength];
+    ready->opened = ResolveGamePath(path, resolved, sizeof resolved);
+    std::string why;
+    std::FILE* opened = OpenCappedFile(ready->opened.c_str(), MaxPictureBytes, &why);
+    if (!opened) return false;
+    SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);
+    if (!file) {
+        std::fclose(opened);
+        return false;
+    }
+    if (ClaimsTooManyPixels(file)) {
+        SDL_RWclose(file);
+        return false;
+    }
+    SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);
+    if (!loaded) return false;
+    ready->image.surface = ToBackBufferFormat(loaded, key);
+    SDL_FreeSurface(loaded);
+    if (ready->image.surface) ready->image.mirrored = MirrorOf(ready->image.surface);
+    if (!ready->image.mirrored) {
+        SDL_FreeSurface(ready->image.surface);
+        ready->image = Image{};
+        return false;
+    }
+    return true;
+}
+
+// Where LoadPicture would read the English variant, that one; else the picture as written.
+void Prefetching(Prefetch& work) {
+    for (const std::string& path : work.paths) {
+        ReadyPicture ready;
+        ready.path = path;
+        char english[MaxPathLength];
+        const bool variant =
+            EnglishPicturePath(path.c_str(), english, sizeof english) && GameFileExists(english);
+        MakeReady(variant ? english : path.c_str(), work.key, &ready);
+        work.ready.push_back(std::move(ready));
+    }
+}
+
+void DropPrefetched() {
+    if (prefetchBegun) OsFinishBesideFrames(&prefetchWork);
+    prefetchBegun = false;
+    if (prefetched)
+        for (size_t i = nextReady; i < prefetched->ready.size(); ++i)
+            FreeImage(prefetched->ready[i].image);
+    prefetched = nullptr;
+    nextReady = 0;
+}
+
+// The picture made ready for the next load, when it is this one and was keyed as it is loaded now.
+bool TakeReady(const char* path, Image* image) {
+    if (prefetchBegun) {
+        OsFinishBesideFrames(&prefetchWork);
+        prefetchBegun = false;
+    }
+    if (!prefetched || nextReady >= prefetched->ready.size()) return false;
+    ReadyPicture& ready = prefetched->ready[nextReady];
+    if (ready.path != path) return false;
+    ++nextReady;
+    const SDL_Colour& key = prefetched->key;
+    if (!ready.image.surface || key.r != transparentColour.r || key.g != transparentColour.g ||
+        key.b != transparentColour.b) {
+        FreeImage(ready.image);
+        return false;
+    }
+    PlatformNoteFileGuarded(ready.opened.c_str());
+    *image = ready.image;
+    ready.image = Image{};
+    return true;
+}
+
 // The English variant first when there is one; one that cannot be used is logged (once, as any
 // picture is) and the picture as written takes its place.
 bool LoadPicture(const char* path, Image* image) {
     if (!path) return false;
+    if (TakeReady(path, image)) return true;
     char english[MaxPathLength];
     if (EnglishPicturePath(path, english, sizeof english) && GameFileExists(english) &&
         LoadPictureFile(english, image))
@@ -378,6 +474,36 @@ void BrightnessOf(int* r, int* g, int* b) {
     *b = brightB;
 }
 
+void PrefetchPictures(const char* const* paths, int count, int r, int g, int b) {
+    DropPrefetched();
+    prefetchAsked = std::make_shared<Prefetch>();
+    for (int i = 0; i < count; ++i)
+        if (paths[i]) prefetchAsked->paths.emplace_back(paths[i]);
+    prefetchAsked->key = SDL_Colour{static_cast<Uint8>(Clamp255(r)), static_cast<Uint8>(Clamp255(g)),
+                                    static_cast<Uint8>(Clamp255(b)), 255};
+}
+
+void PicturesStartPrefetch() {
+    DropPrefetched();
+    // A page runs the game on its one thread, and its files may still be on their way: there the
+    // loads read the pictures themselves.
+    if (!prefetchAsked || OsPageHoldsWindow()) {
+        prefetchAsked = nullptr;
+        return;
+    }
+    prefetched = std::move(prefetchAsked);
+    prefetchAsked = nullptr;
+    // The work holds what it fills; the loads read it only once it is over.
+    prefetchWork.step = [work = prefetched] {
+        Prefetching(*work);
+        return WorkStep::Done;
+    };
+    prefetchWork.awaited = true;
+    std::string why;
+    prefetchBegun = OsStartBesideFrames(&prefetchWork, &why);
+    if (!prefetchBegun) prefetched = nullptr; // every picture is loaded by its load
+}
+
 bool DrawingInit() {
     backBuffer = SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 16, BackBufferFormat);
     if (!backBuffer) return false;
@@ -390,6 +516,7 @@ bool DrawingInit() {
 }
 
 void DrawingShutdown() {
+    DropPrefetched();
     BackdropStart(nullptr);
     DropOwnRenderer();
     for (Image& image : images)

@@ -16,6 +16,8 @@ void BrightnessOf(int* r, int* g, int* b);
 SDL_Surface* LoadGameBmp(const char* path, const char* kind);
 // Called by KitInit before the platform starts, and by KitEnd.
 bool DrawingInit();
+// Called by KitInit once the language is known: starts reading the pictures PrefetchPictures named.
+void PicturesStartPrefetch();
 void DrawingShutdown();
 
 // Called by KitInit first thing: looks for the font beside the platform's start-up (fontconfig reads

@@ -26,6 +26,9 @@ bool GameFileExists(const char* path);
 // when it is not to be read.
 // *tooLarge, where given, tells a file refused for its size alone.
 std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why, bool* tooLarge = nullptr);
+// The same without telling the platform (whose account of the files guarded is kept on the frame
+// loop's thread): for a read beside the frames, whose taker tells it.
+std::FILE* OpenCappedFile(const char* path, long maxBytes, std::string* why, bool* tooLarge = nullptr);
 // Opens a game file (resolved as above) through the guards.
 std::FILE* OpenGameFile(const char* path, long maxBytes, std::string* why);
 

@@ -40,6 +40,10 @@ const char* ResolveGamePath(const char* path, char* buffer, size_t size) {
 
 std::FILE* OpenGuardedFile(const char* path, long maxBytes, std::string* why, bool* tooLarge) {
     PlatformNoteFileGuarded(path);
+    return OpenCappedFile(path, maxBytes, why, tooLarge);
+}
+
+std::FILE* OpenCappedFile(const char* path, long maxBytes, std::string* why, bool* tooLarge) {
     std::FILE* file = OsOpenRegularFile(path, why);
     if (!file) return nullptr;
     // A regular file's size, where a larger one than a long holds (2 GB on Windows) is far too large.

@@ -48,6 +48,9 @@ void PlatformWaitForInput();
 // shown) stays as it is until the next is shown: the platform may draw it again, when the window is
 // uncovered or resized.
 void PlatformPresent(SDL_Surface* frame);
+// Called by PlatformPresent once the frame is on screen (handed to the display), before it waits for
+// the retrace: the moment the first frame's line in Log.txt gives, which start-up is measured to.
+void FrameOnScreen();
 // Called by the core's pause: shows a picture at once, without waiting (the pause overlay).
 void PlatformShow(SDL_Surface* picture);
 // Called by ToggleFullscreen (display.cpp; F11, Alt+Enter): the whole screen or back to the window;

@@ -20,6 +20,9 @@
 namespace {
 
 bool presentedOnce = false;
+// When the first frame went on screen, where the platform says (FrameOnScreen).
+bool firstOnScreenKnown = false;
+std::chrono::system_clock::time_point firstOnScreen;
 bool lateDevicesStarted = false;
 std::uint32_t presentedFrames = 0;
 std::uint32_t waitedRetraces = 0;
@@ -83,8 +86,15 @@ void StartLateDevices() {
 
 } // namespace
 
+void FrameOnScreen() {
+    if (presentedOnce || firstOnScreenKnown) return;
+    firstOnScreen = std::chrono::system_clock::now();
+    firstOnScreenKnown = true;
+}
+
 void PumpStart() {
     presentedOnce = false;
+    firstOnScreenKnown = false;
     lateDevicesStarted = false;
     altDown[0] = altDown[1] = false;
     std::memset(takenDown, 0, sizeof takenDown);
@@ -174,11 +184,13 @@ int PresentFrame() {
     ++presentedFrames; // counted before a headless hook runs inside present
     PlatformPresent(KeepPresentedFrame(BackBuffer()));
     if (!presentedOnce) {
-        // Wall-clock time, so that start-up can be measured from outside, from the moment of exec.
+        // Wall-clock time, so that start-up can be measured from outside, from the moment of exec: the
+        // moment the frame went on screen, not the end of the retrace waited after it.
         presentedOnce = true;
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const auto shown =
+            (firstOnScreenKnown ? firstOnScreen : std::chrono::system_clock::now()).time_since_epoch();
         LogLine("first frame presented at %.6f s after the epoch",
-                std::chrono::duration<double>(now).count());
+                std::chrono::duration<double>(shown).count());
         StartLateDevices();
         OsFirstFrameShown();
     }

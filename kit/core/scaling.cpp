@@ -10,8 +10,9 @@
 // A window's surface keeps what was drawn into it, so from one game frame to the next only the rows
 // that changed (the core says which) are drawn again and sent to the screen: over a whole game, about
 // two rows in five (the chase's camera stands still; the stage's scrolls, changing nearly every row).
-// Rows go to the window's memory, which the display server reads, with stores that bypass the cache
-// where SSE2 has them, so that writing a row does not first fetch it back from the other core.
+// Rows go to the window's memory with plain stores: the display server copies them out right after,
+// and finds them in the shared cache. Stored past the cache (SSE2's streaming stores), they had to come
+// from main memory, and the server's copy took half as long again over a whole game at scale 2.
 #include "kit/core/scaling.h"
 
 #include <algorithm>
@@ -21,6 +22,12 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// AVX2 where the processor has it, chosen as the game runs: the build itself asks for no more than
+// SSE2.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define BARNSTORM_AVX2_COLUMNS 1
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -68,6 +75,20 @@ struct PairWeights {
 };
 std::vector<PairWeights> borderLanes;
 #endif
+#if defined(BARNSTORM_AVX2_COLUMNS)
+// With AVX2, the row's parts laid out pixel, mix after it, next pixel, ... (pixel x at 2x, the mix
+// at its border at 2x + 1), so that eight output columns in a row take their colours from eight
+// neighbouring parts, one permute from an unaligned load: the first column's part, and each
+// column's distance from it. That holds wherever an output pixel is no wider than half a picture
+// pixel (twice the picture's size and more); else the columns are copied one by one.
+struct ColumnBlock {
+    alignas(32) int offsets[8];
+    int first;
+};
+std::vector<ColumnBlock> columnBlocks;
+std::vector<Uint32> interleavedParts; // 2 * ScreenWidth parts, and room for the last load
+bool avx2Columns = false;             // the blocks hold for these columns, and the processor has AVX2
+#endif
 
 #if defined(__SSE2__)
 // Eight RGB565 pixels to eight output pixels (two vectors of four), by the SSE2 rule, for an output
@@ -89,40 +110,29 @@ inline void WidenEight(__m128i pixels, __m128i* low, __m128i* high) {
 #endif
 
 #if defined(__SSE2__)
-bool Aligned16(const void* at) {
-    return (reinterpret_cast<std::uintptr_t>(at) & 15) == 0;
-}
-
-// Four output pixels into the target: past the cache where `stream` (the caller checked alignment).
-inline void Store(Uint32* at, __m128i pixels, bool stream) {
-    if (stream)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at), pixels);
-    else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), pixels);
+// Four output pixels into the target.
+inline void Store(Uint32* at, __m128i pixels) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), pixels);
 }
 #endif
 
 // One picture row of `width` pixels into the output's format, each pixel repeated `times` times.
-// `stream`: the row is the target's, stored past the cache where it can be.
-void ConvertRow(const Uint16* from, int width, int times, Uint32* to, bool stream = false) {
+void ConvertRow(const Uint16* from, int width, int times, Uint32* to) {
     int x = 0;
-#if !defined(__SSE2__)
-    (void)stream; // plain stores only
-#else
+#if defined(__SSE2__)
     if (converter.vector && times <= 2) {
-        const bool streamed = stream && times == 1 && Aligned16(to);
         for (; x + 8 <= width; x += 8) {
             __m128i low, high;
             WidenEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), &low, &high);
             Uint32* out = to + x * times;
             if (times == 1) {
-                Store(out, low, streamed);
-                Store(out + 4, high, streamed);
+                Store(out, low);
+                Store(out + 4, high);
             } else {
-                Store(out, _mm_unpacklo_epi32(low, low), false);
-                Store(out + 4, _mm_unpackhi_epi32(low, low), false);
-                Store(out + 8, _mm_unpacklo_epi32(high, high), false);
-                Store(out + 12, _mm_unpackhi_epi32(high, high), false);
+                Store(out, _mm_unpacklo_epi32(low, low));
+                Store(out + 4, _mm_unpackhi_epi32(low, low));
+                Store(out + 8, _mm_unpacklo_epi32(high, high));
+                Store(out + 12, _mm_unpackhi_epi32(high, high));
             }
         }
     }
@@ -140,15 +150,9 @@ void ConvertRow(const Uint16* from, int width, int times, Uint32* to, bool strea
     }
 }
 
-// A row of the output's pixels copied into the target, past the cache where it can be.
+// A row of the output's pixels copied into the target.
 void StoreRow(Uint32* to, const Uint32* from, int width) {
-    int x = 0;
-#if defined(__SSE2__)
-    if (Aligned16(to))
-        for (; x + 4 <= width; x += 4)
-            Store(to + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), true);
-#endif
-    std::memcpy(to + x, from + x, static_cast<size_t>(width - x) * sizeof(Uint32));
+    std::memcpy(to, from, static_cast<size_t>(width) * sizeof(Uint32));
 }
 
 // weight/256 of b and the rest of a, channel by channel (two channels at a time in 32 bits).
@@ -184,7 +188,6 @@ void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* ou
     // Channel by channel in 16 bits: 255 * 256 at most, no overflow. The same sums as Mix.
     const __m128i zero = _mm_setzero_si128(), take = _mm_set1_epi16(static_cast<short>(weight)),
                   keep = _mm_set1_epi16(static_cast<short>(256 - weight));
-    const bool stream = Aligned16(out);
     for (; x + 4 <= width; x += 4) {
         const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
         const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
@@ -194,12 +197,60 @@ void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* ou
         const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), keep),
                                                           _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), take)),
                                             8);
-        Store(out + x, _mm_packus_epi16(low, high), stream);
+        Store(out + x, _mm_packus_epi16(low, high));
     }
 #endif
     for (; x < width; ++x)
         out[x] = Mix(a[x], b[x], weight);
 }
+
+#if defined(BARNSTORM_AVX2_COLUMNS)
+// The parts (pixels, then the mixes at MixesAt) interleaved, and the output columns taken from them
+// eight at a time; the last few one by one.
+__attribute__((target("avx2"))) void ScaleColumnsAvx2(const Uint32* parts, Uint32* to) {
+    Uint32* inter = interleavedParts.data();
+    const Uint32* mixes = parts + MixesAt;
+    for (size_t x = 0; x < ScreenWidth; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts + x));
+        const __m128i mixed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixes + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(inter + 2 * x), _mm_unpacklo_epi32(pixels, mixed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(inter + 2 * x + 4), _mm_unpackhi_epi32(pixels, mixed));
+    }
+    size_t column = 0;
+    for (const ColumnBlock& block : columnBlocks) {
+        const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inter + block.first));
+        const __m256i offsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(block.offsets));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + column),
+                            _mm256_permutevar8x32_epi32(near, offsets));
+        column += 8;
+    }
+    const size_t width = columnFrom.size();
+    for (; column < width; ++column) {
+        const Uint32 from = columnFrom[column];
+        to[column] = inter[from >= MixesAt ? 2 * (from - MixesAt) + 1 : 2 * from];
+    }
+}
+
+// Whether every block of eight columns takes from eight neighbouring interleaved parts, and the blocks.
+void SizeColumnBlocks() {
+    columnBlocks.clear();
+    interleavedParts.assign(2 * ScreenWidth + 8, 0);
+    avx2Columns = false;
+    if (!__builtin_cpu_supports("avx2")) return;
+    auto interleaved = [](Uint32 from) { return from >= MixesAt ? 2 * (from - MixesAt) + 1 : 2 * from; };
+    for (size_t column = 0; column + 8 <= columnFrom.size(); column += 8) {
+        ColumnBlock block{};
+        block.first = static_cast<int>(interleaved(columnFrom[column]));
+        for (size_t i = 0; i < 8; ++i) {
+            const int offset = static_cast<int>(interleaved(columnFrom[column + i])) - block.first;
+            if (offset < 0 || offset > 7) return;
+            block.offsets[i] = offset;
+        }
+        columnBlocks.push_back(block);
+    }
+    avx2Columns = true;
+}
+#endif
 
 // The converted picture row in rowParts scaled across into to.
 void ScaleRowAcross(Uint32* to) {
@@ -231,6 +282,12 @@ void ScaleRowAcross(Uint32* to) {
 #else
     for (size_t x = 0; x < ScreenWidth; ++x)
         mixes[x] = Mix(pixels[x], pixels[x + 1], borderWeights[x]);
+#endif
+#if defined(BARNSTORM_AVX2_COLUMNS)
+    if (avx2Columns) {
+        ScaleColumnsAvx2(parts, to);
+        return;
+    }
 #endif
     const Uint32* from = columnFrom.data();
     const size_t width = columnFrom.size();
@@ -268,6 +325,9 @@ void SizeColumns(const std::vector<Tap>& columns) {
     for (size_t x = 0; x < ScreenWidth; ++x)
         for (int lane = 0; lane < 4; ++lane)
             borderLanes[x / 2].lanes[(x % 2) * 4 + lane] = static_cast<short>(borderWeights[x]);
+#endif
+#if defined(BARNSTORM_AVX2_COLUMNS)
+    SizeColumnBlocks();
 #endif
 }
 
@@ -330,7 +390,7 @@ void DrawWhole(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& 
         const Uint16* from =
             reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
         if (scale == 1) {
-            ConvertRow(from, ScreenWidth, 1, OutputRow(target, place, y), true);
+            ConvertRow(from, ScreenWidth, 1, OutputRow(target, place, y));
         } else {
             ConvertRow(from, ScreenWidth, scale, repeated.data());
             for (int i = 0; i < scale; ++i)
@@ -349,9 +409,6 @@ bool Draw(const SDL_Surface* picture, SDL_Surface* target, const SDL_Rect& place
         DrawWhole(picture, target, place, scale, changed, drawn);
     else
         DrawFit(picture, target, place, changed, drawn);
-#if defined(__SSE2__)
-    _mm_sfence(); // the streamed stores reach memory before the display server is told to read it
-#endif
     if (mustLock) SDL_UnlockSurface(target);
     return true;
 }

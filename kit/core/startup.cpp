@@ -85,6 +85,7 @@ int KitInit() {
         LogClose();
         return -1;
     }
+    PicturesStartPrefetch();
     SetMusicMuted(GetSettingNumber("mute", 0, 1, 0) == 1);
     DisplayMode mode = StartingDisplay(windowed);
     // What the font and video libraries write on stderr while they start (fontconfig's warning about a

@@ -54,6 +54,12 @@ void OsBreakIntoDebugger();
 void OsCatchEndRequests();
 // What asked the game to end ("SIGHUP", "the console window closed"), or null while nothing has.
 const char* OsEndRequested();
+// Called by the SDL platform right before and right after SDL's video starts. On X11 SDL opens an
+// input method, which reads and parses the locale's whole table of compose sequences (thousands of
+// lines, a third of SDL's start) for text entry; the game reads keys and enters no text, so that
+// table is left unread, and the environment is put back as it was once the video has started.
+void OsVideoStarting();
+void OsVideoStarted();
 // Called by the SDL platform once the window has opened: watches for the display going away (an X
 // server that ends or drops the connection) so that the game ends as if closed rather than being
 // ended where it stands by the display's library; OsDisplayLost tells when it has gone.

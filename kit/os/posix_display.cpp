@@ -9,6 +9,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 // Set on the frame loop's thread, inside the X library's call that found the connection gone.
@@ -24,7 +27,29 @@ void KeepTheProcess(Display*, void*) {
     displayLost = true;
 }
 
+// The X library reads the compose table XCOMPOSEFILE names instead of the locale's; an empty one
+// gives an input method with no compose sequences. A dead key then also reaches the game as a key,
+// where the table would have held it back for the character it starts.
+constexpr const char* ComposeFileVariable = "XCOMPOSEFILE";
+constexpr const char* NoComposeTable = "/dev/null";
+bool composeFileWasSet = false;
+std::string composeFileBefore;
+
 } // namespace
+
+void OsVideoStarting() {
+    const char* before = std::getenv(ComposeFileVariable);
+    composeFileWasSet = before != nullptr;
+    composeFileBefore = before ? before : "";
+    setenv(ComposeFileVariable, NoComposeTable, 1);
+}
+
+void OsVideoStarted() {
+    if (composeFileWasSet)
+        setenv(ComposeFileVariable, composeFileBefore.c_str(), 1);
+    else
+        unsetenv(ComposeFileVariable);
+}
 
 void OsWatchDisplay(SDL_Window* window) {
     SDL_SysWMinfo info;

@@ -278,6 +278,9 @@ const char* OsEndRequested() {
     return nullptr;
 }
 
+void OsVideoStarting() {}
+void OsVideoStarted() {}
+
 void OsWatchDisplay(SDL_Window*) {}
 
 bool OsDisplayLost() {

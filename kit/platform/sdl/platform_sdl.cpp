@@ -549,7 +549,10 @@ int PlatformInit(DisplayMode* mode) {
     OsCatchEndRequests();
     // The joypads start after the first frame (PlatformStartLateDevices): finding them walks the
     // system's input devices, which the first frame need not wait for.
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    OsVideoStarting();
+    const bool videoStarted = SDL_Init(SDL_INIT_VIDEO) == 0;
+    OsVideoStarted();
+    if (!videoStarted) {
         LogLine("SDL could not start: %s", SDL_GetError());
         NoDisplayFailure();
         return -1;
@@ -694,11 +697,13 @@ void PlatformPresent(SDL_Surface* frame) {
         if (realTime) OsFrameThreadRealTime(false);
         realTime = false;
         PlatformShow(frame);
+        FrameOnScreen();
         OsLetPageRun();
         PumpEvents();
         return;
     }
     PlatformShow(frame);
+    FrameOnScreen();
     if (vsync) {
         const Clock::time_point now = pacing->now();
         const auto frame = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastPresent).count();
