@@ -3,7 +3,8 @@
 # browser's own count of its tasks), against a bare canvas page putting a 640x480 picture on its
 # canvas at each animation frame, the canvas shown where and as large as the game's page shows its
 # picture, in rounds of each in turn (tests/web/page_test.js --main-thread).
-# Build the page first (scripts/web.sh). Usage: bench/web_main_thread.sh [BUILD_WEB]
+# Build the page first (scripts/web.sh). Usage: [VIEWPORT=WxH] bench/web_main_thread.sh [BUILD_WEB]
+# (VIEWPORT: the page's size, 1280x1024 unless given; 1920x1080 shows the picture at no whole multiple).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)

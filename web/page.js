@@ -193,7 +193,49 @@
   // At a whole multiple the game's own canvas is shown, scaled by its nearest pixel: the same
   // picture, with no copy of each frame and a canvas a fraction of the size for the browser to send
   // on to the screen at each frame.
-  var sharp2d = sharp.getContext('2d', { alpha: false });
+  // Where the browser lets a worker draw on a canvas of the page, #sharp is drawn and sent on to the
+  // screen in a worker: at 1920x1080 that is most of a frame's work (a 1920x1440 canvas), off the
+  // thread the game, the page and the player's input share. Each frame goes there as a copy of the
+  // game's picture (1.2 MB, moved, not copied again).
+  var sharpWorker = null, sharp2d = null;
+  var sharpSize = { width: sharp.width, height: sharp.height };
+  function drawsInWorker() {
+    if (typeof sharp.transferControlToOffscreen !== 'function' || typeof OffscreenCanvas !== 'function' ||
+        typeof Worker !== 'function' || typeof Blob !== 'function' || !window.URL) return false;
+    try {
+      var test = new OffscreenCanvas(1, 1);
+      if (!test.getContext('2d')) return false;
+      var code = '(' + sharpWorkerMain.toString() + ')();';
+      sharpWorker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+      var offscreen = sharp.transferControlToOffscreen();
+      sharpWorker.postMessage({ canvas: offscreen }, [offscreen]);
+      return true;
+    } catch (error) {
+      sharpWorker = null;
+      return false;
+    }
+  }
+  // The worker: the frames as they come, on a canvas of the game's size, drawn on #sharp in blocks.
+  function sharpWorkerMain() {
+    var big = null, big2d = null, small = new OffscreenCanvas(640, 480), small2d = small.getContext('2d');
+    self.onmessage = function (event) {
+      var message = event.data;
+      if (message.canvas) {
+        big = message.canvas;
+        big2d = big.getContext('2d', { alpha: false });
+      }
+      if (message.width !== undefined) {
+        big.width = message.width;
+        big.height = message.height;
+      }
+      if (message.frame) small2d.putImageData(new ImageData(new Uint8ClampedArray(message.frame), 640, 480), 0, 0);
+      if (big && big.width && (message.frame || message.width !== undefined)) {
+        big2d.imageSmoothingEnabled = false;
+        big2d.drawImage(small, 0, 0, big.width, big.height);
+      }
+    };
+  }
+  if (!drawsInWorker()) sharp2d = sharp.getContext('2d', { alpha: false });
   function pictureFitting(roomWidth, roomHeight) {
     var ratio = window.devicePixelRatio || 1;
     var scale = Math.max(Math.min(roomWidth * ratio / Width, roomHeight * ratio / Height), 0.25);
@@ -203,17 +245,31 @@
              whole: scale === Math.floor(scale) };
   }
   function showFrame() {
-    sharp2d.imageSmoothingEnabled = false;
-    sharp2d.drawImage(canvas, 0, 0, sharp.width, sharp.height);
+    if (!sharpWorker) {
+      sharp2d.imageSmoothingEnabled = false;
+      sharp2d.drawImage(canvas, 0, 0, sharp.width, sharp.height);
+      return;
+    }
+    // The game's picture in its memory (kit/os/web.cpp); none yet before its first frame.
+    var shown = game && game.barnstormPicture;
+    var pixels = shown && shown.image.data;
+    if (!pixels || pixels.byteLength !== Width * Height * 4) return;
+    var copy = pixels.slice().buffer;
+    sharpWorker.postMessage({ frame: copy }, [copy]);
   }
   function sizeScreen(picture) {
     canvas.hidden = !picture.whole;
     sharp.hidden = picture.whole;
     // A canvas not shown keeps no picture the size of the page.
     var blocks = picture.whole ? 0 : Math.ceil(picture.scale);
-    if (sharp.width !== Width * blocks || sharp.height !== Height * blocks) {
-      sharp.width = Width * blocks;
-      sharp.height = Height * blocks;
+    if (sharpSize.width !== Width * blocks || sharpSize.height !== Height * blocks) {
+      sharpSize = { width: Width * blocks, height: Height * blocks };
+      if (sharpWorker) {
+        sharpWorker.postMessage(sharpSize);
+      } else {
+        sharp.width = sharpSize.width;
+        sharp.height = sharpSize.height;
+      }
       if (blocks) showFrame();
     }
   }

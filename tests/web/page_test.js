@@ -141,8 +141,11 @@ async function busyShare(page, seconds) {
 // run) and the bare page in turn, so that a changing load falls on both alike.
 async function mainThread(browser) {
   const rounds = 3, seconds = 20, settle = Number(process.env.SETTLE_SECONDS || 5), ratios = [];
+  // VIEWPORT=1920x1080: a page whose picture is no whole multiple of the game's.
+  const viewport = /^(\d+)x(\d+)$/.exec(process.env.VIEWPORT || '');
   for (let round = 1; round <= rounds; ++round) {
     let page = await openPage(browser);
+    if (viewport) await page.setViewport({ width: Number(viewport[1]), height: Number(viewport[2]) });
     await page.goto(`${base}/index.html?replay=${replayName}`);
     await new Promise(r => setTimeout(r, settle * 1000));
     const game = await busyShare(page, seconds);
@@ -152,6 +155,7 @@ async function mainThread(browser) {
     });
     await page.close();
     page = await openPage(browser);
+    if (viewport) await page.setViewport({ width: Number(viewport[1]), height: Number(viewport[2]) });
     await page.setContent(BarePage(box));
     await new Promise(r => setTimeout(r, 1000));
     const bare = await busyShare(page, seconds);
