@@ -179,6 +179,15 @@ TEST_F(Input, QueriesStandStillWhileTheWindowIsInactive) {
     HeadlessSetActive(false);
     EXPECT_EQ(ReadInputState(InputPad1WithKeyboard), InputButton1);
     EXPECT_GE(context.pumps, 50) << "the query returned only once the window was active";
+    // Log.txt says when the game stood still and when it went on, once each.
+    KitEnd();
+    const std::string log = ReadWholeFile("Log.txt");
+    for (const char* said : {"the window is inactive: the game stands still until it is active again",
+                             "the window is active again"}) {
+        const std::size_t at = log.find(said);
+        EXPECT_NE(at, std::string::npos) << said << " in:\n" << log;
+        EXPECT_EQ(log.find(said, at + 1), std::string::npos) << said << " twice in:\n" << log;
+    }
 }
 
 } // namespace

@@ -38,12 +38,16 @@ bool takenDown[KeyCount] = {};    // keys whose press the kit took: their releas
 // Both platforms are running the same loop; while the window is inactive nothing but the message
 // pump may run, so every pumping, input, waiting or drawing call starts here. A pause holds there
 // too, except just before a frame is presented: that frame is shown first.
+// Log.txt tells of each hold, so that a game that stood still (for the player, or for a test that
+// took the focus away) says why.
 void HoldWhileInactive(bool mayPause = true) {
     if (!KitStarted()) return;
     if (!PlatformClosing() && !PlatformActive()) {
+        LogLine("the window is inactive: the game stands still until it is active again");
         const StandingStill still;
         while (!PlatformClosing() && !PlatformActive())
             PlatformWaitForMessages(10);
+        LogLine(PlatformClosing() ? "the window closed while inactive" : "the window is active again");
     }
     if (mayPause) HoldWhilePaused();
 }

@@ -120,6 +120,8 @@ for i in $(seq 1 $((WAIT_SECONDS * 10))); do
 done
 [ -n "$thief" ] || fail "the other window did not appear"
 xdotool windowfocus --sync "$thief"
+# Two screenshots alike could also be a busy machine's stall: the game says when it stands still.
+wait_logged "the window is inactive: the game stands still"
 wait_for "the game to stand still" still
 for i in 1 2 3 4 5 6 7 8; do
   shot
@@ -128,6 +130,7 @@ for i in 1 2 3 4 5 6 7 8; do
 done
 echo "ok: out of focus, the game stands still"
 xdotool windowfocus --sync "$WID"
+wait_logged "the window is active again"
 wait_for "the run to move again" moving
 xdotool keyup Right
 press_until_exit Escape
