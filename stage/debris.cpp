@@ -54,6 +54,12 @@ void UpdateDebris(Debris& item) {
     if (item.y < 0.0f) item.kind = DebrisRemoved;
 }
 
+void UpdateAllDebris() {
+    AdvanceBodies(DebrisArray.data(), DebrisArray.size(), WindSpeed);
+    for (Debris& item : DebrisArray)
+        if (item.y < 0.0f) item.kind = DebrisRemoved; // as UpdateDebris marks it
+}
+
 void PruneDebris() {
     std::size_t i = 0;
     while (i < DebrisArray.size()) {

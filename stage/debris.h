@@ -40,6 +40,8 @@ void InitDebris(Debris& record, int kind, float x, float y);
 // One frame of one piece, in every stage mode: flies it in the global WindSpeed, whatever its height,
 // and marks it DebrisRemoved once it is strictly below the ground.
 void UpdateDebris(Debris& item);
+// UpdateDebris for every piece in DebrisArray, in one pass: the pieces fly four at a time.
+void UpdateAllDebris();
 
 // Takes every marked piece out of DebrisArray in one pass without allocating: a marked piece is swapped
 // with the last piece, which is dropped, and the piece moved into its slot is examined next. The pieces

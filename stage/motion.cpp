@@ -24,6 +24,38 @@ void AdvanceBody(float& x, float& y, float& vx, float& vy, float mass, float dra
     y = static_cast<float>(static_cast<double>(y) + static_cast<double>(newVy) * FrameTime);
 }
 
+// The same lines, for four bodies at once: each body's sub-steps are a chain of roundings that must
+// wait each on the last, and four chains keep the processor busy where one leaves it idle.
+void AdvanceFourBodies(const BodyFields (&bodies)[BodiesAtOnce], float wind) {
+    const double w = wind;
+    double k[BodiesAtOnce];
+    float newVx[BodiesAtOnce];
+    float newVy[BodiesAtOnce];
+    for (std::size_t j = 0; j < BodiesAtOnce; ++j) {
+        k[j] = static_cast<double>(bodies[j].drag) / static_cast<double>(bodies[j].mass);
+        newVx[j] = *bodies[j].vx;
+        newVy[j] = *bodies[j].vy;
+    }
+    for (int step = 0; step < SubstepsPerFrame; ++step) {
+        for (std::size_t j = 0; j < BodiesAtOnce; ++j) {
+            const double oldVx = newVx[j];
+            const double oldVy = newVy[j];
+            const double slip = oldVx - w;
+            newVx[j] = static_cast<float>(oldVx - k[j] * slip * std::fabs(slip) * SubstepTime);
+            newVy[j] = static_cast<float>(oldVy - (k[j] * oldVy * std::fabs(oldVy) + Gravity) * SubstepTime);
+        }
+    }
+    for (std::size_t j = 0; j < BodiesAtOnce; ++j) {
+        const BodyFields& body = bodies[j];
+        *body.vx = newVx[j];
+        *body.vy = newVy[j];
+        *body.x =
+            static_cast<float>(static_cast<double>(*body.x) + static_cast<double>(newVx[j]) * FrameTime);
+        *body.y =
+            static_cast<float>(static_cast<double>(*body.y) + static_cast<double>(newVy[j]) * FrameTime);
+    }
+}
+
 JumpCase JumpOrLand(const JumpingBody& body, bool jumpAsked) {
     if (body.cooldownLeft == 0 && body.jumpsLeft != 0 && jumpAsked) {
         body.jumpsLeft -= 1;

@@ -4,6 +4,7 @@
 // ground does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr double FrameTime = 1.0 / 60.0;     // seconds per frame; every step assumes it
@@ -20,6 +21,35 @@ void AdvanceBody(float& x, float& y, float& vx, float& vy, float mass, float dra
 // The same for any record with the six body fields x, y, vx, vy, mass and drag.
 template <class Body> void AdvanceBody(Body& body, float wind) {
     AdvanceBody(body.x, body.y, body.vx, body.vy, body.mass, body.drag, wind);
+}
+
+// Four bodies' fields, for AdvanceFourBodies.
+constexpr std::size_t BodiesAtOnce = 4;
+struct BodyFields {
+    float* x;
+    float* y;
+    float* vx;
+    float* vy;
+    float mass;
+    float drag;
+};
+// One frame of flight for four distinct bodies, each moved exactly as AdvanceBody moves it alone:
+// their sub-steps taken side by side, where one body's each wait on the one before.
+void AdvanceFourBodies(const BodyFields (&bodies)[BodiesAtOnce], float wind);
+
+// One frame of flight for each of count records, as AdvanceBody would move each in turn.
+template <class Body> void AdvanceBodies(Body* bodies, std::size_t count, float wind) {
+    std::size_t i = 0;
+    for (; i + BodiesAtOnce <= count; i += BodiesAtOnce) {
+        BodyFields fields[BodiesAtOnce];
+        for (std::size_t j = 0; j < BodiesAtOnce; ++j) {
+            Body& body = bodies[i + j];
+            fields[j] = BodyFields{&body.x, &body.y, &body.vx, &body.vy, body.mass, body.drag};
+        }
+        AdvanceFourBodies(fields, wind);
+    }
+    for (; i < count; ++i)
+        AdvanceBody(bodies[i], wind);
 }
 
 // The fields of a record that jumps and lands (the Player, a Sheepdog).

@@ -331,8 +331,7 @@ void MoveStage(int input) {
         if (StageMode == StageRun) FollowCamera();
     }
     if (StageMode == StageRun && Player.x > StageGame.farthestX) StageGame.farthestX = Player.x;
-    for (Debris& piece : DebrisArray)
-        UpdateDebris(piece);
+    UpdateAllDebris();
     PruneDebris();
     for (Sheepdog& dog : SheepdogList)
         UpdateSheepdog(dog, Player.x);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,34 @@ TEST(Motion, PositionMovesByTheStoredFloatVelocity) {
     EXPECT_EQ(leaf.x, -0x1.f9df14p+2f);
     EXPECT_EQ(leaf.y,
               static_cast<float>(static_cast<double>(y0) + static_cast<double>(storedVy) * (1.0 / 60.0)));
+}
+
+// Bodies flown together, four at a time and the rest alone, end each exactly where it ends flown
+// alone, bit for bit, over many frames: the storm's kinds, the SLP case's leaf, a body at rest, one
+// rising fast, one with no drag, in winds either way and none.
+TEST(Motion, BodiesFlownTogetherMoveAsEachAlone) {
+    const Body kinds[] = {{-0x1.5cee6cp+2f, 0x1.4d9a54p+9f, -0x1.f44528p+6f, -0x1.a9695ap+3f, 0.01f, 0.0001f},
+                          {100.0f, 300.0f, 0.0f, 0.0f, 1.0f, 0.001f},
+                          {-40.0f, 12.5f, 250.0f, 400.0f, 7.0f, 0.001f},
+                          {3.0f, 0.0f, -0.0f, 0.0f, 1.0f, 0.0f},
+                          {5e3f, 480.0f, -1e3f, -900.0f, 0.01f, 0.0001f},
+                          {0.1f, 1.0f, 1e-30f, -1e-30f, 7.0f, 0.001f},
+                          {9999.0f, 200.0f, 80.0f, -20.0f, 1.0f, 0.001f}};
+    for (const float wind : {-500.0f, 0.0f, 320.0f}) {
+        SCOPED_TRACE(wind);
+        std::vector<Body> alone(std::begin(kinds), std::end(kinds)), together = alone;
+        for (int frame = 0; frame < 240; ++frame) {
+            for (Body& body : alone)
+                AdvanceBody(body, wind);
+            AdvanceBodies(together.data(), together.size(), wind);
+        }
+        for (size_t i = 0; i < alone.size(); ++i) {
+            SCOPED_TRACE(i);
+            for (const auto field : {&Body::x, &Body::y, &Body::vx, &Body::vy})
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(together[i].*field),
+                          std::bit_cast<std::uint32_t>(alone[i].*field));
+        }
+    }
 }
 
 TEST(Motion, ABodyAtRestIsCarriedOffByTheWind) {

@@ -11,12 +11,14 @@
 #include <mutex>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 // The word to stop, shared by the work's thread and whoever started it.
 struct BesideFramesStop {
     std::mutex lock;
     std::condition_variable told;
     bool stop = false;
+    bool ended = false; // the thread has let go of everything and only returns now
 };
 
 namespace {
@@ -31,12 +33,46 @@ std::mutex runningLock;
 std::condition_variable runningEnded;
 int running = 0;
 
-void WorkEnded() {
+// The threads of work told to stop, not waited for then, joined once they have ended: the last of
+// them by OsWaitForStoppedWork, so that none is still returning (through the mutex and condition
+// above, and the thread library's own exit) while the process ends and tears those down.
+struct StoppedThread {
+    std::thread thread;
+    std::shared_ptr<BesideFramesStop> stop;
+};
+std::vector<StoppedThread> stoppedThreads; // under runningLock
+
+void WorkEnded(BesideFramesStop* stop) {
     {
         const std::lock_guard<std::mutex> hold(runningLock);
         --running;
+        if (stop) stop->ended = true; // read under runningLock too
+        // Notified with the lock held: a waiter that sees no work running may go on to end the
+        // process, and this thread must not touch the condition after that.
+        runningEnded.notify_all();
     }
-    runningEnded.notify_all();
+}
+
+// Joins the stopped threads that have ended: each only returns by now, so this waits no more than
+// that takes.
+void JoinEndedThreads() {
+    std::vector<StoppedThread> ended;
+    {
+        const std::lock_guard<std::mutex> hold(runningLock);
+        for (auto it = stoppedThreads.begin(); it != stoppedThreads.end();) {
+            if (it->stop->ended) {
+                ended.push_back(std::move(*it));
+                it = stoppedThreads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (StoppedThread& stopped : ended)
+        if (stopped.thread.get_id() != std::this_thread::get_id())
+            stopped.thread.join();
+        else
+            stopped.thread.detach(); // a work let go of on its own thread, which is returning
 }
 
 } // namespace
@@ -66,11 +102,11 @@ bool OsStartBesideFrames(BesideFrames* work, std::string* why) {
             }
             // What the step holds (a decode's buffers) goes here, not on the thread that stopped it.
             step = nullptr;
-            WorkEnded();
+            WorkEnded(stop.get());
         });
     } catch (const std::system_error& error) {
         *why = error.what();
-        WorkEnded();
+        WorkEnded(nullptr);
         return false;
     }
     return true;
@@ -84,12 +120,19 @@ void OsStopBesideFrames(BesideFrames* work) {
         }
         work->stop->told.notify_all();
     }
-    if (work->thread.joinable()) work->thread.detach();
+    if (work->thread.joinable()) {
+        const std::lock_guard<std::mutex> hold(runningLock);
+        stoppedThreads.push_back(StoppedThread{std::move(work->thread), work->stop});
+    }
+    JoinEndedThreads();
 }
 
 void OsWaitForStoppedWork() {
-    std::unique_lock<std::mutex> hold(runningLock);
-    runningEnded.wait(hold, [] { return running == 0; });
+    {
+        std::unique_lock<std::mutex> hold(runningLock);
+        runningEnded.wait(hold, [] { return running == 0; });
+    }
+    JoinEndedThreads();
 }
 
 void OsFinishBesideFrames(BesideFrames* work) {
