@@ -150,6 +150,12 @@ void OsHardenProcess() {
     // never from the working directory or a Downloads folder the game was unpacked into.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     SetDllDirectoryW(L"");
+    // XInput stays loaded to the end: SDL unloads it as the joypads stop, at shut-down, while Wine's
+    // XInput may still have a thread of its own in its code. That thread faulted on the code
+    // unmapped under it (a busy machine, one exit in some hundreds), and the crash handler then held
+    // the finished game's process open. Loaded once more here and never let go, SDL's unload leaves
+    // it where it is. Where there is no such DLL, nothing is loaded.
+    LoadLibraryExW(L"xinput1_4.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     // No "insert a disk" box for a drive that is not ready: the file just fails.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     // Sound: DirectSound, which every Windows has, before WASAPI, SDL's own first choice. Where there
