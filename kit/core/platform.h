@@ -28,9 +28,15 @@ struct DisplayMode {
 extern const char* const PlatformName;
 // Whether the kit opens a sound device on this platform (AudioOpenDevice, after the first frame).
 extern const bool PlatformOpensAudioDevice;
+// Called at the kit's start, before it starts any thread: sets what the platform's libraries read
+// from the environment (which no thread may change while another reads it).
+void PlatformSetEnvironment();
 // Called by KitInit after the back buffer exists. -1 when the platform cannot start. A window scale
 // that does not fit the screen is lowered.
 int PlatformInit(DisplayMode* mode);
+// After PlatformInit failed, once the kit's own threads beside the start have ended (the pictures
+// read and the font search use the video library, which this ends): lets go of what it started.
+void PlatformAbandonStart();
 // Called by PresentFrame once the first frame is on screen: starts the devices the first frame need
 // not wait for (the SDL platform: the joypads; those plugged in arrive as "added" messages).
 void PlatformStartLateDevices();

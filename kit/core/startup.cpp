@@ -75,6 +75,7 @@ int KitInit() {
                 : dropped.find(':') == std::string::npos ? "is not absolute"
                                                          : "are not absolute");
     }
+    PlatformSetEnvironment();
     PathsInit();
     // The settings first: the language the player chose in the options is among them.
     SettingsLoad();
@@ -96,6 +97,7 @@ int KitInit() {
         TextShutdown();
         LogLibraryMessages("font and video");
         DrawingShutdown();
+        PlatformAbandonStart();
         SetStartFailure("the window could not be opened");
         LogLine("the kit could not start: %s", startFailure.c_str());
         LogClose();

@@ -54,12 +54,13 @@ void OsBreakIntoDebugger();
 void OsCatchEndRequests();
 // What asked the game to end ("SIGHUP", "the console window closed"), or null while nothing has.
 const char* OsEndRequested();
-// Called by the SDL platform right before and right after SDL's video starts. On X11 SDL opens an
-// input method, which reads and parses the locale's whole table of compose sequences (thousands of
-// lines, a third of SDL's start) for text entry; the game reads keys and enters no text, so that
-// table is left unread, and the environment is put back as it was once the video has started.
-void OsVideoStarting();
-void OsVideoStarted();
+// Called by the SDL platform at the kit's start, before the kit starts a thread of its own: the
+// environment may be changed only while no other thread reads it (setenv under a thread in getenv,
+// as the font search's fontconfig is while SDL's video starts, reads freed memory). On X11 SDL
+// opens an input method, which reads and parses the locale's whole table of compose sequences
+// (thousands of lines, a third of SDL's start) for text entry; the game reads keys and enters no
+// text, and starts no other program, so that table is left unread for the whole run.
+void OsSetVideoEnvironment();
 // Called by the SDL platform once the window has opened: watches for the display going away (an X
 // server that ends or drops the connection) so that the game ends as if closed rather than being
 // ended where it stands by the display's library; OsDisplayLost tells when it has gone.

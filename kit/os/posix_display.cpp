@@ -32,23 +32,11 @@ void KeepTheProcess(Display*, void*) {
 // where the table would have held it back for the character it starts.
 constexpr const char* ComposeFileVariable = "XCOMPOSEFILE";
 constexpr const char* NoComposeTable = "/dev/null";
-bool composeFileWasSet = false;
-std::string composeFileBefore;
 
 } // namespace
 
-void OsVideoStarting() {
-    const char* before = std::getenv(ComposeFileVariable);
-    composeFileWasSet = before != nullptr;
-    composeFileBefore = before ? before : "";
+void OsSetVideoEnvironment() {
     setenv(ComposeFileVariable, NoComposeTable, 1);
-}
-
-void OsVideoStarted() {
-    if (composeFileWasSet)
-        setenv(ComposeFileVariable, composeFileBefore.c_str(), 1);
-    else
-        unsetenv(ComposeFileVariable);
 }
 
 void OsWatchDisplay(SDL_Window* window) {

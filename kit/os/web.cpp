@@ -278,8 +278,7 @@ const char* OsEndRequested() {
     return nullptr;
 }
 
-void OsVideoStarting() {}
-void OsVideoStarted() {}
+void OsSetVideoEnvironment() {}
 
 void OsWatchDisplay(SDL_Window*) {}
 

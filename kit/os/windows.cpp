@@ -564,8 +564,7 @@ const char* OsEndRequested() {
 
 // Windows keeps the desktop for as long as the session lasts; its end comes as a console event or
 // as the window's own close.
-void OsVideoStarting() {}
-void OsVideoStarted() {}
+void OsSetVideoEnvironment() {}
 
 void OsWatchDisplay(SDL_Window*) {}
 

@@ -109,6 +109,10 @@ void KeepScreen(SDL_Surface* picture) {
 }
 } // namespace
 
+void PlatformSetEnvironment() {}
+
+void PlatformAbandonStart() {}
+
 int PlatformInit(DisplayMode* mode) {
     running = true;
     if (state.page) mode->scale = 1; // the page scales the picture (and fills the screen only when asked)

@@ -537,11 +537,15 @@ static void DestroyWindowAndRenderer() {
     pagePicture = nullptr;
 }
 
-int PlatformInit(DisplayMode* mode) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // crisp pixels when scaled on HiDPI screens
+void PlatformSetEnvironment() {
     // Read when the video subsystem starts; a value the player set in the environment stays.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", WindowClass, 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", WaylandAppId, 0);
+    OsSetVideoEnvironment();
+}
+
+int PlatformInit(DisplayMode* mode) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest"); // crisp pixels when scaled on HiDPI screens
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The kit catches every request to end, SIGTERM and SIGINT among them, itself.
@@ -549,9 +553,7 @@ int PlatformInit(DisplayMode* mode) {
     OsCatchEndRequests();
     // The joypads start after the first frame (PlatformStartLateDevices): finding them walks the
     // system's input devices, which the first frame need not wait for.
-    OsVideoStarting();
     const bool videoStarted = SDL_Init(SDL_INIT_VIDEO) == 0;
-    OsVideoStarted();
     if (!videoStarted) {
         LogLine("SDL could not start: %s", SDL_GetError());
         NoDisplayFailure();
@@ -566,7 +568,6 @@ int PlatformInit(DisplayMode* mode) {
         !(asked && SDL_strcasecmp(asked, driver) == 0)) {
         LogLine("no display to open a window on");
         NoDisplayFailure();
-        SDL_Quit();
         return -1;
     }
     // A page scales the window itself (and fills the screen only on a click or key of the player's).
@@ -584,8 +585,6 @@ int PlatformInit(DisplayMode* mode) {
             SetStartFailure("the display's colour depth is not supported (SDL cannot draw on this screen)");
         else
             SetStartFailure("the window could not be opened (%s)", SDL_GetError());
-        DestroyWindowAndRenderer();
-        SDL_Quit();
         return -1;
     }
     // The frame loop runs on this thread; on a busy machine real-time scheduling, else a raised
@@ -606,6 +605,11 @@ int PlatformInit(DisplayMode* mode) {
     shortFrames = 0;
     PumpEvents();
     return 0;
+}
+
+void PlatformAbandonStart() {
+    DestroyWindowAndRenderer();
+    SDL_Quit();
 }
 
 void PlatformStartLateDevices() {
