@@ -483,6 +483,12 @@ void PrefetchPictures(const char* const* paths, int count, int r, int g, int b) 
                                     static_cast<Uint8>(Clamp255(b)), 255};
 }
 
+void PicturesAwaitPrefetch() {
+    if (!prefetchBegun) return;
+    OsFinishBesideFrames(&prefetchWork);
+    prefetchBegun = false;
+}
+
 void PicturesStartPrefetch() {
     DropPrefetched();
     // A page runs the game on its one thread, and its files may still be on their way: there the

@@ -18,6 +18,8 @@ SDL_Surface* LoadGameBmp(const char* path, const char* kind);
 bool DrawingInit();
 // Called by KitInit once the language is known: starts reading the pictures PrefetchPictures named.
 void PicturesStartPrefetch();
+// Waits until the pictures started by PicturesStartPrefetch are read (the loads take them as before).
+void PicturesAwaitPrefetch();
 void DrawingShutdown();
 
 // Called by KitInit first thing: looks for the font beside the platform's start-up (fontconfig reads

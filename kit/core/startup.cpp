@@ -87,6 +87,13 @@ int KitInit() {
         return -1;
     }
     PicturesStartPrefetch();
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator is not safe across a fork, where the C library's is: SDL's video
+    // start may fork (D-Bus's autolaunch of its session bus), and a child forked while the pictures'
+    // thread held the allocator's lock waits for it for ever, its parent with it. Under the sanitizer
+    // the pictures are read before the video starts.
+    PicturesAwaitPrefetch();
+#endif
     SetMusicMuted(GetSettingNumber("mute", 0, 1, 0) == 1);
     DisplayMode mode = StartingDisplay(windowed);
     // What the font and video libraries write on stderr while they start (fontconfig's warning about a
