@@ -102,6 +102,7 @@ void AddExtrasSwitches() {
 } // namespace
 
 int StartKit(const GameOptions& options) {
+    PrefetchAssets();
     AddExtrasSwitches();
     ChangeWindowMode(1);
     ChooseDisplay(KitDisplayOf(options.display), options.scale);
@@ -113,7 +114,6 @@ int StartKit(const GameOptions& options) {
 }
 
 int RunGame(const GameOptions& options) {
-    PrefetchAssets();
     if (StartKit(options) != 0) return -1;
     // Two starts in the same second play the same storm: without --seed, that is the game's seed.
     const std::uint32_t seed =
@@ -141,7 +141,6 @@ int PlayReplayFile(const GameOptions& options) {
         std::fprintf(stderr, "barnstorm: %s\n", EscapedLine(error).c_str());
         return BadReplayExit;
     }
-    PrefetchAssets();
     if (StartKit(options) != 0) return -1;
     LoadAssets();
     RestoreStageStart(replay);

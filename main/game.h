@@ -5,9 +5,10 @@
 #include "common/game_state.h"
 #include "main/options.h"
 
-// Starts the kit as the options ask, for the game and for a replay alike: a window, or the display,
-// scale and language given (else the saved settings and the locale). Returns 0, or -1 after saying
-// why on stderr ("barnstorm: cannot start: no display (DISPLAY is not set)").
+// Starts the kit as the options ask, for the game and for a replay alike (the catalogue's pictures
+// read beside its start): a window, or the display, scale and language given (else the saved
+// settings and the locale). Returns 0, or -1 after saying why on stderr ("barnstorm: cannot start:
+// no display (DISPLAY is not set)").
 int StartKit(const GameOptions& options);
 
 // The whole program once the command line is read: starts the kit (StartKit; returns -1 if it

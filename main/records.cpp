@@ -245,33 +245,33 @@ std::vector<std::string> ReplaysInRecords() {
 void CountGame(const CountedGame& game, AnimalRecords* before, AnimalRecords* after) {
     if (game.animal != Cow && game.animal != Chicken) return;
     // The records as the file holds them now, this game added.
-    bool counted = false;
     auto count = [&] {
         Parsed parsed = ReadNow(true);
         AnimalRecords& r = parsed.animals[game.animal];
         if (before) *before = r;
         Add(game, &r);
         if (after) *after = r;
-        counted = true;
         return parsed;
     };
-    if (game.game.runFrames <= 0) {
-        count();
-        return;
-    }
-    const std::string path = RecordsPath();
+    // A game whose run never began adds nothing: there is nothing to write.
+    const bool adds = game.game.runFrames > 0;
+    const std::string path = adds ? RecordsPath() : "";
     std::string why;
     char folder[4096];
     char folderWhy[512] = "";
     const bool placed = !path.empty() && GetUserFolder(UserFolderState, folder, sizeof folder) == 0 &&
                         MakeUserFolder(folder, folderWhy, sizeof folderWhy) == 0;
-    // Read, added to and replaced as one change: another copy counting a game meanwhile waits.
-    auto write = [&](std::string* text, std::string*) {
-        *text = Written(count());
-        return true;
-    };
-    if (placed && ChangeWholeFile(path.c_str(), write, &why)) return;
-    if (!counted) count();
+    if (!placed) {
+        count();
+        if (!adds) return;
+    } else {
+        // Read, added to and replaced as one change: another copy counting a game meanwhile waits.
+        auto write = [&](std::string* text, std::string*) {
+            *text = Written(count());
+            return true;
+        };
+        if (ChangeWholeFile(path.c_str(), write, &why)) return;
+    }
     if (!writeFailureLogged)
         LogLine("records: %s cannot be written (%s); this run's games are not kept",
                 path.empty() ? "the records file" : path.c_str(),

@@ -48,16 +48,22 @@ void InitDebris(Debris& record, int kind, float x, float y) {
     }
 }
 
+namespace {
+// Strictly below: a piece exactly on the ground stays in play for one more frame.
+void MarkIfFallen(Debris& item) {
+    if (item.y < 0.0f) item.kind = DebrisRemoved;
+}
+} // namespace
+
 void UpdateDebris(Debris& item) {
     AdvanceBody(item, WindSpeed);
-    // Strictly below: a piece exactly on the ground stays in play for one more frame.
-    if (item.y < 0.0f) item.kind = DebrisRemoved;
+    MarkIfFallen(item);
 }
 
 void UpdateAllDebris() {
     AdvanceBodies(DebrisArray.data(), DebrisArray.size(), WindSpeed);
     for (Debris& item : DebrisArray)
-        if (item.y < 0.0f) item.kind = DebrisRemoved; // as UpdateDebris marks it
+        MarkIfFallen(item);
 }
 
 void PruneDebris() {

@@ -6,25 +6,38 @@
 // from the float the previous one left, and the position moves by the stored float velocity. This
 // file must be built without GCC's SLP vectorizer (see CMakeLists.txt), which would otherwise move the
 // position by the last unrounded double velocity; motion_test pins that case.
+namespace {
+
+// One sub-step of a body's velocity, k its drag over its mass and w the wind.
+inline void Substep(double k, double w, float& vx, float& vy) {
+    const double oldVx = vx;
+    const double oldVy = vy;
+    const double slip = oldVx - w;
+    vx = static_cast<float>(oldVx - k * slip * std::fabs(slip) * SubstepTime);
+    vy = static_cast<float>(oldVy - (k * oldVy * std::fabs(oldVy) + Gravity) * SubstepTime);
+}
+
+// A position moved for one frame by the velocity stored at its end.
+inline float Moved(float at, float velocity) {
+    return static_cast<float>(static_cast<double>(at) + static_cast<double>(velocity) * FrameTime);
+}
+
+} // namespace
+
 void AdvanceBody(float& x, float& y, float& vx, float& vy, float mass, float drag, float wind) {
     const double k = static_cast<double>(drag) / static_cast<double>(mass);
     const double w = wind;
     float newVx = vx;
     float newVy = vy;
-    for (int step = 0; step < SubstepsPerFrame; ++step) {
-        const double oldVx = newVx;
-        const double oldVy = newVy;
-        const double slip = oldVx - w;
-        newVx = static_cast<float>(oldVx - k * slip * std::fabs(slip) * SubstepTime);
-        newVy = static_cast<float>(oldVy - (k * oldVy * std::fabs(oldVy) + Gravity) * SubstepTime);
-    }
+    for (int step = 0; step < SubstepsPerFrame; ++step)
+        Substep(k, w, newVx, newVy);
     vx = newVx;
     vy = newVy;
-    x = static_cast<float>(static_cast<double>(x) + static_cast<double>(newVx) * FrameTime);
-    y = static_cast<float>(static_cast<double>(y) + static_cast<double>(newVy) * FrameTime);
+    x = Moved(x, newVx);
+    y = Moved(y, newVy);
 }
 
-// The same lines, for four bodies at once: each body's sub-steps are a chain of roundings that must
+// The same steps, for four bodies at once: each body's sub-steps are a chain of roundings that must
 // wait each on the last, and four chains keep the processor busy where one leaves it idle.
 void AdvanceFourBodies(const BodyFields (&bodies)[BodiesAtOnce], float wind) {
     const double w = wind;
@@ -36,23 +49,15 @@ void AdvanceFourBodies(const BodyFields (&bodies)[BodiesAtOnce], float wind) {
         newVx[j] = *bodies[j].vx;
         newVy[j] = *bodies[j].vy;
     }
-    for (int step = 0; step < SubstepsPerFrame; ++step) {
-        for (std::size_t j = 0; j < BodiesAtOnce; ++j) {
-            const double oldVx = newVx[j];
-            const double oldVy = newVy[j];
-            const double slip = oldVx - w;
-            newVx[j] = static_cast<float>(oldVx - k[j] * slip * std::fabs(slip) * SubstepTime);
-            newVy[j] = static_cast<float>(oldVy - (k[j] * oldVy * std::fabs(oldVy) + Gravity) * SubstepTime);
-        }
-    }
+    for (int step = 0; step < SubstepsPerFrame; ++step)
+        for (std::size_t j = 0; j < BodiesAtOnce; ++j)
+            Substep(k[j], w, newVx[j], newVy[j]);
     for (std::size_t j = 0; j < BodiesAtOnce; ++j) {
         const BodyFields& body = bodies[j];
         *body.vx = newVx[j];
         *body.vy = newVy[j];
-        *body.x =
-            static_cast<float>(static_cast<double>(*body.x) + static_cast<double>(newVx[j]) * FrameTime);
-        *body.y =
-            static_cast<float>(static_cast<double>(*body.y) + static_cast<double>(newVy[j]) * FrameTime);
+        *body.x = Moved(*body.x, newVx[j]);
+        *body.y = Moved(*body.y, newVy[j]);
     }
 }
 

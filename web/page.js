@@ -196,8 +196,9 @@
   // Where the browser lets a worker draw on a canvas of the page, #sharp is drawn and sent on to the
   // screen in a worker: at 1920x1080 that is most of a frame's work (a 1920x1440 canvas), off the
   // thread the game, the page and the player's input share. Each frame goes there as a copy of the
-  // game's picture (1.2 MB, moved, not copied again).
-  var sharpWorker = null, sharp2d = null;
+  // game's picture (1.2 MB, moved, not copied again), in a buffer the worker sends back once drawn,
+  // for a later frame: no frame's copy is made anew.
+  var sharpWorker = null, sharp2d = null, spareFrames = [];
   var sharpSize = { width: sharp.width, height: sharp.height };
   function drawsInWorker() {
     if (typeof sharp.transferControlToOffscreen !== 'function' || typeof OffscreenCanvas !== 'function' ||
@@ -207,6 +208,7 @@
       if (!test.getContext('2d')) return false;
       var code = '(' + sharpWorkerMain.toString() + ')();';
       sharpWorker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+      sharpWorker.onmessage = function (event) { spareFrames.push(event.data.spare); };
       var offscreen = sharp.transferControlToOffscreen();
       sharpWorker.postMessage({ canvas: offscreen }, [offscreen]);
       return true;
@@ -228,7 +230,10 @@
         big.width = message.width;
         big.height = message.height;
       }
-      if (message.frame) small2d.putImageData(new ImageData(new Uint8ClampedArray(message.frame), 640, 480), 0, 0);
+      if (message.frame) {
+        small2d.putImageData(new ImageData(new Uint8ClampedArray(message.frame), 640, 480), 0, 0);
+        self.postMessage({ spare: message.frame }, [message.frame]);
+      }
       if (big && big.width && (message.frame || message.width !== undefined)) {
         big2d.imageSmoothingEnabled = false;
         big2d.drawImage(small, 0, 0, big.width, big.height);
@@ -254,7 +259,8 @@
     var shown = game && game.barnstormPicture;
     var pixels = shown && shown.image.data;
     if (!pixels || pixels.byteLength !== Width * Height * 4) return;
-    var copy = pixels.slice().buffer;
+    var copy = spareFrames.pop() || new ArrayBuffer(pixels.byteLength);
+    new Uint8Array(copy).set(pixels);
     sharpWorker.postMessage({ frame: copy }, [copy]);
   }
   function sizeScreen(picture) {
@@ -341,7 +347,7 @@
       ? ['Pad: move', 'Z: jump / choose', '❚❚: pause / options']
       : ['Arrow keys: move', 'Z: jump / choose', 'P: pause / options', 'M: music', 'F11: full screen'])
       .map(function (hint) { return hint.replace(/ /g, '\u00a0'); }).join('  ');
-    var full = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    var full = fillingScreen() ? 'Leave full screen' : 'Full screen';
     if (fullscreen.textContent !== full) fullscreen.textContent = full;
   }
   window.addEventListener('resize', layout);
@@ -352,9 +358,14 @@
   // The page fills the screen itself, at once, with the picture fitted: the game's own full screen
   // would wait for the browser's next key and show a cropped picture meanwhile.
   var fullscreenOn = document.documentElement.requestFullscreen || document.documentElement.webkitRequestFullscreen;
+  // Whether the page fills the screen now, however it came to: for the page's button, its help and
+  // the game's options alike (kit/os/web.cpp asks through Module.barnstormFillsScreen).
+  function fillingScreen() {
+    return !!(document.fullscreenElement || document.webkitFullscreenElement);
+  }
   function toggleFullscreen() {
     var request;
-    if (document.fullscreenElement || document.webkitFullscreenElement) {
+    if (fillingScreen()) {
       request = (document.exitFullscreen || document.webkitExitFullscreen).call(document);
     } else if (fullscreenOn) {
       request = fullscreenOn.call(document.documentElement, { navigationUI: 'hide' });
@@ -565,8 +576,9 @@
       onUserFilesSaved: offerReplay,
       // The game's own full screen (its options, F11 where the page does not take it).
       onFillScreen: function (fill) {
-        if (!!document.fullscreenElement !== fill) toggleFullscreen();
+        if (fillingScreen() !== fill) toggleFullscreen();
       },
+      barnstormFillsScreen: fillingScreen,
       onWaitingForFile: function (file) {
         statusText.textContent = file ? 'Fetching the music (' + file + ')…' : '';
       },

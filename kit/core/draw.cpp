@@ -136,23 +136,53 @@ bool ClaimsTooManyPixels(SDL_RWops* file) {
     return width * height > MaxPicturePixels;
 }
 
-bool LoadPictureFile(const char* path, Image* image) {
-    SDL_Surface* loaded = LoadGameBmp(path, "picture");
-    if (!loaded) return false;
-    SDL_Surface* converted = ToBackBufferFormat(loaded, transparentColour);
+// A BMP from a file opened through the guards (closed here): the surface, or null with *why, the
+// words Log.txt gives after "could not be loaded: ". Safe on a thread beside the frames.
+SDL_Surface* ReadBmp(std::FILE* opened, std::string* why) {
+    SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);
+    if (!file) {
+        std::fclose(opened);
+        *why = SDL_GetError();
+        return nullptr;
+    }
+    if (ClaimsTooManyPixels(file)) {
+        SDL_RWclose(file);
+        *why = "its header claims more than " + std::to_string(MaxPicturePixels) + " pixels";
+        return nullptr;
+    }
+    SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);
+    if (!loaded) *why = SDL_GetError();
+    return loaded;
+}
+
+// The loaded picture (let go of here) in the back buffer's format, with its mirror; false with *why,
+// the words Log.txt gives after the picture's name, and *image left empty. Safe on a thread beside
+// the frames: a picture never drawn is in no cache of the drawing's.
+bool MakeImage(SDL_Surface* loaded, const SDL_Colour& key, Image* image, std::string* why) {
+    SDL_Surface* converted = ToBackBufferFormat(loaded, key);
     SDL_FreeSurface(loaded);
     if (!converted) {
-        LogFileFailure(path, "picture \"%s\" could not be converted: %s", path, SDL_GetError());
+        *why = std::string(" could not be converted: ") + SDL_GetError();
+        return false;
+    }
+    SDL_Surface* mirrored = MirrorOf(converted);
+    if (!mirrored) {
+        SDL_FreeSurface(converted);
+        *why = ": out of memory";
         return false;
     }
     image->surface = converted;
-    image->mirrored = MirrorOf(converted);
-    if (!image->mirrored) {
-        FreeImage(*image);
-        LogFileFailure(path, "picture \"%s\": out of memory", path);
-        return false;
-    }
+    image->mirrored = mirrored;
     return true;
+}
+
+bool LoadPictureFile(const char* path, Image* image) {
+    SDL_Surface* loaded = LoadGameBmp(path, "picture");
+    if (!loaded) return false;
+    std::string why;
+    if (MakeImage(loaded, transparentColour, image, &why)) return true;
+    LogFileFailure(path, "picture \"%s\"%s", path, why.c_str());
+    return false;
 }
 
 // Pictures read and made ready beside the kit's start (PrefetchPictures): the same steps as
@@ -177,29 +207,10 @@ size_t nextReady = 0;                 // the loads come in the order named
 bool MakeReady(const char* path, const SDL_Colour& key, ReadyPicture* ready) {
     char resolved[MaxPathLength];
     ready->opened = ResolveGamePath(path, resolved, sizeof resolved);
-    std::string why;
+    std::string why; // LoadPicture tells it, reading the picture again
     std::FILE* opened = OpenCappedFile(ready->opened.c_str(), MaxPictureBytes, &why);
-    if (!opened) return false;
-    SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);
-    if (!file) {
-        std::fclose(opened);
-        return false;
-    }
-    if (ClaimsTooManyPixels(file)) {
-        SDL_RWclose(file);
-        return false;
-    }
-    SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);
-    if (!loaded) return false;
-    ready->image.surface = ToBackBufferFormat(loaded, key);
-    SDL_FreeSurface(loaded);
-    if (ready->image.surface) ready->image.mirrored = MirrorOf(ready->image.surface);
-    if (!ready->image.mirrored) {
-        SDL_FreeSurface(ready->image.surface);
-        ready->image = Image{};
-        return false;
-    }
-    return true;
+    SDL_Surface* loaded = opened ? ReadBmp(opened, &why) : nullptr;
+    return loaded && MakeImage(loaded, key, &ready->image, &why);
 }
 
 // Where LoadPicture would read the English variant, that one; else the picture as written.
@@ -216,8 +227,7 @@ void Prefetching(Prefetch& work) {
 }
 
 void DropPrefetched() {
-    if (prefetchBegun) OsFinishBesideFrames(&prefetchWork);
-    prefetchBegun = false;
+    PicturesAwaitPrefetch();
     if (prefetched)
         for (size_t i = nextReady; i < prefetched->ready.size(); ++i)
             FreeImage(prefetched->ready[i].image);
@@ -227,10 +237,7 @@ void DropPrefetched() {
 
 // The picture made ready for the next load, when it is this one and was keyed as it is loaded now.
 bool TakeReady(const char* path, Image* image) {
-    if (prefetchBegun) {
-        OsFinishBesideFrames(&prefetchWork);
-        prefetchBegun = false;
-    }
+    PicturesAwaitPrefetch();
     if (!prefetched || nextReady >= prefetched->ready.size()) return false;
     ReadyPicture& ready = prefetched->ready[nextReady];
     if (ready.path != path) return false;
@@ -414,20 +421,8 @@ SDL_Surface* LoadGameBmp(const char* path, const char* kind) {
         LogFileFailure(path, "%s \"%s\" could not be opened: %s", kind, path, why.c_str());
         return nullptr;
     }
-    SDL_RWops* file = SDL_RWFromFP(opened, SDL_TRUE);
-    if (!file) {
-        std::fclose(opened);
-        LogFileFailure(path, "%s \"%s\" could not be loaded: %s", kind, path, SDL_GetError());
-        return nullptr;
-    }
-    if (ClaimsTooManyPixels(file)) {
-        SDL_RWclose(file);
-        LogFileFailure(path, "%s \"%s\" could not be loaded: its header claims more than %lld pixels", kind,
-                       path, MaxPicturePixels);
-        return nullptr;
-    }
-    SDL_Surface* loaded = SDL_LoadBMP_RW(file, 1);
-    if (!loaded) LogFileFailure(path, "%s \"%s\" could not be loaded: %s", kind, path, SDL_GetError());
+    SDL_Surface* loaded = ReadBmp(opened, &why);
+    if (!loaded) LogFileFailure(path, "%s \"%s\" could not be loaded: %s", kind, path, why.c_str());
     return loaded;
 }
 

@@ -205,6 +205,11 @@ void MixRows(const Uint32* a, const Uint32* b, int weight, int width, Uint32* ou
 }
 
 #if defined(BARNSTORM_AVX2_COLUMNS)
+// Where a part of the row (a pixel, or a mix at MixesAt and after) stands once they are interleaved.
+inline size_t InterleavedAt(Uint32 from) {
+    return from >= MixesAt ? 2 * (from - MixesAt) + 1 : 2 * from;
+}
+
 // The parts (pixels, then the mixes at MixesAt) interleaved, and the output columns taken from them
 // eight at a time; the last few one by one.
 __attribute__((target("avx2"))) void ScaleColumnsAvx2(const Uint32* parts, Uint32* to) {
@@ -225,10 +230,8 @@ __attribute__((target("avx2"))) void ScaleColumnsAvx2(const Uint32* parts, Uint3
         column += 8;
     }
     const size_t width = columnFrom.size();
-    for (; column < width; ++column) {
-        const Uint32 from = columnFrom[column];
-        to[column] = inter[from >= MixesAt ? 2 * (from - MixesAt) + 1 : 2 * from];
-    }
+    for (; column < width; ++column)
+        to[column] = inter[InterleavedAt(columnFrom[column])];
 }
 
 // Whether every block of eight columns takes from eight neighbouring interleaved parts, and the blocks.
@@ -237,12 +240,11 @@ void SizeColumnBlocks() {
     interleavedParts.assign(2 * ScreenWidth + 8, 0);
     avx2Columns = false;
     if (!__builtin_cpu_supports("avx2")) return;
-    auto interleaved = [](Uint32 from) { return from >= MixesAt ? 2 * (from - MixesAt) + 1 : 2 * from; };
     for (size_t column = 0; column + 8 <= columnFrom.size(); column += 8) {
         ColumnBlock block{};
-        block.first = static_cast<int>(interleaved(columnFrom[column]));
+        block.first = static_cast<int>(InterleavedAt(columnFrom[column]));
         for (size_t i = 0; i < 8; ++i) {
-            const int offset = static_cast<int>(interleaved(columnFrom[column + i])) - block.first;
+            const int offset = static_cast<int>(InterleavedAt(columnFrom[column + i])) - block.first;
             if (offset < 0 || offset > 7) return;
             block.offsets[i] = offset;
         }

@@ -1,7 +1,8 @@
 // The kit's OS services on Linux and the other Unix systems: the XDG base directories, signals and
 // /proc where there is one, and the retrace wait. Their files are in kit/os/posix_files.cpp (shared
-// with the browser), their threads in kit/os/threads.cpp (shared with Windows), the font search
-// through fontconfig in kit/os/posix_fonts.cpp.
+// with the browser); their threads and their window of its own, with no page, in kit/os/threads.cpp
+// and kit/os/desktop.cpp (shared with Windows); the font search through fontconfig in
+// kit/os/posix_fonts.cpp.
 #include "kit/os/os.h"
 
 #include <SDL.h>
@@ -111,28 +112,6 @@ void OsHardenProcess() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
-
-// The window is closed to leave, which PumpMessages tells the game: nothing leaves without a word.
-void OsSetLeavingHandler(void (*)()) {}
-
-// The game's files are all there from the start.
-void OsAwaitGameFile(const char*) {}
-void OsFirstFrameShown() {}
-
-// The window is the platform's to size and to put on the whole screen.
-bool OsPageHoldsWindow() {
-    return false;
-}
-void OsPageFillsScreen(bool) {}
-bool OsPageFillingScreen() {
-    return false;
-}
-// The window's own surface shows the picture; nothing waits for a page.
-SDL_Surface* OsPagePicture(int, int) {
-    return nullptr;
-}
-void OsShowPictureRows(const SDL_Rect*, int) {}
-void OsLetPageRun() {}
 
 const char* OsProgramName() {
 #if defined(__GLIBC__)

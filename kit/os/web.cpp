@@ -112,8 +112,9 @@ EM_JS(void, PutPictureRows, (const void* pixels, int width, int height, const SD
 EM_JS(void, AskPageToFillScreen, (int fill), {
     if (Module['onFillScreen']) Module['onFillScreen'](!!fill);
 });
+// As web/page.js tells it; no page (stage-sim under node) fills no screen.
 EM_JS(int, PageFillingScreen, (), {
-    return typeof document === 'object' && (document.fullscreenElement || document.webkitFullscreenElement) ? 1 : 0;
+    return Module['barnstormFillsScreen'] && Module['barnstormFillsScreen']() ? 1 : 0;
 });
 // clang-format on
 
@@ -157,9 +158,6 @@ bool OsPageFillingScreen() {
 SDL_Surface* OsPagePicture(int width, int height) {
     if (!pagePicture)
         pagePicture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!pagePicture || pagePicture->w != width || pagePicture->h != height ||
-        pagePicture->pitch != width * 4)
-        return nullptr;
     return pagePicture;
 }
 

@@ -169,21 +169,29 @@ var BarnstormStore = (function () {
     });
     return values;
   }
+  // A key=value line rewritten with its value, the carriage return it ended in kept.
+  function lineSetTo(line, key, value) {
+    return key + '=' + value + (/\r$/.test(line) ? '\r' : '');
+  }
+  // The line that wins for key (the last for it) set to value; where there is none and add says
+  // so, a line added at the end.
+  function setKey(lines, key, value, add) {
+    var last = -1;
+    lines.forEach(function (line, i) { var entry = keyOfLine(line); if (entry && entry.key === key) last = i; });
+    if (last >= 0) {
+      lines[last] = lineSetTo(lines[last], key, value);
+    } else if (add) {
+      if (lines[lines.length - 1] !== '') lines.push('');
+      lines.splice(lines.length - 1, 0, key + '=' + value);
+    }
+  }
   // The file another tab stored, with the keys this tab changed since it knew the file set as this
-  // tab set them: the line that wins for each (the last for its key) rewritten, or a line added.
+  // tab set them.
   function mergeSettings(base, ours, theirs) {
     var before = settingsOf(base ? text(base) : ''), after = settingsOf(text(ours));
     var lines = text(theirs).split('\n');
     Object.keys(after).forEach(function (key) {
-      if (before[key] === after[key]) return;
-      var winner = -1;
-      lines.forEach(function (line, i) { var entry = keyOfLine(line); if (entry && entry.key === key) winner = i; });
-      if (winner >= 0) {
-        lines[winner] = key + '=' + after[key] + (/\r$/.test(lines[winner]) ? '\r' : '');
-      } else {
-        if (lines[lines.length - 1] !== '') lines.push('');
-        lines.splice(lines.length - 1, 0, key + '=' + after[key]);
-      }
+      if (before[key] !== after[key]) setKey(lines, key, after[key], true);
     });
     return bytesOf(lines.join('\n'));
   }
@@ -262,14 +270,8 @@ var BarnstormStore = (function () {
     var lines = storedText === '' ? RecordsHeader.split('\n') : storedText.split('\n');
     Object.keys(merged).forEach(function (key) {
       if (merged[key] === stored[key]) return;
-      var value = String(merged[key]), last = -1;
-      lines.forEach(function (line, i) { var entry = keyOfLine(line); if (entry && entry.key === key) last = i; });
-      if (last >= 0) {
-        lines[last] = key + '=' + value + (/\r$/.test(lines[last]) ? '\r' : '');
-      } else if (value !== '0' && value !== '') {
-        if (lines[lines.length - 1] !== '') lines.push('');
-        lines.splice(lines.length - 1, 0, key + '=' + value);
-      }
+      var value = String(merged[key]);
+      setKey(lines, key, value, value !== '0' && value !== ''); // a record at nothing needs no line
     });
     return bytesOf(lines.join('\n'));
   }
@@ -281,7 +283,7 @@ var BarnstormStore = (function () {
       var entry = keyOfLine(line);
       if (!entry || !/\.(best_win|farthest)_replay$/.test(entry.key) || !renamed.hasOwnProperty(entry.value))
         return line;
-      return entry.key + '=' + renamed[entry.value] + (/\r$/.test(line) ? '\r' : '');
+      return lineSetTo(line, entry.key, renamed[entry.value]);
     }).join('\n'));
   }
 

@@ -13,7 +13,8 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { WaitSeconds, fail, report, launch, openPage, waitFor, waitUntil, pressInMenu, press, frames, recordSound } = require('./lib');
+const { WaitSeconds, fail, report, launch, openPage, waitFor, waitUntil, pressInMenu, press, frames, readUserFile,
+        recordSound } = require('./lib');
 
 const [base, work, site, ...only] = process.argv.slice(2);
 const Replays = '/home/web_user/.local/state/barnstorm/replays';
@@ -30,6 +31,13 @@ const box = (page, selector) => page.evaluate(s => {
   const r = document.querySelector(s).getBoundingClientRect();
   return { x: r.left, y: r.top, width: r.width, height: r.height, right: r.right, bottom: r.bottom };
 }, selector);
+// A finger's tap on the middle of a box, held as a player's is.
+const tapAt = async (page, b) => {
+  await frames(page, 20);
+  const finger = await page.touchscreen.touchStart(b.x + b.width / 2, b.y + b.height / 2);
+  await frames(page, 10);
+  await finger.end();
+};
 const inside = (b, width, height) => b.x >= -0.5 && b.y >= -0.5 && b.right <= width + 0.5 && b.bottom <= height + 0.5;
 const overlap = (a, b) => Math.max(0, Math.min(a.right, b.right) - Math.max(a.x, b.x)) *
                           Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.y, b.y));
@@ -80,12 +88,7 @@ async function phone(browser, width, height, name) {
   await shot(page, `${name}-title.png`);
 
   const centre = b => [b.x + b.width / 2, b.y + b.height / 2];
-  const tapOn = async label => {
-    await frames(page, 20);
-    const finger = await page.touchscreen.touchStart(...centre(controls[label]));
-    await frames(page, 10);
-    await finger.end();
-  };
+  const tapOn = label => tapAt(page, controls[label]);
   await tapOn('jump');                 // the title's start
   await waitFor(page, 'the select screen');
   await tapOn('right');                // the cow
@@ -156,11 +159,7 @@ async function optionsInPage(browser, name, width, height, touch) {
   const keyOf = { KeyP: 'pause', ArrowDown: 'down', ArrowRight: 'right', KeyZ: 'jump' };
   const act = async key => {
     if (!touch) return pressInMenu(page, key);
-    await frames(page, 20);
-    const b = controls[keyOf[key]];
-    const finger = await page.touchscreen.touchStart(b.x + b.width / 2, b.y + b.height / 2);
-    await frames(page, 10);
-    await finger.end();
+    await tapAt(page, controls[keyOf[key]]);
   };
   for (const key of ['KeyP', 'ArrowDown', 'KeyZ']) await act(key); // the options, on the music's volume
   await frames(page, 10);
@@ -188,14 +187,14 @@ async function optionsInPage(browser, name, width, height, touch) {
   await act('ArrowRight');
   await fillsScreen(page, false, 'the options to leave the full screen');
   // The language the game will start in next: the one chosen (an earlier case's), else English.
-  const chosen = (/^language=(\w+)$/m.exec(await page.evaluate(f => { try { return FS.readFile(f, { encoding: 'utf8' }); } catch (e) { return ''; } }, Settings)) || [])[1];
+  const chosen = (/^language=(\w+)$/m.exec((await readUserFile(page, Settings)) || '') || [])[1];
   const next = chosen === 'ja' ? 'en' : 'ja';
   await act('ArrowDown');
   await act('ArrowRight');
   await waitUntil(page, 'the language after the full screen to be changed', (f, next) => {
     try { return new RegExp('^language=' + next + '$', 'm').test(FS.readFile(f, { encoding: 'utf8' })); } catch (e) { return false; }
   }, 10, Settings, next);
-  const settings = await page.evaluate(f => FS.readFile(f, { encoding: 'utf8' }), Settings);
+  const settings = await readUserFile(page, Settings);
   if (/^(display|scale|scaling)=/m.test(settings)) fail(`${name}: the page's display was saved as the desktop's:\n${settings}`);
   if (page.lines.some(l => /^Log\.txt: .*display: (window scale|\w+ scaling)/.test(l)))
     fail(`${name}: a window scale or scaling was chosen in the page`);

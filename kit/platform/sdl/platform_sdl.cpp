@@ -553,8 +553,7 @@ int PlatformInit(DisplayMode* mode) {
     OsCatchEndRequests();
     // The joypads start after the first frame (PlatformStartLateDevices): finding them walks the
     // system's input devices, which the first frame need not wait for.
-    const bool videoStarted = SDL_Init(SDL_INIT_VIDEO) == 0;
-    if (!videoStarted) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         LogLine("SDL could not start: %s", SDL_GetError());
         NoDisplayFailure();
         return -1;
